@@ -1,0 +1,24 @@
+// Placeholder until the command is built; it says so and fails.
+#include <ostream>
+
+#include "cli/Command.h"
+
+namespace wp1::cli {
+namespace {
+
+class ConvertCommand final : public Command {
+public:
+    std::string_view Name() const override { return "convert"; }
+    std::string_view Summary() const override { return "(not available yet)"; }
+    void Help(std::ostream& out) const override { out << "wp1conv convert: not available yet\n"; }
+    int Run(const std::vector<std::string>&, std::ostream&, std::ostream& err) override {
+        err << "wp1conv convert: not available yet\n";
+        return kExitUsage;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeConvertCommand() { return std::make_unique<ConvertCommand>(); }
+
+}  // namespace wp1::cli

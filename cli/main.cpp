@@ -1,0 +1,66 @@
+// wp1conv: the command-line front end over the wp1rescue core.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/Command.h"
+
+namespace {
+
+std::vector<std::unique_ptr<wp1::cli::Command>> AllCommands() {
+    std::vector<std::unique_ptr<wp1::cli::Command>> all;
+    all.push_back(wp1::cli::MakeListCommand());
+    all.push_back(wp1::cli::MakeExtractCommand());
+    all.push_back(wp1::cli::MakeShowCommand());
+    all.push_back(wp1::cli::MakeConvertCommand());
+    all.push_back(wp1::cli::MakeCaptureCommand());
+    return all;
+}
+
+void Usage(std::ostream& out, const std::vector<std::unique_ptr<wp1::cli::Command>>& commands) {
+    out << "usage: wp1conv COMMAND [ARGS...]\n"
+           "       wp1conv COMMAND --help\n\n"
+           "Rescues documents from WP-1 floppy disk images.\n\ncommands:\n";
+    for (const auto& c : commands) {
+        std::string name(c->Name());
+        name.resize(10, ' ');
+        out << "  " << name << c->Summary() << "\n";
+    }
+    out << "\noptions:\n  --help     show this help\n  --version  show the version\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    auto commands = AllCommands();
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        Usage(std::cerr, commands);
+        return wp1::cli::kExitUsage;
+    }
+    const std::string& first = args.front();
+    if (first == "--help" || first == "-h" || first == "help") {
+        Usage(std::cout, commands);
+        return wp1::cli::kExitOk;
+    }
+    if (first == "--version") {
+        std::cout << "wp1conv " << WP1_VERSION << "\n";
+        return wp1::cli::kExitOk;
+    }
+    for (auto& c : commands) {
+        if (c->Name() == first) {
+            std::vector<std::string> rest(args.begin() + 1, args.end());
+            for (const auto& a : rest) {
+                if (a == "--help" || a == "-h") {
+                    c->Help(std::cout);
+                    return wp1::cli::kExitOk;
+                }
+            }
+            return c->Run(rest, std::cout, std::cerr);
+        }
+    }
+    std::cerr << "wp1conv: unknown command '" << first << "'\n";
+    Usage(std::cerr, commands);
+    return wp1::cli::kExitUsage;
+}

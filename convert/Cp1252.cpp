@@ -1,0 +1,58 @@
+#include "convert/Cp1252.h"
+
+#include <array>
+
+namespace wp1 {
+namespace {
+
+// 0x80..0x9F; the undefined bytes map to the C1 control of the same value.
+constexpr std::array<char16_t, 32> kHigh = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+}  // namespace
+
+char16_t Cp1252ToUnicode(unsigned char byte) {
+    if (byte >= 0x80 && byte <= 0x9F) return kHigh[byte - 0x80];
+    return byte;
+}
+
+std::optional<unsigned char> UnicodeToCp1252(char16_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<unsigned char>(c);
+    for (std::size_t i = 0; i < kHigh.size(); ++i)
+        if (kHigh[i] == c) return static_cast<unsigned char>(0x80 + i);
+    return std::nullopt;
+}
+
+std::u16string DecodeCp1252(std::string_view bytes) {
+    std::u16string out;
+    out.resize(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = Cp1252ToUnicode(static_cast<unsigned char>(bytes[i]));
+    return out;
+}
+
+std::string EncodeCp1252(std::u16string_view text, char Fallback) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (auto b = UnicodeToCp1252(c)) {
+            out.push_back(static_cast<char>(*b));
+        } else {
+            out.push_back(Fallback);
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
+        }
+    }
+    return out;
+}
+
+bool FitsCp1252(std::u16string_view text) {
+    for (char16_t c : text)
+        if (!UnicodeToCp1252(c)) return false;
+    return true;
+}
+
+}  // namespace wp1

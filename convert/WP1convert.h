@@ -1,0 +1,134 @@
+// The conversion engine: turns a WP-1 text stream into an RTF body.
+//
+// One WP1convert object is the program's converter. It keeps the converter
+// state between calls (keyboard, alignment flags, tab stops, pitch, line
+// spacing, the open stop-code italic group), asks its host for the user's
+// options at the moment it needs them, and writes its side results - the two
+// gutters, the width of the line-kind gutter, the lower status line and the
+// skip list - into members that the screen shows later.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace wp1 {
+
+// The options the conversion reads while it runs. The window answers from its
+// controls, the command line and the tests from plain values (OptionsHost).
+class ConverterHost {
+public:
+    virtual ~ConverterHost() = default;
+    virtual bool ShowBlanks() const = 0;           // "show blanks" (code 0x20)
+    virtual std::u16string BlankMark() const = 0;  // its mark, first character used
+    virtual bool ShowSpaces() const = 0;           // "show spaces" (code 0xF4, fill marks)
+    virtual std::u16string SpaceMark() const = 0;  // its mark, first character used
+    virtual bool StopItalic() const = 0;           // "italic-mode on stopcode" (code 0x0C)
+    virtual std::vector<std::u16string> OwnDefinitions() const = 0;  // overprint lines
+};
+
+// The 21 overprint definitions a new installation starts with.
+std::vector<std::u16string> DefaultOwnDefinitions();
+
+// The help text behind the "ⓘ" sign of the definitions: eight lines joined by
+// single carriage returns.
+std::u16string OwnDefinitionsHelpText();
+
+struct ConversionOptions {
+    bool showBlanks = false;
+    std::u16string blankMark = u"\u00B7";  // ·
+    bool showSpaces = false;
+    std::u16string spaceMark = u"\u00A4";  // ¤
+    bool stopItalic = true;
+    std::vector<std::u16string> ownDefinitions = DefaultOwnDefinitions();
+};
+
+// A host that answers from a ConversionOptions value (which it refers to, so a
+// change between calls is seen by the next read).
+class OptionsHost final : public ConverterHost {
+public:
+    explicit OptionsHost(const ConversionOptions& options) : o_(options) {}
+    bool ShowBlanks() const override { return o_.showBlanks; }
+    std::u16string BlankMark() const override { return o_.blankMark; }
+    bool ShowSpaces() const override { return o_.showSpaces; }
+    std::u16string SpaceMark() const override { return o_.spaceMark; }
+    bool StopItalic() const override { return o_.stopItalic; }
+    std::vector<std::u16string> OwnDefinitions() const override { return o_.ownDefinitions; }
+
+private:
+    const ConversionOptions& o_;
+};
+
+// Values that outlive one conversion call; zero when the program starts.
+struct ConverterState {
+    std::uint8_t Keyboard = 0;       // 1, 2 or 3 once codes 0x06-0x08 were met
+    bool AdvancedChars = false;      // set by code 0x08, never cleared
+    bool CentreFlag = false;
+    bool RightFlag = false;
+    bool JustifyFlag = false;
+    std::array<std::uint16_t, 11> TabStops{};  // slots 1..10; slot 0 unused
+    std::uint8_t Cpi = 0;            // 10, 12 or 15
+    double LineSpacing = 0.0;        // 0 until set, then 1.0, 1.5 or 2.0
+};
+
+// Characters per inch for a character width in 1/240 inch: 16 -> 15, 20 -> 12,
+// 24 -> 10; any other width w gives 240 / w rounded, 0 counting as 24.
+std::uint8_t WidthToCpi(std::uint8_t width);
+
+// The skip list: three lines for each run of corrupt text, hidden until the
+// first entry.
+class SkipList {
+public:
+    // Appends "Skip#n: len chars", the text and an empty line, unless the text
+    // already occurs in the list.
+    void SkipMemo(std::uint16_t n, const std::u16string& T);
+    // Number of "Skip#" in the list, 8 bits wide.
+    std::uint8_t Skipcount() const;
+    void Clear();  // empties and hides
+    const std::vector<std::u16string>& Lines() const { return lines_; }
+    bool Visible() const { return visible_; }
+
+private:
+    std::vector<std::u16string> lines_;
+    bool visible_ = false;
+    std::uint8_t count_ = 0;
+};
+
+class WP1convert {
+public:
+    explicit WP1convert(const ConverterHost& host);
+
+    // Converts input[0..last]; returns the RTF body. The callers never pass an
+    // empty input; an empty span gives an empty result.
+    std::u16string ConvertText(std::span<const std::uint8_t> input, std::size_t last);
+    std::u16string ConvertText(std::span<const std::uint8_t> input) {
+        return input.empty() ? std::u16string() : ConvertText(input, input.size() - 1);
+    }
+
+    const ConverterHost& Host() const { return host_; }
+
+    ConverterState State;
+    bool StopItalicOpen = false;  // an italic group opened by a stop code is open
+
+    // Side results shown by the screen. The caller empties the gutters before a
+    // document is converted (ClearGutters); every call appends to them.
+    std::vector<std::u16string> re_left;   // line kinds: "%.2d %s"
+    std::vector<std::u16string> re_linle;  // line numbers every fifth line, ":" otherwise
+    int re_left_width = 81;                // pixels: Cpi * 8 + 1
+    static constexpr const char16_t* lb_Status2_hint = u"  TLG.:%2d   Z.ABSTAND:%1.1f   KB:%s";
+    std::u16string lb_Status2 = u"  TLG.:10   Z.ABSTAND:1.0   KB:I";
+    SkipList memo_skips;
+
+    void ClearGutters() {
+        re_left.clear();
+        re_linle.clear();
+    }
+
+private:
+    const ConverterHost& host_;
+};
+
+}  // namespace wp1

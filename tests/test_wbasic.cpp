@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "convert/Cp1252.h"
+#include "convert/wbasic.h"
+
+namespace wp1 {
+namespace {
+
+TEST(ReplaceChars, ReplacesMembersOnlyAndIgnoresCharactersAbove255) {
+    const CharSet set{u'*', u'+', u';', u'<', u'>', u'?'};
+    std::u16string s = u"a*b?c\u012A";
+    ReplaceChars(set, u'_', s);
+    EXPECT_EQ(s, u"a_b_c\u012A");
+    std::u16string empty;
+    ReplaceChars(set, u'_', empty);
+    EXPECT_EQ(empty, u"");
+}
+
+TEST(ChooseStr, PicksByFlag) {
+    EXPECT_EQ(ChooseStr(true, u"A", u"B"), u"A");
+    EXPECT_EQ(ChooseStr(false, u"A", u"B"), u"B");
+}
+
+TEST(ReplaceAll, Cases) {
+    struct Case {
+        std::u16string find, replace, s, expected;
+    };
+    const Case cases[] = {
+        {u"x", u"y", u"abc", u"abc"},                                   // not found
+        {u"\\line", u" ", u"a\\line b\\line c\\line", u"a  b  c "},     // all occurrences
+        {u"  ", u" ", u"a     b  c", u"a b c"},                         // runs shrink to one blank
+        {u"", u"z", u"abc", u"abc"},                                    // empty Find never found
+        {u"%1", u" \\pgnstart1\\chpgn ", u"S %1 von %1", u"S  \\pgnstart1\\chpgn  von  \\pgnstart1\\chpgn "},
+        {u"aa", u"a", u"aaaaaaa", u"a"},                                // made text takes part again
+        {u"%", u" \\pgnstart\\chpgn ", u"%-%", u" \\pgnstart\\chpgn - \\pgnstart\\chpgn "},
+        {u"a", u"aa", u"bab", u"baab"},                                 // Replace holds Find: ends
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReplaceAll(c.find, c.replace, c.s), c.expected) << U16ToUtf8(c.s);
+}
+
+TEST(PadStr, Cases) {
+    EXPECT_EQ(PadStr(u"7", '0', 3, 0), u"007");
+    EXPECT_EQ(PadStr(u"12345", '0', 3, 0), u"123");
+    EXPECT_EQ(PadStr(u"12345", '0', 3, 2), u"123");
+    EXPECT_EQ(PadStr(u"", 'I', 2, 0), u"II");
+    EXPECT_EQ(PadStr(u"abc", '0', 3, 0), u"abc");
+    EXPECT_EQ(PadStr(u"abc", '0', 0, 0), u"");
+    EXPECT_EQ(PadStr(u"ab", '0', 5, 1), u"ab");
+    EXPECT_EQ(PadStr(u"ab", '-', 4, 2), u"ab--");
+}
+
+TEST(TrimBlanks, RemovesOnlyBlanksAtTheEnds) {
+    EXPECT_EQ(TrimBlanks(u"   "), u"");
+    EXPECT_EQ(TrimBlanks(u"  a b  "), u"a b");
+    EXPECT_EQ(TrimBlanks(u"\ta\u00A0 "), u"\ta\u00A0");
+    EXPECT_EQ(TrimBlanks(u""), u"");
+}
+
+TEST(Cp1252, EveryByteRoundTripsAndUndefinedBytesAreDefined) {
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        const std::u16string u = DecodeCp1252(std::string_view(&byte, 1));
+        ASSERT_EQ(u.size(), 1u);
+        EXPECT_EQ(EncodeCp1252(u), std::string(1, byte)) << b;
+    }
+    EXPECT_EQ(Cp1252ToUnicode(0x80), u'\u20AC');
+    EXPECT_EQ(Cp1252ToUnicode(0x81), u'\u0081');
+    EXPECT_EQ(EncodeCp1252(u"\u03B1x"), "?x");
+    EXPECT_EQ(EncodeCp1252(u"\U0001F600", '#'), "#");
+    EXPECT_FALSE(FitsCp1252(u"\u03B1"));
+    EXPECT_TRUE(FitsCp1252(u"\u00C4\u20AC"));
+}
+
+TEST(Utf8, RoundTripAndInvalidInput) {
+    const std::u16string s = u"\u00C4\u03B1\u20AC\U0001F600x";
+    EXPECT_EQ(Utf8ToU16(U16ToUtf8(s)), s);
+    EXPECT_EQ(Utf8ToU16("a\xFF" "b"), u"a\uFFFDb");
+    EXPECT_EQ(Utf8ToU16("\xC3"), u"\uFFFD");
+}
+
+}  // namespace
+}  // namespace wp1

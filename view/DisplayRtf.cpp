@@ -1,0 +1,39 @@
+#include "view/DisplayRtf.h"
+
+namespace wp1 {
+
+std::u16string FontNames::ScreenFontName() const {
+    switch (screenFontItem) {
+    case 1: return f10;
+    case 2: return f12;
+    case 3: return f15;
+    default: return u"Lucida Sans Typewriter";
+    }
+}
+
+std::vector<std::u16string> DisplayRtfLines(std::u16string_view Body, const FontNames& fonts, bool black) {
+    const std::u16string size = u"20";  // twice the screen font size
+    std::vector<std::u16string> lines;
+    lines.reserve(8);
+    lines.push_back(u"{\\rtf1\\deflang1025\\ansi\\ansicpg1252\\uc1\\fcs0 ");
+    lines.push_back(u"{\\fonttbl{\\f0\\fbidi \\fmodern\\fcharset0\\fprq1\\fs" + size + u" " + fonts.ScreenFontName() + u";");
+    lines.push_back(u"\\f1\\fbidi \\fmodern\\fcharset0\\fprq1 " + fonts.f10 + u";");
+    lines.push_back(u"\\f2\\fbidi \\fmodern\\fcharset0\\fprq1 " + fonts.f12 + u";");
+    lines.push_back(u"\\f3\\fbidi \\fmodern\\fcharset0\\fprq1 " + fonts.f15 + u";");
+    lines.push_back(u"}}");
+    lines.push_back(u"{\\colortbl \\red255\\green0\\blue0;\\red0\\green0\\blue0;\\red255\\green255\\blue0;\\red255\\green255\\blue255;}");
+    lines.push_back(u"{" + std::u16string(black ? u"\\f1\\fs20\\cb3\\cf1 " : u"\\f0\\fs20\\cb1\\cf2 ") + std::u16string(Body) +
+                    u"}\\par}");
+    return lines;
+}
+
+std::u16string DisplayRtf(std::u16string_view Body, const FontNames& fonts, bool black) {
+    std::u16string out;
+    for (const auto& line : DisplayRtfLines(Body, fonts, black)) {
+        out += line;
+        out += u"\r\n";
+    }
+    return out;
+}
+
+}  // namespace wp1

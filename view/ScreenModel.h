@@ -1,0 +1,47 @@
+// What the screen shows, held in the core: the four rich-text controls of the
+// screen (text, header line, footer line and the hidden preview), each with the
+// display RTF it was loaded from and the document parsed from it.
+//
+// The show-file flow loads them with UpdateRTF; the window shows them and writes
+// the user's edits back; saving reads them.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "view/DisplayRtf.h"
+#include "view/RichText.h"
+
+namespace wp1 {
+
+enum class ScreenControl { RichEdit1 = 0, RichEdit2 = 1, RichEdit3 = 2, re_pre = 3 };
+
+class ScreenModel {
+public:
+    ScreenModel();  // the controls' start texts
+
+    FontNames fonts;
+
+    // Builds the display RTF around Body and replaces the control's content with
+    // the document parsed from it.
+    void UpdateRTF(ScreenControl c, std::u16string_view Body, bool black);
+
+    // Empties the control (an empty document).
+    void Clear(ScreenControl c);
+
+    // Replaces the content with an edited document (the window after user edits).
+    void SetDocument(ScreenControl c, RichDocument doc);
+
+    const RichDocument& Document(ScreenControl c) const { return docs_[Index(c)]; }
+
+    // The control's text as lines, a soft line break ending its line with VT.
+    std::vector<std::u16string> Lines(ScreenControl c) const;
+    std::size_t LineCount(ScreenControl c) const { return Lines(c).size(); }
+
+private:
+    static std::size_t Index(ScreenControl c) { return static_cast<std::size_t>(c); }
+    std::array<RichDocument, 4> docs_;
+};
+
+}  // namespace wp1

@@ -1,0 +1,318 @@
+#include "app/Settings.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include "convert/Cp1252.h"
+#include "convert/WP1convert.h"
+#include "convert/wbasic.h"
+
+namespace wp1 {
+namespace {
+
+// Line numbers of typcon.ini, counted from 0.
+enum IniLine : std::size_t {
+    kLineFolder = 0,
+    kLineOwnDefinitions = 1,
+    kLineF10 = 2,
+    kLineF12 = 3,
+    kLineF15 = 4,
+    kLineFluxExe = 5,
+    kLineFluxOut = 6,
+    kLineFluxConv = 7,
+    kLineFluxOptions = 8,
+    kIniLineCount = 9,
+};
+
+// Lines 6-9 count only in a file of more than this many lines.
+constexpr std::size_t kFluxLinesFrom = 5;
+
+constexpr char16_t kQuote = u'"';
+constexpr char16_t kComma = u',';
+
+// Codes 1 to 32 separate items and are skipped around them.
+bool IsSeparatorChar(char16_t c) { return c >= 1 && c <= 32; }
+
+// An item holding one of these is written in quotes.
+bool NeedsQuotes(std::u16string_view item) {
+    for (char16_t c : item)
+        if (c <= 32 || c == kQuote || c == kComma) return true;
+    return false;
+}
+
+std::u16string Quoted(std::u16string_view item) {
+    std::u16string out(1, kQuote);
+    for (char16_t c : item) {
+        out.push_back(c);
+        if (c == kQuote) out.push_back(kQuote);
+    }
+    out.push_back(kQuote);
+    return out;
+}
+
+// Reads a quoted item starting at the opening quote; pos ends behind the
+// closing quote (or at the end when the quote is never closed).
+std::u16string ReadQuotedItem(std::u16string_view text, std::size_t& pos) {
+    std::u16string item;
+    ++pos;
+    while (pos < text.size()) {
+        char16_t c = text[pos++];
+        if (c != kQuote) {
+            item.push_back(c);
+        } else if (pos < text.size() && text[pos] == kQuote) {
+            item.push_back(kQuote);
+            ++pos;
+        } else {
+            break;
+        }
+    }
+    return item;
+}
+
+std::string OsMessage(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+std::string PathText(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+std::string ReadFileBytes(const std::filesystem::path& path) {
+    errno = 0;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) throw SettingsError("cannot read settings file " + PathText(path) + ": " + OsMessage(errno));
+    std::string bytes;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    const bool failed = std::ferror(f) != 0;
+    const int error = errno;
+    std::fclose(f);
+    if (failed) throw SettingsError("cannot read settings file " + PathText(path) + ": " + OsMessage(error));
+    return bytes;
+}
+
+// Writes bytes to a temporary file beside path, then renames it over path.
+void WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::path temp = path;
+    temp += ".tmp";
+    auto fail = [&](int error) {
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        throw SettingsError("cannot write settings file " + PathText(path) + ": " + OsMessage(error));
+    };
+
+    errno = 0;
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) throw SettingsError("cannot write settings file " + PathText(path) + ": " + OsMessage(errno));
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
+    int error = written ? 0 : errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!closed && written) error = errno;
+    if (!written || !closed) fail(error != 0 ? error : EIO);
+
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) fail(ec.value());
+}
+
+void AppendUtf16(std::string& out, std::u16string_view text, bool bigEndian) {
+    for (char16_t c : text) {
+        const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+        out.push_back(bigEndian ? hi : lo);
+        out.push_back(bigEndian ? lo : hi);
+    }
+}
+
+std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian) {
+    std::u16string out;
+    out.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        out.push_back(static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a));
+    }
+    return out;
+}
+
+bool StartsWith(std::string_view bytes, std::string_view mark) { return bytes.substr(0, mark.size()) == mark; }
+
+bool AllFitCp1252(const std::vector<std::u16string>& lines) {
+    for (const auto& line : lines)
+        if (!FitsCp1252(line)) return false;
+    return true;
+}
+
+std::u16string ToU16(const std::filesystem::path& p) { return p.u16string(); }
+
+// --- the second file: key=value lines, UTF-8 ---
+
+constexpr std::string_view kKeyCommandForm = "commandForm";
+
+void ReadCaptureIni(const std::filesystem::path& path, Settings& s) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return;
+    IniEncoding ignored;
+    for (const auto& line : DecodeIniLines(ReadFileBytes(path), ignored)) {
+        const std::string text = U16ToUtf8(line);
+        const auto eq = text.find('=');
+        if (eq == std::string::npos) continue;
+        if (TrimBlanks(U16(text.substr(0, eq))) != U16(kKeyCommandForm)) continue;
+        if (auto form = ParseFluxCommandForm(U16ToUtf8(TrimBlanks(Utf8ToU16(text.substr(eq + 1))))))
+            s.fluxCommandForm = *form;
+    }
+}
+
+void WriteCaptureIni(const std::filesystem::path& path, const Settings& s) {
+    const std::vector<std::u16string> lines = {
+        U16(std::string(kKeyCommandForm) + "=" + std::string(FluxCommandFormName(s.fluxCommandForm)))};
+    WriteFileAtomically(path, EncodeIniLines(lines, IniEncoding::Utf8));
+}
+
+}  // namespace
+
+Settings DefaultSettings(const std::filesystem::path& programFolder) {
+    Settings s;
+    s.folder = programFolder;
+    s.ownDefinitions = DefaultOwnDefinitions();
+    return s;
+}
+
+std::filesystem::path IniPath(const std::filesystem::path& programFolder) { return programFolder / "typcon.ini"; }
+
+std::filesystem::path CaptureIniPath(const std::filesystem::path& iniPath) {
+    return iniPath.parent_path() / "typcon-capture.ini";
+}
+
+std::u16string OwnDefinitionsToCommaText(const std::vector<std::u16string>& lines) {
+    if (lines.size() == 1 && lines.front().empty()) return u"\"\"";
+    std::u16string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) text.push_back(kComma);
+        text += NeedsQuotes(lines[i]) ? Quoted(lines[i]) : lines[i];
+    }
+    return text;
+}
+
+std::vector<std::u16string> CommaTextToOwnDefinitions(std::u16string_view text) {
+    // A NUL ends the text, as it ends a C string.
+    text = text.substr(0, text.find(u'\0'));
+    std::vector<std::u16string> lines;
+    std::size_t pos = 0;
+    while (pos < text.size() && IsSeparatorChar(text[pos])) ++pos;
+    while (pos < text.size()) {
+        if (text[pos] == kQuote) {
+            lines.push_back(ReadQuotedItem(text, pos));
+        } else {
+            const std::size_t start = pos;
+            while (pos < text.size() && text[pos] > 32 && text[pos] != kComma) ++pos;
+            lines.emplace_back(text.substr(start, pos - start));
+        }
+        while (pos < text.size() && IsSeparatorChar(text[pos])) ++pos;
+        if (pos < text.size() && text[pos] == kComma) {
+            if (pos + 1 == text.size()) lines.emplace_back();
+            ++pos;
+            while (pos < text.size() && IsSeparatorChar(text[pos])) ++pos;
+        }
+    }
+    return lines;
+}
+
+std::string EncodeIniLines(const std::vector<std::u16string>& lines, IniEncoding encoding) {
+    std::string out;
+    switch (encoding) {
+    case IniEncoding::Cp1252:
+        for (const auto& line : lines) out += EncodeCp1252(line) + "\r\n";
+        break;
+    case IniEncoding::Utf8:
+        out = "\xEF\xBB\xBF";
+        for (const auto& line : lines) out += U16ToUtf8(line) + "\r\n";
+        break;
+    case IniEncoding::Utf16LE:
+    case IniEncoding::Utf16BE: {
+        const bool be = encoding == IniEncoding::Utf16BE;
+        out = be ? "\xFE\xFF" : "\xFF\xFE";
+        for (const auto& line : lines) {
+            AppendUtf16(out, line, be);
+            AppendUtf16(out, u"\r\n", be);
+        }
+        break;
+    }
+    }
+    return out;
+}
+
+std::vector<std::u16string> DecodeIniLines(std::string_view bytes, IniEncoding& encoding) {
+    std::u16string text;
+    if (StartsWith(bytes, "\xEF\xBB\xBF")) {
+        encoding = IniEncoding::Utf8;
+        text = Utf8ToU16(bytes.substr(3));
+    } else if (StartsWith(bytes, "\xFF\xFE")) {
+        encoding = IniEncoding::Utf16LE;
+        text = DecodeUtf16(bytes.substr(2), false);
+    } else if (StartsWith(bytes, "\xFE\xFF")) {
+        encoding = IniEncoding::Utf16BE;
+        text = DecodeUtf16(bytes.substr(2), true);
+    } else {
+        encoding = IniEncoding::Cp1252;
+        text = DecodeCp1252(bytes);
+    }
+
+    std::vector<std::u16string> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n') continue;
+        lines.emplace_back(text.substr(start, i - start));
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+bool ReadIni(const std::filesystem::path& iniPath, Settings& s) {
+    std::error_code ec;
+    if (!std::filesystem::exists(iniPath, ec)) return false;
+    const std::string bytes = ReadFileBytes(iniPath);
+
+    Settings read = s;
+    const auto lines = DecodeIniLines(bytes, read.encoding);
+    // A short file leaves every line it lacks at the value it had.
+    auto take = [&](std::size_t index, std::u16string& value) {
+        if (index < lines.size()) value = lines[index];
+    };
+    if (kLineFolder < lines.size()) read.folder = std::filesystem::path(lines[kLineFolder]);
+    if (kLineOwnDefinitions < lines.size())
+        read.ownDefinitions = CommaTextToOwnDefinitions(lines[kLineOwnDefinitions]);
+    take(kLineF10, read.f10);
+    take(kLineF12, read.f12);
+    take(kLineF15, read.f15);
+    if (lines.size() > kFluxLinesFrom) {
+        take(kLineFluxExe, read.fluxexe);
+        take(kLineFluxOut, read.FluxOut);
+        take(kLineFluxConv, read.fluxConv);
+        take(kLineFluxOptions, read.fluxOptions);
+    }
+    ReadCaptureIni(CaptureIniPath(iniPath), read);
+    s = std::move(read);
+    return true;
+}
+
+void WriteIni(const std::filesystem::path& iniPath, const Settings& s) {
+    std::vector<std::u16string> lines(kIniLineCount);
+    lines[kLineFolder] = ToU16(s.folder);
+    lines[kLineOwnDefinitions] = OwnDefinitionsToCommaText(s.ownDefinitions);
+    lines[kLineF10] = s.f10;
+    lines[kLineF12] = s.f12;
+    lines[kLineF15] = s.f15;
+    lines[kLineFluxExe] = s.fluxexe;
+    lines[kLineFluxOut] = s.FluxOut;
+    lines[kLineFluxConv] = s.fluxConv;
+    lines[kLineFluxOptions] = s.fluxOptions;
+
+    // Windows-1252 cannot hold every character a definition or a path may
+    // have; such a file is written as marked UTF-8 instead of losing them.
+    IniEncoding encoding = s.encoding;
+    if (encoding == IniEncoding::Cp1252 && !AllFitCp1252(lines)) encoding = IniEncoding::Utf8;
+
+    WriteFileAtomically(iniPath, EncodeIniLines(lines, encoding));
+    WriteCaptureIni(CaptureIniPath(iniPath), s);
+}
+
+}  // namespace wp1

@@ -1,0 +1,157 @@
+#include "image/DocHeader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+
+#include "image/ByteReader.h"
+#include "image/FileIo.h"
+
+namespace wp1 {
+
+std::uint16_t TDocHeader::Le16(std::size_t at) const { return ByteReader(bytes).U16LE(at).value_or(0); }
+
+HeaderRead ReadHeader(const std::filesystem::path& file, TDocHeader& header) {
+    HeaderRead result;
+    const FileRead read = ReadFilePrefix(file, kHeaderSize);
+    result.opened = read.opened;
+    result.error = read.message;
+    if (!read.opened) return result;
+    std::copy(read.bytes.begin(), read.bytes.end(), header.bytes.begin());
+    result.bytesRead = read.bytes.size();
+    return result;
+}
+
+namespace {
+
+std::u16string FormatCount(std::u16string_view tmpl, unsigned value) {
+    std::u16string out(tmpl);
+    const auto at = out.find(u"%d");
+    if (at != std::u16string::npos) {
+        const std::string digits = std::to_string(value);
+        out.replace(at, 2, std::u16string(digits.begin(), digits.end()));
+    }
+    return out;
+}
+
+void ShowLine(LayoutLabel& label, unsigned value) {
+    label.caption = FormatCount(label.hint, value);
+    label.visible = value > 0;
+}
+
+}  // namespace
+
+void ShowHeader(const TDocHeader& header, LayoutPanel& panel) {
+    ShowLine(panel.lb_mtop, header.MarginTop());
+    ShowLine(panel.lb_mbot, header.MarginBottom());
+    ShowLine(panel.lb_btop, header.SpaceTop());
+    ShowLine(panel.lb_bbot, header.SpaceBottom());
+    panel.pn_head = header.HasHeaderLine() ? u"Header: 1" : u"Header: 0";
+    panel.pn_head_visible = header.HasHeaderLine();
+    panel.pn_foot = header.HasFooterLine() ? u"Footer: 1" : u"Footer: 0";
+    panel.pn_foot_visible = header.HasFooterLine();
+}
+
+std::vector<std::uint8_t> ParseTabArea(const TDocHeader& header, std::array<std::uint16_t, 11>& tabStops) {
+    constexpr std::uint8_t kTabEnd = 0xF2;
+    constexpr std::size_t first = hdr::TabArea;   // 447
+    constexpr std::size_t last = kHeaderSize - 1; // 466
+    const ByteReader r(header.bytes);
+    const auto& b = header.bytes;
+    const auto textFrom = [&](std::size_t o) { return std::vector<std::uint8_t>(b.begin() + o, b.end()); };
+
+    tabStops[1] = 0;
+    if (b[first] == kTabEnd) return textFrom(first + 1);  // no tab stops; slots 2..10 stay
+
+    // The first pair is always a tab stop: its second byte is never the end.
+    tabStops[1] = r.U16LE(first).value_or(0);
+    tabStops[2] = 0;
+    std::size_t k = 1;
+    for (std::size_t o = first + 2; o <= last; ++o) {
+        if (b[o] == kTabEnd) return textFrom(o + 1);
+        if (o % 2 == 1) {
+            ++k;  // first byte of the next pair
+        } else {
+            tabStops[k] = r.U16LE(o - 1).value_or(0);
+            if (k < 10) tabStops[k + 1] = 0;
+        }
+    }
+    return {};
+}
+
+StreamResult ReadTextStream(const std::filesystem::path& file, std::vector<std::uint8_t>& textBuffer) {
+    StreamResult result;
+    errno = 0;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        result.status = StreamRead::OpenError;
+        result.error = OsMessage(errno != 0 ? errno : ENOENT);
+        return result;
+    }
+    in.seekg(static_cast<std::streamoff>(kHeaderSize));
+    bool afterVt = false;  // the previous byte was 0x0B
+    bool any = false;
+    std::vector<char> chunk(64 * 1024);
+    while (in) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        for (std::size_t i = 0; i < got; ++i) {
+            const auto byte = static_cast<std::uint8_t>(chunk[i]);
+            textBuffer.push_back(byte);
+            any = true;
+            if (byte == 0xFF && afterVt) {
+                result.status = StreamRead::EndMark;
+                return result;
+            }
+            afterVt = byte == 0x0B;
+        }
+        if (in.bad()) {
+            result.status = StreamRead::ReadError;
+            result.error = OsMessage(errno != 0 ? errno : EIO);
+            return result;
+        }
+        if (got == 0) break;
+    }
+    if (!any) {
+        // Nothing beyond the header: the grown byte stays 0.
+        textBuffer.push_back(0);
+        result.status = StreamRead::Empty;
+    }
+    return result;
+}
+
+std::u16string PaperName(unsigned linesPerPage) {
+    switch (linesPerPage) {
+    case 35: return u"DIN A5";
+    case 60: return u"DIN B5";
+    case 66: return u"predefined";
+    case 70: return u"DIN A4";
+    case 85: return u"DIN B4";
+    default: return u"Format: own";
+    }
+}
+
+LayoutSummary MakeLayoutSummary(const TDocHeader& header, std::size_t screenLines, unsigned cpi) {
+    LayoutSummary s;
+    const unsigned total = header.MarginTop() + header.MarginBottom() + header.SpaceTop() + header.SpaceBottom() +
+                           header.TextLines() + (header.HasHeaderLine() ? 1u : 0u) +
+                           (header.HasFooterLine() ? 1u : 0u);
+    s.linesPerPage = total % 256;  // added in 8 bits
+    s.paperName = PaperName(s.linesPerPage);
+    s.textLines = header.TextLines();
+    s.cpi = cpi;
+    s.sumLines = screenLines > 0 ? static_cast<unsigned>(screenLines - 1) : 0;
+    if (s.textLines > 0)
+        s.pages = s.sumLines / s.textLines + (s.sumLines % s.textLines > 0 ? 1 : 0);
+    else
+        s.pages = s.sumLines > 0 ? 1 : 0;  // no text area given: everything on one page
+    const auto num = [](unsigned v) {
+        const std::string d = std::to_string(v);
+        return std::u16string(d.begin(), d.end());
+    };
+    s.text = s.paperName + u"\r\rlines/page: " + num(s.linesPerPage) + u"\rtext area: " + num(s.textLines) +
+             u"\r\rCPI " + num(s.cpi) + u"\rpages: " + num(s.pages) + u"\rsum lines: " + num(s.sumLines);
+    return s;
+}
+
+}  // namespace wp1

@@ -1,0 +1,54 @@
+#include "image/FileIo.h"
+
+#include <cerrno>
+#include <fstream>
+#include <system_error>
+
+namespace wp1 {
+
+namespace {
+
+// errno after a failed stream operation; the library leaves it from the
+// failing system call, and a plain "input/output error" stands in when not.
+int LastError(int fallback) { return errno != 0 ? errno : fallback; }
+
+}  // namespace
+
+FileRead ReadFileRange(const std::filesystem::path& file, std::uint64_t offset, std::size_t maxBytes) {
+    FileRead result;
+    errno = 0;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        result.error = LastError(ENOENT);
+        result.message = OsMessage(result.error);
+        return result;
+    }
+    result.opened = true;
+    in.seekg(static_cast<std::streamoff>(offset));
+    if (!in) return result;  // offset past the end: nothing to read
+    result.bytes.resize(maxBytes);
+    in.read(reinterpret_cast<char*>(result.bytes.data()), static_cast<std::streamsize>(maxBytes));
+    result.bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) {
+        result.error = LastError(EIO);
+        result.message = OsMessage(result.error);
+    }
+    return result;
+}
+
+FileRead ReadFilePrefix(const std::filesystem::path& file, std::size_t maxBytes) {
+    return ReadFileRange(file, 0, maxBytes);
+}
+
+std::string OsMessage(int error) { return std::generic_category().message(error); }
+
+std::string PathUtf8(const std::filesystem::path& file) {
+    const std::u8string s = file.u8string();
+    return std::string(s.begin(), s.end());
+}
+
+std::string PathMessage(const std::filesystem::path& file, const std::string& message) {
+    return PathUtf8(file) + ": " + message;
+}
+
+}  // namespace wp1

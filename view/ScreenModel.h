@@ -27,7 +27,7 @@ public:
     // the document parsed from it.
     void UpdateRTF(ScreenControl c, std::u16string_view Body, bool black);
 
-    // Empties the control (an empty document).
+    // Empties the control (an empty document: one empty paragraph, no lines).
     void Clear(ScreenControl c);
 
     // Replaces the content with an edited document (the window after user edits).
@@ -35,13 +35,25 @@ public:
 
     const RichDocument& Document(ScreenControl c) const { return docs_[Index(c)]; }
 
+    // The display RTF the control was last loaded from by UpdateRTF (empty after
+    // Clear and SetDocument).
+    const std::u16string& LoadedRtf(ScreenControl c) const { return loaded_[Index(c)]; }
+
     // The control's text as lines, a soft line break ending its line with VT.
+    // The empty line after the last paragraph end is not listed (an empty
+    // control has no lines).
     std::vector<std::u16string> Lines(ScreenControl c) const;
     std::size_t LineCount(ScreenControl c) const { return Lines(c).size(); }
+
+    // The control's content as RTF in the layout saving relies on (line 1 prolog
+    // and font table, line 2 colour table, one paragraph per line, "}" last);
+    // ASCII only.
+    std::vector<std::u16string> RtfLines(ScreenControl c) const;
 
 private:
     static std::size_t Index(ScreenControl c) { return static_cast<std::size_t>(c); }
     std::array<RichDocument, 4> docs_;
+    std::array<std::u16string, 4> loaded_;
 };
 
 }  // namespace wp1

@@ -1,0 +1,23 @@
+#include "view/PlainText.h"
+
+namespace wp1 {
+
+std::vector<std::u16string> PlainTextLines(const std::vector<Paragraph>& paragraphs) {
+    std::vector<std::u16string> lines;
+    for (const Paragraph& p : paragraphs) {
+        std::u16string line;
+        for (const Run& run : p.runs) {
+            for (const char16_t c : run.text) {
+                line += c;
+                if (c == kSoftBreak) lines.push_back(std::move(line)), line.clear();
+            }
+        }
+        lines.push_back(std::move(line));
+    }
+    if (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+std::vector<std::u16string> PlainTextLines(const RichDocument& doc) { return PlainTextLines(doc.paragraphs); }
+
+}  // namespace wp1

@@ -1,0 +1,484 @@
+#include "view/RtfReader.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "convert/Cp1252.h"
+#include "convert/wbasic.h"
+
+namespace wp1 {
+
+namespace {
+
+// Limits that keep damaged input cheap: deeper groups share the state of the
+// deepest kept one, further tab stops of a paragraph are dropped, a control
+// word's name is cut, and \ucN skips at most this many fallback characters.
+constexpr std::size_t kMaxDepth = 512;
+constexpr std::size_t kMaxTabStops = 64;
+constexpr std::size_t kMaxWordLength = 32;
+constexpr int kMaxUnicodeSkip = 16;
+
+// Where the text of a group goes.
+enum class Dest {
+    Text,        // the document body or a header/footer story
+    FontTable,   // \fonttbl
+    ColorTable,  // \colortbl
+    Skip,        // a destination we do not show
+};
+
+struct GroupState {
+    CharFormat chr;
+    ParagraphFormat para;
+    bool decimalTabPending = false;  // \tqdec waits for its \tx
+    int uc = 1;                      // fallback characters after \uN
+    Dest dest = Dest::Text;
+    std::size_t story = 0;           // 0 the body, k header/footer k-1
+};
+
+// A parsed control word: its letters and its numeric parameter.
+struct ControlWord {
+    std::u16string_view name;
+    bool hasParam = false;
+    long long param = 0;       // saturated to the 32-bit range
+    char16_t param16 = 0;      // the parameter modulo 65536 (for \uN)
+};
+
+// Paragraphs being built for the body or one header/footer group.
+struct Story {
+    std::vector<Paragraph> done;
+    Paragraph open;
+    bool hasContent = false;
+};
+
+// One named character per control word.
+struct NamedChar {
+    std::u16string_view word;
+    char16_t c;
+};
+constexpr NamedChar kNamedChars[] = {
+    {u"line", kSoftBreak},  // soft line break inside a paragraph
+    {u"tab", u'\t'},
+    {u"emdash", u'\u2014'},
+    {u"endash", u'\u2013'},
+    {u"emspace", u'\u2003'},
+    {u"enspace", u'\u2002'},
+    {u"qmspace", u'\u2005'},
+    {u"bullet", u'\u2022'},
+    {u"lquote", u'\u2018'},
+    {u"rquote", u'\u2019'},
+    {u"ldblquote", u'\u201C'},
+    {u"rdblquote", u'\u201D'},
+};
+
+// Destinations whose content is not text of the document.
+constexpr std::u16string_view kSkippedDestinations[] = {
+    u"stylesheet", u"info", u"pict", u"object", u"listtable", u"listoverridetable", u"rsidtbl",
+    u"generator", u"xmlnstbl", u"themedata", u"colorschememapping", u"latentstyles", u"datastore",
+    u"filetbl", u"revtbl", u"fldinst", u"footnote", u"annotation", u"atnid", u"atnauthor",
+    u"bkmkstart", u"bkmkend", u"nonshppict", u"pntext", u"pntxta", u"pntxtb", u"template",
+    u"mmathPr", u"pgdsctbl", u"fontemb", u"fontfile", u"falt", u"panose",
+};
+
+// Header and footer groups: their text is kept apart from the body.
+constexpr std::u16string_view kHeaderFooterWords[] = {
+    u"header", u"headerl", u"headerr", u"headerf", u"footer", u"footerl", u"footerr", u"footerf",
+};
+
+bool IsLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+int HexValue(char16_t c) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+}
+
+template <std::size_t N>
+bool InList(const std::u16string_view (&list)[N], std::u16string_view word) {
+    return std::find(std::begin(list), std::end(list), word) != std::end(list);
+}
+
+int Clamp(long long v, int lo, int hi) { return static_cast<int>(std::clamp<long long>(v, lo, hi)); }
+
+class Reader {
+public:
+    explicit Reader(std::u16string_view in) : in_(in) { stories_.emplace_back(); }
+
+    RichDocument Parse() {
+        stack_.emplace_back();
+        while (pos_ < in_.size()) Step();
+        Finish();
+        return std::move(doc_);
+    }
+
+private:
+    GroupState& State() { return stack_.back(); }
+    Story& CurrentStory() { return stories_[State().story]; }
+
+    void Step() {
+        const char16_t c = in_[pos_++];
+        switch (c) {
+        case u'{': OpenGroup(); break;
+        case u'}': CloseGroup(); break;
+        case u'\\': Backslash(); break;
+        case u'\r':
+        case u'\n':
+        case u'\0': break;  // line ends of the RTF source are not text
+        default:
+            if (!ConsumeSkipped()) Char(c);
+            break;
+        }
+    }
+
+    // True when a fallback character of the last \uN is due and c is it.
+    bool ConsumeSkipped() {
+        if (skip_ <= 0) return false;
+        --skip_;
+        return true;
+    }
+
+    void OpenGroup() {
+        skip_ = 0;
+        groupStart_ = true;
+        if (stack_.size() >= kMaxDepth) {
+            ++overflow_;
+            return;
+        }
+        GroupState copy = State();
+        stack_.push_back(std::move(copy));
+    }
+
+    void CloseGroup() {
+        skip_ = 0;
+        groupStart_ = false;
+        if (overflow_ > 0) {
+            --overflow_;
+            return;
+        }
+        if (stack_.size() <= 1) return;  // a stray closing brace: the root stays open
+        const GroupState closed = std::move(stack_.back());
+        stack_.pop_back();
+        if (closed.dest == Dest::FontTable) EndFont();
+        if (closed.story != State().story) EndStory(stories_[closed.story]);
+        // A paragraph that already holds text keeps the layout it was given.
+        Story& story = CurrentStory();
+        if (!story.hasContent) story.open.format = State().para;
+    }
+
+    void Backslash() {
+        if (pos_ >= in_.size()) return;
+        const char16_t c = in_[pos_];
+        if (IsLetter(c)) {
+            const ControlWord w = ReadWord();
+            const bool starred = star_;
+            star_ = false;
+            const bool atStart = groupStart_;
+            groupStart_ = false;
+            if (ConsumeSkipped()) return;
+            if (!Word(w) && starred && atStart) State().dest = Dest::Skip;
+            return;
+        }
+        ++pos_;
+        if (c == u'\'') {
+            const std::optional<char16_t> ch = ReadHex();
+            if (ch && !ConsumeSkipped()) Char(*ch);
+            return;
+        }
+        if (c == u'*') {
+            star_ = true;
+            return;
+        }
+        groupStart_ = false;
+        if (ConsumeSkipped()) return;
+        switch (c) {
+        case u'~': Char(u'\u00A0'); break;  // non-breaking space
+        case u'_': Char(u'\u2011'); break;  // non-breaking hyphen
+        case u'-': Char(u'\u00AD'); break;  // optional hyphen
+        case u'{':
+        case u'}':
+        case u'\\': Char(c); break;
+        case u'\r':
+        case u'\n': EndParagraph(false); break;  // a backslash before a line end is \par
+        default: break;                          // \| \: and unknown symbols
+        }
+    }
+
+    ControlWord ReadWord() {
+        ControlWord w;
+        const std::size_t start = pos_;
+        while (pos_ < in_.size() && IsLetter(in_[pos_])) ++pos_;
+        w.name = in_.substr(start, std::min(pos_ - start, kMaxWordLength));
+        bool negative = false;
+        if (pos_ < in_.size() && in_[pos_] == u'-' && pos_ + 1 < in_.size() && IsDigit(in_[pos_ + 1])) {
+            negative = true;
+            ++pos_;
+        }
+        std::uint32_t mod = 0;
+        while (pos_ < in_.size() && IsDigit(in_[pos_])) {
+            const int d = in_[pos_++] - u'0';
+            w.hasParam = true;
+            w.param = std::min<long long>(w.param * 10 + d, 1LL << 32);
+            mod = (mod * 10 + static_cast<std::uint32_t>(d)) & 0xFFFF;
+        }
+        if (negative) {
+            w.param = -w.param;
+            mod = (0x10000 - mod) & 0xFFFF;
+        }
+        w.param = std::clamp<long long>(w.param, INT32_MIN, INT32_MAX);
+        w.param16 = static_cast<char16_t>(mod);
+        if (pos_ < in_.size() && in_[pos_] == u' ') ++pos_;  // the delimiting blank
+        return w;
+    }
+
+    // Up to two hex digits after \'; a cut escape gives what its digits give.
+    std::optional<char16_t> ReadHex() {
+        int value = 0, digits = 0;
+        while (digits < 2 && pos_ < in_.size() && HexValue(in_[pos_]) >= 0) {
+            value = value * 16 + HexValue(in_[pos_++]);
+            ++digits;
+        }
+        if (digits == 0) return std::nullopt;
+        return Cp1252ToUnicode(static_cast<unsigned char>(value));
+    }
+
+    // Handles a control word; false when it is unknown.
+    bool Word(const ControlWord& w) {
+        GroupState& s = State();
+        const std::u16string_view n = w.name;
+        const int p = static_cast<int>(w.param);
+        const bool on = !w.hasParam || w.param != 0;
+
+        if (n == u"u") {
+            Char(w.param16);
+            skip_ = s.uc;
+            return true;
+        }
+        if (n == u"bin") {  // binary data: skipped whole
+            const std::size_t len = static_cast<std::size_t>(std::max(0, p));
+            pos_ += std::min(len, in_.size() - pos_);
+            return true;
+        }
+        if (s.dest == Dest::ColorTable) return ColorWord(w);
+        if (s.dest == Dest::FontTable) {
+            if (n == u"f") {
+                EndFont();
+                font_ = FontEntry{p, {}};
+            }
+            return true;  // the other words of a font entry are of no use here
+        }
+        if (s.dest == Dest::Skip) return true;
+
+        if (n == u"fonttbl") {
+            s.dest = Dest::FontTable;
+            font_.reset();
+            return true;
+        }
+        if (n == u"colortbl") {
+            s.dest = Dest::ColorTable;
+            colorGiven_ = false;
+            color_ = RgbColor{};
+            return true;
+        }
+        if (InList(kSkippedDestinations, n)) {
+            s.dest = Dest::Skip;
+            return true;
+        }
+        if (InList(kHeaderFooterWords, n)) {
+            doc_.headersFooters.push_back(HeaderFooter{std::u16string(n), {}});
+            stories_.emplace_back();
+            s.story = stories_.size() - 1;
+            s.para = ParagraphFormat{};
+            CurrentStory().open.format = s.para;
+            return true;
+        }
+        for (const NamedChar& nc : kNamedChars) {
+            if (n == nc.word) {
+                Char(nc.c);
+                return true;
+            }
+        }
+        if (n == u"par") return EndParagraph(false), true;
+        if (n == u"page") return EndParagraph(true), true;
+        if (CharWord(w, on)) return true;
+        if (ParaWord(w)) {
+            Story& story = CurrentStory();
+            story.open.format = s.para;
+            return true;
+        }
+        if (n == u"margl") return marginLeft_ = p, true;
+        if (n == u"margr") return marginRight_ = p, true;
+        if (n == u"uc") return s.uc = Clamp(w.param, 0, kMaxUnicodeSkip), true;
+        if (n == u"ansicpg") return doc_.defaultCodePage = p, true;
+        if (n == u"deff") {
+            doc_.defaultFont = p;
+            s.chr.font = p;
+            return true;
+        }
+        return n == u"rtf" || n == u"ansi";
+    }
+
+    // Character formatting.
+    bool CharWord(const ControlWord& w, bool on) {
+        CharFormat& f = State().chr;
+        const std::u16string_view n = w.name;
+        if (n == u"b") f.bold = on;
+        else if (n == u"i") f.italic = on;
+        else if (n == u"ul") f.underline = on;
+        else if (n == u"ulnone") f.underline = false;
+        else if (n == u"super") f.vpos = VerticalPosition::Super;
+        else if (n == u"sub") f.vpos = VerticalPosition::Sub;
+        else if (n == u"nosupersub") f.vpos = VerticalPosition::Normal;
+        else if (n == u"f") f.font = Clamp(w.param, 0, INT32_MAX);
+        else if (n == u"fs") f.sizeHalfPoints = w.hasParam ? Clamp(w.param, 1, 32767) : 24;
+        else if (n == u"cf") f.foreground = Clamp(w.param, 0, INT32_MAX);
+        else if (n == u"cb") f.background = Clamp(w.param, 0, INT32_MAX);
+        else if (n == u"cpg") f.codePage = Clamp(w.param, 0, INT32_MAX);
+        else if (n == u"plain") {
+            f = CharFormat{};
+            f.font = doc_.defaultFont;
+        } else return false;
+        return true;
+    }
+
+    // Paragraph formatting (reset by \pard).
+    bool ParaWord(const ControlWord& w) {
+        GroupState& s = State();
+        ParagraphFormat& f = s.para;
+        const std::u16string_view n = w.name;
+        const int p = static_cast<int>(w.param);
+        if (n == u"pard") {
+            f = ParagraphFormat{};
+            s.decimalTabPending = false;
+        } else if (n == u"ql") f.alignment = Alignment::Left;
+        else if (n == u"qc") f.alignment = Alignment::Centre;
+        else if (n == u"qr") f.alignment = Alignment::Right;
+        else if (n == u"qj") f.alignment = Alignment::Justify;
+        else if (n == u"li") f.leftIndentTwips = p;
+        else if (n == u"sl") f.lineSpacing = p;
+        else if (n == u"slmult") f.lineSpacingMultiple = w.param != 0;
+        else if (n == u"tqdec") s.decimalTabPending = true;
+        else if (n == u"tx") {
+            if (f.tabStopsTwips.size() < kMaxTabStops) {
+                f.tabStopsTwips.push_back(p);
+                f.tabStopsDecimal.push_back(s.decimalTabPending);
+            }
+            s.decimalTabPending = false;
+        } else return false;
+        return true;
+    }
+
+    bool ColorWord(const ControlWord& w) {
+        const auto v = static_cast<std::uint8_t>(Clamp(w.param, 0, 255));
+        if (w.name == u"red") color_.r = v;
+        else if (w.name == u"green") color_.g = v;
+        else if (w.name == u"blue") color_.b = v;
+        else return false;
+        colorGiven_ = true;
+        return true;
+    }
+
+    // A character of text in the current destination.
+    void Char(char16_t c) {
+        GroupState& s = State();
+        switch (s.dest) {
+        case Dest::Skip: return;
+        case Dest::FontTable:
+            if (c == u';') EndFont();
+            else if (font_) font_->name += c;
+            return;
+        case Dest::ColorTable:
+            if (c == u';') {
+                color_.automatic = !colorGiven_;
+                doc_.colors.push_back(color_);
+                color_ = RgbColor{};
+                colorGiven_ = false;
+            }
+            return;
+        case Dest::Text: break;
+        }
+        Story& story = CurrentStory();
+        if (!story.hasContent) {
+            story.open.format = s.para;
+            story.hasContent = true;
+        }
+        std::vector<Run>& runs = story.open.runs;
+        if (runs.empty() || !(runs.back().format == s.chr)) runs.push_back(Run{{}, s.chr});
+        runs.back().text += c;
+    }
+
+    void EndFont() {
+        if (!font_) return;
+        FontEntry f = std::move(*font_);
+        font_.reset();
+        f.name = TrimBlanks(f.name);
+        for (FontEntry& old : doc_.fonts) {
+            if (old.number == f.number) {
+                old = std::move(f);
+                return;
+            }
+        }
+        doc_.fonts.push_back(std::move(f));
+    }
+
+    void EndParagraph(bool pageBreak) {
+        if (State().dest != Dest::Text) return;
+        Story& story = CurrentStory();
+        Paragraph p = std::move(story.open);
+        if (!story.hasContent) p.format = State().para;
+        p.format.marginLeftTwips = marginLeft_;
+        p.format.marginRightTwips = marginRight_;
+        p.pageBreak = pageBreak;
+        story.done.push_back(std::move(p));
+        story.open = Paragraph{};
+        story.open.format = State().para;
+        story.hasContent = false;
+    }
+
+    // The open paragraph of a story counts when it has text, or when it is the
+    // only one (every document has its final paragraph).
+    void EndStory(Story& story) {
+        if (story.hasContent || story.done.empty()) {
+            Paragraph p = std::move(story.open);
+            p.format.marginLeftTwips = marginLeft_;
+            p.format.marginRightTwips = marginRight_;
+            story.done.push_back(std::move(p));
+        }
+        story.open = Paragraph{};
+        story.hasContent = false;
+    }
+
+    void Finish() {
+        EndFont();
+        for (std::size_t i = 0; i < stories_.size(); ++i) {
+            Story& story = stories_[i];
+            if (i == 0) EndStory(story);
+            else if (story.hasContent) EndStory(story);
+            if (i == 0) doc_.paragraphs = std::move(story.done);
+            else doc_.headersFooters[i - 1].paragraphs = std::move(story.done);
+        }
+    }
+
+    std::u16string_view in_;
+    std::size_t pos_ = 0;
+    std::vector<GroupState> stack_;
+    std::size_t overflow_ = 0;  // groups opened beyond kMaxDepth
+    int skip_ = 0;              // fallback characters still to skip
+    bool star_ = false;         // "\*" seen: an unknown word next starts an ignored destination
+    bool groupStart_ = false;   // nothing but "\*" since the last "{"
+    std::vector<Story> stories_;
+    std::optional<FontEntry> font_;
+    RgbColor color_;
+    bool colorGiven_ = false;
+    int marginLeft_ = -1, marginRight_ = -1;
+    RichDocument doc_;
+};
+
+}  // namespace
+
+RichDocument ReadRtf(std::u16string_view rtf) { return Reader(rtf).Parse(); }
+
+RichDocument ReadRtfBytes(std::string_view bytes) { return ReadRtf(DecodeCp1252(bytes)); }
+
+}  // namespace wp1

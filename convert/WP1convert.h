@@ -93,8 +93,9 @@ public:
 
 private:
     std::vector<std::u16string> lines_;
+    std::u16string text_;       // the lines joined by line breaks, for the duplicate test
     bool visible_ = false;
-    std::uint8_t count_ = 0;
+    std::uint8_t count_ = 0;    // "Skip#" occurrences in the lines, 8 bits wide
 };
 
 class WP1convert {
@@ -109,6 +110,18 @@ public:
     }
 
     const ConverterHost& Host() const { return host_; }
+
+    // The text that an overprint of the bytes a (read first) and b (read
+    // second) becomes: "-" for a hyphen over a hard space, otherwise the own
+    // definition whose pair equals the conversion of b then a, or that
+    // conversion itself. Runs a nested conversion (with its end steps).
+    std::u16string OverprintLookup(std::uint8_t a, std::uint8_t b);
+
+    // The mark that stands for fill around centred and right-aligned text:
+    // the space mark when "show spaces" is on, else the blank. An empty space
+    // mark gives kNoMark, which the conversion never writes.
+    char16_t FillMark() const;
+    static constexpr char16_t kNoMark = u'\uFFFF';
 
     ConverterState State;
     bool StopItalicOpen = false;  // an italic group opened by a stop code is open
@@ -128,6 +141,21 @@ public:
     }
 
 private:
+    struct Call;  // the values of one (possibly nested) call
+
+    std::u16string Convert(std::span<const std::uint8_t> input);
+    void Dispatch(Call& call, std::uint8_t code);
+    void LineEndPrefix(Call& call);
+    void StopCode(Call& call);
+    void Accent(Call& call, std::uint8_t accent);
+    void FormatRecordCode(Call& call);
+    void ReadFormatRecord(Call& call, std::array<std::uint8_t, 7>& fields);
+    void Raised(Call& call, std::u16string_view on);
+    void CorruptRun(Call& call);
+    void GutterLine(Call& call, std::u16string_view marker);
+    void CloseParagraph(Call& call);
+    void EndSteps(Call& call);
+
     const ConverterHost& host_;
 };
 

@@ -1,0 +1,359 @@
+#include "convert/CodeTable.h"
+
+#include <array>
+
+namespace wp1 {
+namespace {
+
+// ---------------------------------------------------------------- table 1
+// Control and multi-byte codes; the converter carries them out.
+constexpr std::array kControlCodes = {
+    ControlCode{0x00, Control::Nothing},       // nothing; as first byte: empty result
+    ControlCode{0x01, Control::DecimalTab},    // decimal tab, shows as a blank
+    ControlCode{0x02, Control::ParagraphEnd},  // paragraph end, no gutter line
+    ControlCode{0x03, Control::Nothing},       // meaning unknown, dropped
+    ControlCode{0x04, Control::Nothing},       // meaning unknown, dropped
+    ControlCode{0x06, Control::Keyboard1},     // keyboard 1
+    ControlCode{0x07, Control::Keyboard2},     // keyboard 2
+    ControlCode{0x08, Control::Keyboard3},     // keyboard 3 (Greek), advanced characters
+    ControlCode{0x09, Control::Centre},        // centred line
+    ControlCode{0x0A, Control::Right},         // right-aligned line
+    ControlCode{0x0B, Control::LineEndPrefix}, // 0x0B 0x0F line break, 0x0B 0xFF end mark, else hard spaces
+    ControlCode{0x0C, Control::Stop},          // stop code
+    ControlCode{0x0D, Control::HardSpace},     // non-breaking space
+    ControlCode{0x0E, Control::PageBreak},     // page break, restarts the line numbers
+    ControlCode{0x0F, Control::LineStart},     // line start
+    ControlCode{0x1E, Control::Indent},        // paragraph end and indented start (indent 0)
+    ControlCode{0x20, Control::Blank},         // blank
+    ControlCode{0xF1, Control::FormatRecord},  // format record follows
+    ControlCode{0xF4, Control::Space},         // fill space
+    ControlCode{0xF5, Control::Overprint},     // overprint of the next two bytes
+    ControlCode{0xF6, Control::HardHyphen},    // non-breaking hyphen
+    ControlCode{0xF7, Control::BoldOn},        // bold on
+    ControlCode{0xF8, Control::BoldOff},       // bold off
+    ControlCode{0xF9, Control::UnderlineOn},   // underline on
+    ControlCode{0xFA, Control::UnderlineOff},  // underline off
+    ControlCode{0xFB, Control::Superscript},   // superscript of the next byte
+    ControlCode{0xFD, Control::Subscript},     // subscript of the next byte
+    ControlCode{0xFF, Control::Corrupt},       // corrupt-text marker
+};
+
+// ---------------------------------------------------------------- table 2
+// Codes appended as the character with the same code.
+constexpr std::array kCopiedCodes = {
+    CopiedRange{0x21, 0x29},  // ! " # $ % & ' ( )
+    CopiedRange{0x2B, 0x3F},  // + , - . / 0-9 : ; < = > ?
+    CopiedRange{0x41, 0x45},  // A-E
+    CopiedRange{0x47, 0x5A},  // G-Z (F is escaped, table 3)
+    CopiedRange{0x61, 0x7A},  // a-z
+};
+
+// ---------------------------------------------------------------- table 3
+// Codes with one fixed output.
+constexpr std::array kFixedCodes = {
+    FixedCode{0x10, uR"(\'a3)"},               // £ pound sign
+    FixedCode{0x11, uR"(\'a1)"},               // ¡ inverted exclamation mark
+    FixedCode{0x12, uR"(\'bf)"},               // ¿ inverted question mark
+    FixedCode{0x13, uR"(\'df)"},               // ß sharp s
+    FixedCode{0x14, uR"(\'d1)"},               // Ñ capital n with tilde
+    FixedCode{0x15, uR"(\'f1)"},               // ñ small n with tilde
+    FixedCode{0x16, uR"(\'a5)"},               // ¥ yen sign
+    FixedCode{0x17, uR"(\'d7)"},               // × multiplication sign
+    FixedCode{0x18, u"*"},                     // * asterisk
+    FixedCode{0x46, uR"(\'46)"},               // F, escaped
+    FixedCode{0x5C, uR"(\'b1)"},               // ± plus-minus sign
+    FixedCode{0x5E, uR"(\'b2)"},               // ² superscript two
+    FixedCode{0x5F, u"_"},                     // _ low line
+    FixedCode{0x60, uR"(\'b0)"},               // ° degree sign
+    FixedCode{0x7D, uR"(\'b6)"},               // ¶ pilcrow sign
+    FixedCode{0x7E, u"\u00A7"},                // § section sign
+    FixedCode{0x7F, uR"(\'b3)"},               // ³ superscript three
+    FixedCode{0x83, uR"({\uc1\u-56544})"},     // U+2320 top half integral
+    FixedCode{0x84, uR"({\uc1\u-56543})"},     // U+2321 bottom half integral
+    FixedCode{0x85, uR"({\uc1\u-56407})"},     // U+23A9 left curly bracket lower hook
+    FixedCode{0x86, uR"({\uc1\u-56409})"},     // U+23A7 left curly bracket upper hook
+    FixedCode{0x87, uR"({\uc1\u-56403})"},     // U+23AD right curly bracket lower hook
+    FixedCode{0x88, uR"({\uc1\u-56405})"},     // U+23AB right curly bracket upper hook
+    FixedCode{0x89, uR"({\uc1\u-56400})"},     // U+23B0 upper left curly bracket section
+    FixedCode{0x8A, uR"({\uc1\u-56399})"},     // U+23B1 upper right curly bracket section
+    FixedCode{0x90, uR"({\uc1\u-56736})"},     // U+2260 not equal to
+    FixedCode{0x91, uR"({\uc1\u-65362})"},     // U+00AE registered sign
+    FixedCode{0x92, uR"({\uc1\u-56789})"},     // U+222B integral
+    FixedCode{0x93, uR"({\uc1\u-56806})"},     // U+221A square root
+    FixedCode{0x94, uR"({\uc1\u-57321})"},     // U+2017 double low line
+    FixedCode{0x95, uR"({\uc1\u-55744})"},     // U+2640 female sign
+    FixedCode{0x96, uR"({\uc1\u-55742})"},     // U+2642 male sign
+    FixedCode{0x98, uR"({\uc1\u-65289})"},     // U+00F7 division sign
+    FixedCode{0x99, uR"({\uc1\u-56635})"},     // U+22C5 dot operator
+    FixedCode{0x9B, u"|"},                     // vertical line, plain
+    FixedCode{0x9D, uR"({\uc1\u-65367})"},     // U+00A9 copyright sign
+    FixedCode{0x9E, uR"({\uc1\u-64573})"},     // U+03C3 small sigma
+    FixedCode{0x9F, uR"({\uc1\u-64572})"},     // U+03C4 small tau
+    FixedCode{0xA0, uR"({\uc1\u-57232})"},     // U+2070 superscript zero
+    FixedCode{0xA1, uR"({\uc1\u-65351})"},     // U+00B9 superscript one
+    FixedCode{0xA2, u"\u00C4"},                // Ä
+    FixedCode{0xA3, u"\u00E4"},                // ä
+    FixedCode{0xA4, uR"({\uc1\u-57228})"},     // U+2074 superscript four
+    FixedCode{0xA5, uR"({\uc1\u-57227})"},     // U+2075 superscript five
+    FixedCode{0xA6, uR"({\uc1\u-57226})"},     // U+2076 superscript six
+    FixedCode{0xA7, uR"({\uc1\u-57225})"},     // U+2077 superscript seven
+    FixedCode{0xA8, uR"({\uc1\u-57224})"},     // U+2078 superscript eight
+    FixedCode{0xA9, uR"({\uc1\u-57223})"},     // U+2079 superscript nine
+    FixedCode{0xAA, uR"({\uc1\u-64578})"},     // U+03BE small xi
+    FixedCode{0xAB, u"\u00DC"},                // Ü
+    FixedCode{0xAC, uR"({\uc1\u-64588})"},     // U+03B4 small delta
+    FixedCode{0xAD, uR"({\uc1\u-64569})"},     // U+03C7 small chi
+    FixedCode{0xAE, uR"({\uc1\u-64571})"},     // U+03C5 small upsilon
+    FixedCode{0xAF, uR"({\uc1\u-64586})"},     // U+03B6 small zeta
+    FixedCode{0xB0, uR"({\uc1\u-64589})"},     // U+03B3 small gamma
+    FixedCode{0xB1, uR"({\uc1\u-56825})"},     // U+2207 nabla
+    FixedCode{0xB2, uR"({\uc1\u-56802})"},     // U+221E infinity
+    FixedCode{0xB3, uR"({\uc1\u-64600})"},     // U+03A8 capital psi
+    FixedCode{0xB4, uR"({\uc1\u-64602})"},     // U+03A6 capital phi
+    FixedCode{0xB5, uR"({\uc1\u-56944})"},     // U+2190 leftwards arrow
+    FixedCode{0xB6, u"\u00D6"},                // Ö
+    FixedCode{0xB7, uR"({\uc1\u-64613})"},     // U+039B capital lamda
+    FixedCode{0xB9, uR"({\uc1\u-56943})"},     // U+2191 upwards arrow
+    FixedCode{0xBA, uR"({\uc1\u-64608})"},     // U+03A0 capital pi
+    FixedCode{0xBB, u"\u00FC"},                // ü
+    FixedCode{0xBC, uR"({\uc1\u-64599})"},     // U+03A9 capital omega
+    FixedCode{0xBD, uR"({\uc1\u-56830})"},     // U+2202 partial differential
+    FixedCode{0xBE, u"~"},                     // ~ tilde
+    FixedCode{0xBF, uR"({\uc1\u-56941})"},     // U+2193 downwards arrow
+    FixedCode{0xC0, uR"({\f5\uc1\u-57069})"},  // U+2113 script small l, in font 5
+    FixedCode{0xC1, uR"({\uc1\u-64621})"},     // U+0393 capital gamma
+    FixedCode{0xC2, uR"({\uc1\u-64616})"},     // U+0398 capital theta
+    FixedCode{0xC3, uR"({\uc1\u-64605})"},     // U+03A3 capital sigma
+    FixedCode{0xC4, uR"({\uc1\u-56942})"},     // U+2192 rightwards arrow
+    FixedCode{0xC5, uR"({\uc1\u-64610})"},     // U+039E capital xi
+    FixedCode{0xC6, uR"({\uc1\u-56803})"},     // U+221D proportional to
+    FixedCode{0xC7, uR"({\uc1\u-64620})"},     // U+0394 capital delta
+    FixedCode{0xC8, uR"({\uc1\u-56735})"},     // U+2261 identical to
+    FixedCode{0xC9, uR"({\uc1\u-64558})"},     // U+03D2 upsilon with hook symbol
+    FixedCode{0xCA, uR"({\uc1\u-56765})"},     // U+2243 asymptotically equal to
+    FixedCode{0xCB, uR"(\'86)"},               // † dagger
+    FixedCode{0xCC, uR"(\{)"},                 // { escaped
+    FixedCode{0xCD, uR"(\})"},                 // } escaped
+    FixedCode{0xCE, uR"({\uc1\u-56730})"},     // U+2266 less-than over equal to
+    FixedCode{0xCF, uR"({\uc1\u-56729})"},     // U+2267 greater-than over equal to
+    FixedCode{0xD0, uR"({\uc1\u-64584})"},     // U+03B8 small theta
+    FixedCode{0xD1, uR"({\uc1\u-64591})"},     // U+03B1 small alpha
+    FixedCode{0xD2, uR"({\uc1\u-64590})"},     // U+03B2 small beta
+    FixedCode{0xD3, uR"({\uc1\u-64568})"},     // U+03C8 small psi
+    FixedCode{0xD4, uR"({\uc1\u-64555})"},     // U+03D5 phi symbol
+    FixedCode{0xD5, uR"({\uc1\u-64587})"},     // U+03B5 small epsilon
+    FixedCode{0xD7, uR"({\uc1\u-64581})"},     // U+03BB small lamda
+    FixedCode{0xD8, uR"({\uc1\u-64585})"},     // U+03B7 small eta
+    FixedCode{0xD9, uR"({\uc1\u-64583})"},     // U+03B9 small iota
+    FixedCode{0xDA, uR"({\uc1\u-64576})"},     // U+03C0 small pi
+    FixedCode{0xDB, uR"({\uc1\u-64582})"},     // U+03BA small kappa
+    FixedCode{0xDC, uR"({\uc1\u-64567})"},     // U+03C9 small omega
+    FixedCode{0xDD, uR"({\uc1\u-64580})"},     // U+03BC small mu
+    FixedCode{0xDE, uR"({\uc1\u-64579})"},     // U+03BD small nu
+    FixedCode{0xE0, uR"({\uc1\u-64575})"},     // U+03C1 small rho
+    FixedCode{0xE2, u"\u00E8"},                // è
+    FixedCode{0xE4, u"\u00E9"},                // é
+    FixedCode{0xE6, u"\u00F6"},                // ö
+    FixedCode{0xE8, uR"(\'e7)"},               // ç
+};
+
+// ---------------------------------------------------------------- table 4
+// Accent codes, typed as dead keys before the base letter.
+constexpr std::array<std::uint8_t, 5> kAccentCodes = {
+    kCircumflex,  // ^ ; after acute+grave as well
+    kDiaeresis,   // ¨
+    kGrave,       // ` ; grave+acute leads to the caron forms
+    kAcute,       // ´ ; acute+grave acts as circumflex
+    kTilde,       // ~
+};
+
+constexpr std::array kCircumflexTable = {
+    AccentOutput{'a', u"\u00E2"},             // â
+    AccentOutput{'A', u"\u00C2"},             // Â
+    AccentOutput{'e', u"\u00EA"},             // ê
+    AccentOutput{'E', u"\u00CA"},             // Ê
+    AccentOutput{'i', u"\u00EE"},             // î
+    AccentOutput{'I', u"\u00CE"},             // Î
+    AccentOutput{'o', u"\u00F4"},             // ô
+    AccentOutput{'O', u"\u00D4"},             // Ô
+    AccentOutput{'u', u"\u00FB"},             // û
+    AccentOutput{'U', u"\u00DB"},             // Û
+    AccentOutput{'y', uR"(\uc1\u-65161*)"},   // U+0177 ŷ
+    AccentOutput{'Y', uR"(\uc1\u-65162*)"},   // U+0176 Ŷ
+    AccentOutput{'c', uR"(\uc1\u-65271*)"},   // U+0109 ĉ
+    AccentOutput{'C', uR"(\uc1\u-65272*)"},   // U+0108 Ĉ
+    AccentOutput{'s', uR"(\uc1\u-65187*)"},   // U+015D ŝ
+    AccentOutput{'S', uR"(\uc1\u-65188*)"},   // U+015C Ŝ
+    AccentOutput{'z', uR"(\uc1\u-65154*)"},   // U+017E ž (caron form)
+    AccentOutput{'Z', uR"(\uc1\u-65155*)"},   // U+017D Ž (caron form)
+};
+
+constexpr std::array kDiaeresisTable = {
+    AccentOutput{'a', u"\u00E4"},   // ä
+    AccentOutput{'A', u"\u00C4"},   // Ä
+    AccentOutput{'e', uR"(\'eb)"},  // ë
+    AccentOutput{'E', uR"(\'cb)"},  // Ë
+    AccentOutput{'i', uR"(\'ef)"},  // ï
+    AccentOutput{'I', uR"(\'cf)"},  // Ï
+    AccentOutput{'o', u"\u00F6"},   // ö
+    AccentOutput{'O', u"\u00D6"},   // Ö
+    AccentOutput{'u', u"\u00FC"},   // ü
+    AccentOutput{'U', u"\u00DC"},   // Ü
+    AccentOutput{'y', uR"(\'ff)"},  // ÿ
+    AccentOutput{'Y', uR"(\'dd)"},  // Ý (not Ÿ)
+};
+
+constexpr std::array kGraveTable = {
+    AccentOutput{'a', u"\u00E0"},  // à
+    AccentOutput{'A', u"\u00C0"},  // À
+    AccentOutput{'e', u"\u00E8"},  // è
+    AccentOutput{'E', u"\u00C8"},  // È
+    AccentOutput{'i', u"\u00EC"},  // ì
+    AccentOutput{'I', u"\u00CC"},  // Ì
+    AccentOutput{'o', u"\u00F2"},  // ò
+    AccentOutput{'O', u"\u00D2"},  // Ò
+    AccentOutput{'u', u"\u00F9"},  // ù
+    AccentOutput{'U', u"\u00D9"},  // Ù
+};
+
+constexpr std::array kAcuteTable = {
+    AccentOutput{'a', u"\u00E1"},  // á
+    AccentOutput{'A', u"\u00C1"},  // Á
+    AccentOutput{'e', u"\u00E9"},  // é
+    AccentOutput{'E', u"\u00C9"},  // É
+    AccentOutput{'i', u"\u00ED"},  // í
+    AccentOutput{'I', u"\u00CD"},  // Í
+    AccentOutput{'o', u"\u00F3"},  // ó
+    AccentOutput{'O', u"\u00D3"},  // Ó
+    AccentOutput{'u', u"\u00FA"},  // ú
+    AccentOutput{'U', u"\u00DA"},  // Ú
+    AccentOutput{'y', u"\u00FD"},  // ý
+    AccentOutput{'Y', u"\u00DD"},  // Ý
+};
+
+constexpr std::array kTildeTable = {
+    AccentOutput{'a', u"\u00E3"},             // ã
+    AccentOutput{'A', u"\u00C3"},             // Ã
+    AccentOutput{'i', uR"({\uc1\u-65239})"},  // U+0129 ĩ
+    AccentOutput{'I', uR"({\uc1\u-65240})"},  // U+0128 Ĩ
+    AccentOutput{'o', u"\u00F5"},             // õ
+    AccentOutput{'O', u"\u00D5"},             // Õ
+    AccentOutput{'u', uR"({\uc1\u-56736})"},  // U+2260 (as the WP-1 shows it)
+    AccentOutput{'U', uR"({\uc1\u-56736})"},  // U+2260 (as the WP-1 shows it)
+    AccentOutput{'y', uR"({\uc1\u-57607})"},  // U+1EF9 ỹ
+    AccentOutput{'Y', uR"({\uc1\u-57608})"},  // U+1EF8 Ỹ
+    AccentOutput{'n', u"\u00F1"},             // ñ
+    AccentOutput{'N', u"\u00D1"},             // Ñ
+};
+
+// Grave, acute, then the letter.
+constexpr std::array kCaronTable = {
+    AccentOutput{'a', uR"({\uc1\u-65074})"},  // U+01CE ǎ
+    AccentOutput{'A', uR"({\uc1\u-56736})"},  // U+2260
+    AccentOutput{'E', uR"({\uc1\u-56736})"},  // U+2260
+    AccentOutput{'I', uR"({\uc1\u-56736})"},  // U+2260
+    AccentOutput{'O', uR"({\uc1\u-56736})"},  // U+2260
+    AccentOutput{'U', uR"({\uc1\u-56736})"},  // U+2260
+    AccentOutput{'e', uR"({\uc1\u-56736})"},  // U+2260
+    AccentOutput{'i', uR"({\uc1\u-56736})"},  // U+2260
+    AccentOutput{'o', uR"({\uc1\u-56736})"},  // U+2260
+    AccentOutput{'u', uR"({\uc1\u-56736})"},  // U+2260
+};
+
+// ---------------------------------------------------------------- list 5
+// Codes without a meaning; each shows as the currency sign.
+constexpr std::array<std::uint8_t, 38> kUnknownCodes = {
+    0x05,                                            // unassigned
+    0x19, 0x1A, 0x1B, 0x1C, 0x1D,                    // unassigned
+    0x1F,                                            // unassigned
+    0x2A,                                            // not the asterisk (that is 0x18)
+    0x40, 0x5B, 0x5D, 0x7B, 0x7C,                    // @ [ ] { | are not in the WP-1's set
+    0x80, 0x81, 0x82,                                // unassigned
+    0x97, 0x9A, 0x9C, 0xB8, 0xD6, 0xDF,              // unassigned
+    0xE1, 0xE3, 0xE5, 0xE7,                          // unassigned
+    0xE9, 0xEA, 0xEB, 0xEC, 0xED, 0xEE, 0xEF, 0xF0,  // unassigned
+    0xF2, 0xF3,                                      // format-record terminator, unassigned
+    0xFC, 0xFE,                                      // unassigned
+};
+
+template <std::size_t N>
+std::u16string_view Find(const std::array<AccentOutput, N>& table, std::uint8_t base) {
+    for (const AccentOutput& entry : table)
+        if (entry.base == base) return entry.output;
+    return {};
+}
+
+// Every byte as a character of its own, for the copied codes.
+constexpr std::array<char16_t, 256> MakeSelf() {
+    std::array<char16_t, 256> self{};
+    for (int i = 0; i < 256; ++i) self[static_cast<std::size_t>(i)] = static_cast<char16_t>(i);
+    return self;
+}
+constexpr std::array<char16_t, 256> kSelf = MakeSelf();
+
+struct MergedTable {
+    std::array<CodeEntry, 256> entries{};
+    std::array<Control, 256> controls{};
+};
+
+MergedTable Merge() {
+    MergedTable t;
+    t.entries.fill(CodeEntry{CodeKind::Unknown, kUnknownOutput});
+    t.controls.fill(Control::Nothing);
+    for (const ControlCode& c : kControlCodes) {
+        t.entries[c.code] = CodeEntry{CodeKind::Control, {}};
+        t.controls[c.code] = c.action;
+    }
+    for (const CopiedRange& r : kCopiedCodes)
+        for (int b = r.first; b <= r.last; ++b)
+            t.entries[static_cast<std::size_t>(b)] =
+                CodeEntry{CodeKind::Copied, std::u16string_view(&kSelf[static_cast<std::size_t>(b)], 1)};
+    for (const FixedCode& f : kFixedCodes) t.entries[f.code] = CodeEntry{CodeKind::Fixed, f.output};
+    for (std::uint8_t a : kAccentCodes) t.entries[a] = CodeEntry{CodeKind::Accent, {}};
+    return t;
+}
+
+const MergedTable& Table() {
+    static const MergedTable table = Merge();
+    return table;
+}
+
+}  // namespace
+
+const CodeEntry& CodeFor(std::uint8_t code) { return Table().entries[code]; }
+Control ControlFor(std::uint8_t code) { return Table().controls[code]; }
+
+std::span<const ControlCode> ControlCodes() { return kControlCodes; }
+std::span<const CopiedRange> CopiedCodes() { return kCopiedCodes; }
+std::span<const FixedCode> FixedCodes() { return kFixedCodes; }
+std::span<const std::uint8_t> AccentCodes() { return kAccentCodes; }
+std::span<const std::uint8_t> UnknownCodes() { return kUnknownCodes; }
+
+std::u16string_view AccentOutputFor(std::uint8_t accent, std::uint8_t base) {
+    switch (accent) {
+    case kCircumflex: return Find(kCircumflexTable, base);
+    case kDiaeresis: return Find(kDiaeresisTable, base);
+    case kGrave: return Find(kGraveTable, base);
+    case kAcute: return Find(kAcuteTable, base);
+    case kTilde: return Find(kTildeTable, base);
+    default: return {};
+    }
+}
+
+std::u16string_view CaronOutputFor(std::uint8_t base) { return Find(kCaronTable, base); }
+
+std::vector<int> CoverageFaults() {
+    std::array<int, 256> seen{};
+    for (const ControlCode& c : kControlCodes) ++seen[c.code];
+    for (const CopiedRange& r : kCopiedCodes)
+        for (int b = r.first; b <= r.last; ++b) ++seen[static_cast<std::size_t>(b)];
+    for (const FixedCode& f : kFixedCodes) ++seen[f.code];
+    for (std::uint8_t a : kAccentCodes) ++seen[a];
+    for (std::uint8_t u : kUnknownCodes) ++seen[u];
+    std::vector<int> faults;
+    for (int b = 0; b < 256; ++b)
+        if (seen[static_cast<std::size_t>(b)] != 1) faults.push_back(b);
+    return faults;
+}
+
+}  // namespace wp1

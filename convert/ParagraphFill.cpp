@@ -1,0 +1,137 @@
+#include "convert/ParagraphFill.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace wp1 {
+namespace {
+
+using Pos = std::int64_t;
+
+// The character at 1-based position k, or -1 outside the text: the searches
+// never read before the first or after the last character.
+int At(const std::u16string& s, Pos k) {
+    return k >= 1 && k <= static_cast<Pos>(s.size()) ? static_cast<int>(s[static_cast<std::size_t>(k - 1)]) : -1;
+}
+
+bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
+// The five characters before position k are "\pard".
+bool PardBefore(const std::u16string& s, Pos k) {
+    if (k < 6 || k - 1 > static_cast<Pos>(s.size())) return false;
+    return std::u16string_view(s).substr(static_cast<std::size_t>(k - 6), 5) == u"\\pard";
+}
+
+constexpr int kMaxControlLetters = 32;  // RTF control words are at most 32 letters long
+constexpr int kMaxParameterDigits = 10;
+
+}  // namespace
+
+bool EndsControlWord(const std::u16string& text, std::int64_t k) {
+    if (At(text, k) != ' ') return false;
+    Pos j = k - 1;
+    int digits = 0;
+    while (IsDigit(At(text, j)) && digits <= kMaxParameterDigits) --j, ++digits;
+    if (digits > kMaxParameterDigits) return false;
+    if (digits > 0 && At(text, j) == '-') --j;
+    int letters = 0;
+    while (IsLetter(At(text, j)) && letters <= kMaxControlLetters) --j, ++letters;
+    if (letters == 0 || letters > kMaxControlLetters || At(text, j) != '\\') return false;
+    // "\\qc " is an escaped backslash and text: count the backslashes.
+    int slashes = 0;
+    while (At(text, j) == '\\') --j, ++slashes;
+    return slashes % 2 == 1;
+}
+
+void FillTrimmer::CloseParagraph(std::u16string& out, bool centre, bool right, char16_t mark) {
+    Pos k = static_cast<Pos>(out.size()) - 1;
+    out += u"\\par";
+    if (centre) {
+        // Back over the marks that end two characters before the old end.
+        do --k;
+        while (k > 1 && At(out, k - 1) == mark);
+        EraseRun(out, k, mark);
+        k = FindPardBack(out, k);
+        k = FindFillRun(out, k, mark);
+        EraseRun(out, k, mark);
+    }
+    if (right) {
+        k = FindPardBack(out, k);
+        k = FindFillRun(out, k, mark);
+        EraseRun(out, k, mark);
+    }
+}
+
+// Steps k back until "\pard" stands right before it or k is 5 or less.
+FillTrimmer::Pos FillTrimmer::FindPardBack(const std::u16string& out, Pos k) {
+    --k;
+    if (k <= 5) return k;
+    if (k > pardLimit_) {
+        for (Pos j = k; j > pardLimit_; --j) {
+            if (PardBefore(out, j)) {
+                pardLimit_ = k;
+                pardBest_ = j;
+                return j;
+            }
+        }
+        pardLimit_ = k;
+        return pardBest_ != 0 ? pardBest_ : 5;
+    }
+    if (pardBest_ == 0) return 5;
+    if (pardBest_ <= k) return pardBest_;
+    for (Pos j = k; j > 5; --j)
+        if (PardBefore(out, j)) return j;
+    return 5;
+}
+
+// Steps k forward until two marks start at k or k is past the end.
+FillTrimmer::Pos FillTrimmer::FindFillRun(const std::u16string& out, Pos k, char16_t mark) {
+    const Pos start = k;
+    Pos q = k + 1;
+    if (runStart_ == start && runMark_ == mark && runResume_ > q) q = runResume_;
+    const Pos size = static_cast<Pos>(out.size());
+    for (;; ++q) {
+        if (q > size) {
+            runStart_ = start;
+            runMark_ = mark;
+            runResume_ = std::min(q, size);
+            return q;
+        }
+        if (At(out, q) == mark && At(out, q + 1) == mark) {
+            runStart_ = start;
+            runMark_ = mark;
+            runResume_ = q;
+            return q;
+        }
+    }
+}
+
+// Deletes the run of marks at k. A blank that ends a control word stays.
+void FillTrimmer::EraseRun(std::u16string& out, Pos k, char16_t mark) {
+    if (At(out, k) != mark) return;
+    Pos from = k;
+    if (mark == u' ' && EndsControlWord(out, k)) ++from;
+    Pos to = from;
+    while (At(out, to) == mark) ++to;
+    if (to == from) return;
+    out.erase(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from));
+    Erased(from);
+}
+
+// Text from position p on has changed: forget what the searches knew of it.
+void FillTrimmer::Erased(Pos p) {
+    // "\pard" before position j depends on the characters j-5..j-1.
+    if (pardLimit_ > p) {
+        if (pardBest_ > p) {
+            pardLimit_ = 5;
+            pardBest_ = 0;
+        } else {
+            pardLimit_ = std::max<Pos>(p, 5);
+        }
+    }
+    // A pair of marks at q depends on the characters q and q+1.
+    runResume_ = std::min(runResume_, p - 1);
+}
+
+}  // namespace wp1

@@ -1,0 +1,404 @@
+#include "convert/WP1convert.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
+#include "convert/CodeTable.h"
+#include "convert/Cp1252.h"
+#include "convert/Overprint.h"
+#include "convert/ParagraphFill.h"
+#include "convert/wbasic.h"
+
+namespace wp1 {
+namespace {
+
+constexpr std::uint8_t kPastEnd = 0xFF;       // what a read at or past the end gives
+constexpr std::uint8_t kTabListEnd = 0xF2;    // ends the tab list of a format record
+constexpr std::uint8_t kLineBreak = 0x0F;     // after 0x0B: line break
+constexpr std::uint8_t kParagraphEnd = 0x02;  // ends a corrupt run together with 0x0F
+constexpr std::uint8_t kLineEndPrefix = 0x0B;
+
+constexpr std::u16string_view kCorruptNotice = uR"(\b0\ul0\nosupersub\cb1\cf0 [corrupt text #)";
+constexpr std::u16string_view kCorruptNoticeEnd = uR"(\cb1\cf2\par\pard)";
+
+void AppendDecimal(std::u16string& out, long long n) {
+    char digits[24];
+    const auto result = std::to_chars(std::begin(digits), std::end(digits), n);
+    out.append(digits, result.ptr);
+}
+
+std::u16string Decimal(long long n) {
+    std::u16string s;
+    AppendDecimal(s, n);
+    return s;
+}
+
+// "%.2d": at least two digits.
+std::u16string TwoDigits(unsigned n) {
+    std::u16string s = Decimal(n);
+    if (s.size() < 2) s.insert(s.begin(), u'0');
+    return s;
+}
+
+// Fills the status hint: %2d with the pitch, %1.1f with the line spacing and
+// %s with the keyboard text. The decimal point is always ".", whatever the
+// user's locale says.
+std::u16string FormatStatus(std::u16string_view hint, int cpi, double spacing, std::u16string_view keyboard) {
+    std::u16string out;
+    for (std::size_t i = 0; i < hint.size();) {
+        const std::u16string_view rest = hint.substr(i);
+        if (rest.starts_with(u"%2d")) {
+            std::u16string n = Decimal(cpi);
+            if (n.size() < 2) n.insert(n.begin(), u' ');
+            out += n;
+            i += 3;
+        } else if (rest.starts_with(u"%1.1f")) {
+            char digits[64];
+            const auto result = std::to_chars(std::begin(digits), std::end(digits), spacing,
+                                              std::chars_format::fixed, 1);
+            out.append(digits, result.ptr);
+            i += 5;
+        } else if (rest.starts_with(u"%s")) {
+            out += keyboard;
+            i += 2;
+        } else {
+            out += hint[i++];
+        }
+    }
+    return out;
+}
+
+std::u16string FirstChar(const std::u16string& mark) { return mark.substr(0, 1); }
+
+}  // namespace
+
+std::uint8_t WidthToCpi(std::uint8_t width) {
+    switch (width) {
+    case 16: return 15;
+    case 20: return 12;
+    case 24: return 10;
+    case 0: return 10;  // no width: the WP-1's default of 24
+    default: return static_cast<std::uint8_t>((240u + width / 2u) / width);
+    }
+}
+
+// The per-call values; a nested call has its own.
+struct WP1convert::Call {
+    explicit Call(std::span<const std::uint8_t> bytes) : in(bytes) {}
+
+    std::span<const std::uint8_t> in;
+    std::size_t cursor = 0;  // wider than the WP-1's 16 bits: long streams are read whole
+    bool end = false;
+    std::uint8_t gutter = 1;  // 8 bits: wraps from 255 to 0
+    std::uint8_t tabCount = 0;
+    std::u16string out;
+    FillTrimmer fill;
+
+    // The one reader of the stream: at and past the end it gives 0xFF.
+    std::uint8_t Next() {
+        const std::uint8_t b = cursor < in.size() ? in[cursor] : kPastEnd;
+        ++cursor;
+        return b;
+    }
+    std::uint8_t Peek() const { return cursor < in.size() ? in[cursor] : kPastEnd; }
+    bool AtEnd() const { return cursor >= in.size(); }
+};
+
+WP1convert::WP1convert(const ConverterHost& host) : host_(host) {}
+
+std::u16string WP1convert::ConvertText(std::span<const std::uint8_t> input, std::size_t last) {
+    const std::size_t length = last < input.size() ? last + 1 : input.size();
+    return Convert(input.first(length));
+}
+
+std::u16string WP1convert::Convert(std::span<const std::uint8_t> input) {
+    if (input.empty() || input[0] == 0x00) return {};  // no end steps either
+    Call call(input);
+    call.out.reserve(input.size() * 2);
+    do {
+        Dispatch(call, call.Next());
+    } while (!call.end && !call.AtEnd());
+    EndSteps(call);
+    return std::move(call.out);
+}
+
+void WP1convert::EndSteps(Call& call) {
+    if (host_.StopItalic() && StopItalicOpen) {
+        call.out += u'}';
+        StopItalicOpen = false;
+    }
+    re_left_width = State.Cpi * 8 + 1;
+    const std::u16string keyboard = PadStr(u"", 'I', State.Keyboard, 0);
+    lb_Status2 = FormatStatus(lb_Status2_hint, State.Cpi, State.LineSpacing, keyboard);
+}
+
+void WP1convert::Dispatch(Call& call, std::uint8_t code) {
+    const CodeEntry& entry = CodeFor(code);
+    switch (entry.kind) {
+    case CodeKind::Copied:
+    case CodeKind::Fixed:
+    case CodeKind::Unknown: call.out += entry.text; return;
+    case CodeKind::Accent: Accent(call, code); return;
+    case CodeKind::Control: break;
+    }
+    std::u16string& out = call.out;
+    switch (ControlFor(code)) {
+    case Control::Nothing: break;
+    case Control::DecimalTab: out += uR"(\tqdec\'20)"; break;
+    case Control::ParagraphEnd: CloseParagraph(call); break;
+    case Control::Keyboard1:
+        State.Keyboard = 1;
+        out += u"\\cpg1252 ";
+        break;
+    case Control::Keyboard2:
+        State.Keyboard = 2;
+        out += u"\\cpg1252 ";
+        break;
+    case Control::Keyboard3:
+        State.Keyboard = 3;
+        out += u"\\cpg1253 ";
+        State.AdvancedChars = true;
+        break;
+    case Control::Centre:
+        out += u"\\qc ";
+        GutterLine(call, u"z");
+        State.CentreFlag = true;
+        State.RightFlag = false;
+        break;
+    case Control::Right:
+        out += u"\\qr ";
+        GutterLine(call, u"R");
+        State.RightFlag = true;
+        State.CentreFlag = false;
+        break;
+    case Control::LineEndPrefix: LineEndPrefix(call); break;
+    case Control::Stop: StopCode(call); break;
+    case Control::HardSpace: out += u"\\~"; break;
+    case Control::PageBreak:
+        out += u"\\*\\page";
+        GutterLine(call, u"p");
+        break;
+    case Control::LineStart:
+        out += u"\\pard ";
+        GutterLine(call, u"");
+        break;
+    case Control::Indent:
+        CloseParagraph(call);
+        out += u"\\pard\\li0 ";
+        GutterLine(call, u"");
+        break;
+    case Control::Blank:
+        if (host_.ShowBlanks())
+            out += FirstChar(host_.BlankMark());
+        else
+            out += u' ';
+        break;
+    case Control::FormatRecord: FormatRecordCode(call); break;
+    case Control::Space:
+        if (host_.ShowSpaces())
+            out += FirstChar(host_.SpaceMark());
+        else
+            out += uR"(\'20)";
+        break;
+    case Control::Overprint: {
+        const std::uint8_t a = call.Next();
+        const std::uint8_t b = call.Next();
+        out += OverprintLookup(a, b);
+        break;
+    }
+    case Control::HardHyphen: out += u"\\_"; break;
+    case Control::BoldOn: out += u"\\b "; break;
+    case Control::BoldOff: out += u"\\b0 "; break;
+    case Control::UnderlineOn: out += u"\\ul "; break;
+    case Control::UnderlineOff: out += u"\\ul0 "; break;
+    case Control::Superscript: Raised(call, u"\\super "); break;
+    case Control::Subscript: Raised(call, u"\\sub "); break;
+    case Control::Corrupt: CorruptRun(call); break;
+    }
+}
+
+// 0x0B: line break (0x0F), end mark (0xFF), or a count of hard spaces taken
+// from the byte after the next one, which is left for the main loop.
+void WP1convert::LineEndPrefix(Call& call) {
+    const std::uint8_t c = call.Next();
+    if (c == kLineBreak) {
+        call.out += u"\\line ";
+        if (State.JustifyFlag) call.out += u"\\qj ";
+        GutterLine(call, u"");
+    } else if (c == kPastEnd) {
+        CloseParagraph(call);
+        call.end = true;
+    } else {
+        for (unsigned n = call.Peek(); n > 0; --n) call.out += u"\\~";
+    }
+}
+
+void WP1convert::StopCode(Call& call) {
+    if (!host_.StopItalic()) {
+        call.out += uR"(\'d7)";
+    } else if (StopItalicOpen) {
+        call.out += u'}';
+        StopItalicOpen = false;
+    } else {
+        call.out += u"{\\i ";
+        StopItalicOpen = true;
+    }
+}
+
+// An accent code and the letter after it. Keyboard codes in between are
+// dropped; grave+acute leads to the caron forms, acute+grave to circumflex.
+void WP1convert::Accent(Call& call, std::uint8_t accent) {
+    for (;;) {
+        std::uint8_t base = call.Next();
+        while (base >= 0x06 && base <= 0x08) base = call.Next();
+        if (accent == kGrave && base == kAcute) {
+            call.out += CaronOutputFor(call.Next());
+            return;
+        }
+        if (accent == kAcute && base == kGrave) {
+            accent = kCircumflex;
+            continue;
+        }
+        call.out += AccentOutputFor(accent, base);
+        return;
+    }
+}
+
+// Reads the seven fixed bytes of a format record and its tab list; the cursor
+// is left on the byte that ended the list.
+void WP1convert::ReadFormatRecord(Call& call, std::array<std::uint8_t, 7>& fields) {
+    for (std::uint8_t& b : fields) b = call.Next();
+    State.TabStops[1] = 0;
+    call.tabCount = 0;
+    if (call.Peek() == kTabListEnd) return;
+    std::uint8_t n = 0;
+    do {
+        n = ++call.tabCount;
+        const std::uint8_t low = call.Next();
+        const std::uint8_t high = call.Next();
+        State.TabStops[n] = static_cast<std::uint16_t>(low | high << 8);
+        if (n < 10) State.TabStops[n + 1] = 0;
+    } while (call.Peek() != kTabListEnd && n < 10);
+}
+
+void WP1convert::FormatRecordCode(Call& call) {
+    State.JustifyFlag = false;
+    std::u16string s = u"\\pard";
+    GutterLine(call, u"f");
+    std::array<std::uint8_t, 7> f{};
+    ReadFormatRecord(call, f);
+    const unsigned left = f[0] | f[1] << 8;
+    const unsigned right = f[2] | f[3] << 8;
+    const std::uint8_t width = f[4];
+    const std::uint8_t spacing = f[5];
+    const std::uint8_t justify = f[6];
+    const unsigned twips = (width * 6u) % 256u;  // width of one character
+    State.Cpi = WidthToCpi(width);
+    s += u"\\margl";
+    AppendDecimal(s, static_cast<long long>(left) * twips);
+    s += u"\\margr";
+    AppendDecimal(s, static_cast<long long>(right) * twips);
+    switch (spacing) {
+    case 1:
+        State.LineSpacing = 1.0;
+        s += u"\\sl240\\slmult1 ";
+        break;
+    case 2:
+        State.LineSpacing = 2.0;
+        s += u"\\sl480\\slmult1 ";
+        break;
+    case 3:
+        State.LineSpacing = 1.5;
+        s += u"\\sl360\\slmult1 ";
+        break;
+    default: break;  // spacing unchanged
+    }
+    if (justify == 1) {
+        s += u"\\qj ";
+        State.JustifyFlag = true;
+    }
+    for (unsigned n = 1; n <= call.tabCount; ++n) {
+        s += u"\\tx";
+        AppendDecimal(s, static_cast<long long>(State.TabStops[n]) * twips);
+    }
+    call.out += s;
+    ++call.cursor;  // past the byte that ended the tab list
+}
+
+// Superscript or subscript: the next byte converted on its own.
+void WP1convert::Raised(Call& call, std::u16string_view on) {
+    const std::uint8_t c = call.Next();
+    const std::u16string inner = Convert(std::span<const std::uint8_t>(&c, 1));
+    call.out += on;
+    call.out += inner;
+    call.out += u"\\nosupersub ";
+}
+
+std::u16string WP1convert::OverprintLookup(std::uint8_t a, std::uint8_t b) {
+    if (a == 0x2D && b == 0x0D) return u"-";
+    const std::uint8_t pair[2] = {b, a};  // the byte read second comes first
+    std::u16string converted = Convert(pair);
+    if (auto result = MatchOwnDefinition(host_.OwnDefinitions(), converted)) return std::move(*result);
+    return converted;
+}
+
+// 0xFF: skips the damaged text up to the next line end (0x02 or 0x0B followed
+// by 0x0F) or the end of the input, writes a red notice and lists the run.
+void WP1convert::CorruptRun(Call& call) {
+    const std::uint16_t n = static_cast<std::uint16_t>(memo_skips.Skipcount() + 1u);
+    call.out += kCorruptNotice;
+    AppendDecimal(call.out, n);
+    call.out += u" skipped ";
+    std::size_t count = 0;  // wider than 16 bits, as the cursor is
+    std::u16string skipped;
+    for (;;) {
+        std::uint8_t x = 0;
+        do {
+            ++count;
+            x = call.Next();
+            skipped += Cp1252ToUnicode(x);
+            call.end = call.AtEnd();
+        } while (!call.end && x != kParagraphEnd && x != kLineEndPrefix);
+        std::uint8_t y = 0;
+        if (!call.end) {
+            y = call.Next();
+            skipped += Cp1252ToUnicode(y);
+            ++count;
+        }
+        if (y == kLineBreak || call.end) break;
+    }
+    call.out += ChooseStr(call.end, u" until end of document]", Decimal(static_cast<long long>(count)) + u" chars]");
+    call.out += kCorruptNoticeEnd;
+    memo_skips.SkipMemo(n, skipped);
+}
+
+void WP1convert::GutterLine(Call& call, std::u16string_view marker) {
+    if (marker == u"f") {
+        if (!re_left.empty()) re_left.back() += u'F';
+        return;
+    }
+    if (marker.empty()) marker = u"~";
+    if (marker == u"p") {
+        call.gutter = 0;
+        marker = u"------";
+    }
+    re_linle.push_back(call.gutter % 5 == 0 ? TwoDigits(call.gutter) : std::u16string(u":"));
+    re_left.push_back(TwoDigits(call.gutter) + u' ' + std::u16string(marker));
+    ++call.gutter;
+}
+
+char16_t WP1convert::FillMark() const {
+    if (!host_.ShowSpaces()) return u' ';
+    const std::u16string mark = host_.SpaceMark();
+    return mark.empty() ? kNoMark : mark[0];
+}
+
+void WP1convert::CloseParagraph(Call& call) {
+    call.fill.CloseParagraph(call.out, State.CentreFlag, State.RightFlag, FillMark());
+    State.JustifyFlag = false;
+    State.CentreFlag = false;
+    State.RightFlag = false;
+}
+
+}  // namespace wp1

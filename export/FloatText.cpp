@@ -41,6 +41,30 @@ void RemoveRtfLineBreaks(std::u16string& line) {
     line = std::move(out);
 }
 
+// The RTF writer writes a middle dot as \'b7. Float text takes it as the
+// character itself, so that every middle dot of the shown text comes out as
+// "-" in RTF as in plain text. An escaped backslash is stepped over whole.
+void UnescapeMiddleDots(std::u16string& line) {
+    if (line.find(u"\\'b7") == npos && line.find(u"\\'B7") == npos) return;
+    std::u16string out;
+    out.reserve(line.size());
+    const std::size_t n = line.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (line[i] == u'\\' && i + 1 < n && line[i + 1] == u'\\') {
+            out.append(line, i, 2);
+            i += 2;
+        } else if (line[i] == u'\\' && i + 3 < n && line[i + 1] == u'\'' && (line[i + 2] == u'b' || line[i + 2] == u'B') &&
+                   line[i + 3] == u'7') {
+            out.push_back(kProtectedHyphen);
+            i += 4;
+        } else {
+            out.push_back(line[i++]);
+        }
+    }
+    line = std::move(out);
+}
+
 // Every \line of the text becomes one blank. A blank can never be part of a
 // new \line, so one pass gives what a repeated search would.
 void ReplaceLineWords(std::u16string& text) {
@@ -178,6 +202,7 @@ void FloatFinish(std::u16string& text) {
 }
 
 void FloatRtf(LineList& lines, std::size_t untouched) {
+    for (auto& line : lines) UnescapeMiddleDots(line);
     for (std::size_t i = untouched; i < lines.size(); ++i) ProtectHyphens(lines[i], FloatForm::Rtf);
     for (std::size_t i = untouched; i < lines.size(); ++i) {
         std::u16string line = TrimBlanks(lines[i]);

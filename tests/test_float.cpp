@@ -178,6 +178,8 @@ TEST(FloatRtf, WorkedExamples) {
         {u"a\\line\\line b\\par", u"a b\\par"},
         {u"zeile   \\line weiter\\par", u"zeile weiter\\par"},      // blanks before \line go with it
         {u"a\u00B7b\\par", u"a-b\\par"},                            // middle dots come out as "-"
+        {u"a\\'b7b\\'B7\\par", u"a-b-\\par"},                     // also as the writer escapes them
+        {u"a\\\\'b7\\par", u"a\\\\'b7\\par"},                         // an escaped backslash, then text
     };
     for (const auto& c : cases) EXPECT_EQ(FloatRtfLine(c.line), c.expected) << U16ToUtf8(c.line);
 }

@@ -1,0 +1,39 @@
+// Names of the batch's output: the output folder beside an image, the cleaned
+// document name, and numbered file names that never hit an existing file.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace wp1 {
+
+// Numbers tried after the plain name, ".1" to ".255".
+inline constexpr unsigned kMaxExportNumber = 255;
+
+// The image path without its last four characters (its ".img"): hd-001.img ->
+// hd-001. Only the file name part is cut.
+std::filesystem::path OutputFolder(const std::filesystem::path& image);
+
+// A document name made fit for a file name: blanks trimmed at both ends, cut to
+// 255 characters; \ / ? = $ < > + * : ; | % become "_", the acute and grave
+// accents and the double quote become "'". For path safety, control characters
+// and characters outside Windows-1252 become "_" too, an empty name becomes "_"
+// and a name of dots only gets "_" for each dot, so the name always stays one
+// file inside its folder.
+std::u16string CleanName(std::u16string_view entry);
+
+// folder / name [.number] [.F] .rtf|.txt; number 0 gives no number.
+std::filesystem::path ExportFileName(const std::filesystem::path& folder, std::u16string_view cleanName, bool text,
+                                     bool asFloat, unsigned number);
+
+// The output name for a document list entry: the plain name, or when the
+// existence test is on and a file (or anything else) of that name exists, the
+// first free numbered name from `number` + 1 on. Nothing when every number up
+// to 255 is taken.
+std::optional<std::filesystem::path> ExportName(const std::filesystem::path& folder, std::u16string_view entry,
+                                                bool text, bool asFloat, bool existenceTest = true,
+                                                unsigned number = 0);
+
+}  // namespace wp1

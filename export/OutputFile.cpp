@@ -1,0 +1,78 @@
+#include "export/OutputFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#include "image/FileIo.h"
+
+namespace wp1 {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// Why a write failed, in the system's words; empty when it worked.
+using Reason = std::string;
+
+// "x": the file is created, never opened when something of that name exists
+// (also not through a link).
+Reason WriteExclusive(const std::filesystem::path& file, std::string_view bytes) {
+    errno = 0;
+    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(file.c_str(), "wbx"));
+    if (!f) {
+        const int error = errno;
+        return error == EEXIST ? Reason("a file of that name exists") : OsMessage(error);
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
+    const int writeError = errno;
+    const bool closed = std::fclose(f.release()) == 0;
+    if (written && closed) return {};
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    return writeError != 0 ? OsMessage(writeError) : Reason("could not be written");
+}
+
+bool Exists(const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
+}
+
+WriteResult Result(const std::filesystem::path& p, const Reason& why) {
+    if (why.empty()) return {};
+    return {false, PathMessage(p, why)};
+}
+
+}  // namespace
+
+WriteResult WriteNewFile(const std::filesystem::path& file, std::string_view bytes) {
+    return Result(file, WriteExclusive(file, bytes));
+}
+
+WriteResult ReplaceFile(const std::filesystem::path& file, std::string_view bytes) {
+    constexpr int kTries = 100;
+    for (int i = 0; i < kTries; ++i) {
+        std::filesystem::path temp = file;
+        temp += ".part" + std::to_string(i);
+        if (Exists(temp)) continue;
+        if (const Reason why = WriteExclusive(temp, bytes); !why.empty()) return Result(file, why);
+        std::error_code ec;
+        std::filesystem::rename(temp, file, ec);
+        if (!ec) return {};
+        const Reason why = ec.message();
+        std::filesystem::remove(temp, ec);
+        return Result(file, why);
+    }
+    return Result(file, "no free name for the file being written");
+}
+
+WriteResult MakeFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return Result(folder, ec.message());
+    if (!std::filesystem::is_directory(folder, ec)) return Result(folder, "exists and is not a folder");
+    return {};
+}
+
+}  // namespace wp1

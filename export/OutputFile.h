@@ -1,0 +1,27 @@
+// Writing output files and folders, with errors that name the path.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace wp1 {
+
+struct WriteResult {
+    bool ok = true;
+    std::string error;  // "PATH: reason" when not ok
+};
+
+// Creates the file; fails, writing nothing, when anything of that name exists.
+// A file that could not be written completely is removed again.
+WriteResult WriteNewFile(const std::filesystem::path& file, std::string_view bytes);
+
+// Writes the file, replacing one of that name (a user confirmed it): the bytes
+// go to a new file beside it first, which then takes the name, so a failed
+// write leaves the old file as it was.
+WriteResult ReplaceFile(const std::filesystem::path& file, std::string_view bytes);
+
+// Creates the folder with all missing parents; fine when it exists as a folder.
+WriteResult MakeFolder(const std::filesystem::path& folder);
+
+}  // namespace wp1

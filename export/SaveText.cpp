@@ -1,0 +1,113 @@
+#include "export/SaveText.h"
+
+#include <algorithm>
+
+#include "convert/Cp1252.h"
+#include "convert/wbasic.h"
+#include "view/RichText.h"
+
+namespace wp1 {
+namespace {
+
+constexpr std::size_t kEndingCut = 4;  // characters of the chosen name that an ending replaces
+
+bool AnyOfLastFiveIsBrace(std::u16string_view line) {
+    const std::size_t from = line.size() > 5 ? line.size() - 5 : 0;
+    return line.substr(from).find(u'}') != std::u16string_view::npos;
+}
+
+}  // namespace
+
+bool SavesFloat(const SaveRequest& r) {
+    if (r.Rtf()) {
+        return (r.UserStarted() && r.types.chk_toRF) || (r.saveMode == kModeFloat && r.sender == SaveSender::None) ||
+               (r.saveMode == kModeFloat && r.sender == SaveSender::Button4);
+    }
+    const bool plain = r.saveMode == kModeAsShown && (r.UserStarted() || r.types.chk_toT);
+    return !plain;
+}
+
+std::filesystem::path ReplaceEnding(const std::filesystem::path& name, std::u16string_view ending) {
+    std::u16string file = name.filename().u16string();
+    file.resize(file.size() > kEndingCut ? file.size() - kEndingCut : 0);
+    file += ending;
+    return name.parent_path() / std::filesystem::path(file);
+}
+
+std::filesystem::path SaveTarget(const SaveRequest& r) {
+    if (!r.UserStarted()) return r.fileName;
+    const bool asFloat = SavesFloat(r);
+    if (r.Rtf()) return asFloat ? ReplaceEnding(r.fileName, u".F.rtf") : r.fileName;
+    return ReplaceEnding(r.fileName, asFloat ? u".F.txt" : u".txt");
+}
+
+std::u16string ExpandPageNumber(std::u16string_view line) {
+    const std::size_t p = line.find(u'%');
+    if (p == std::u16string_view::npos) return std::u16string(line);
+    const std::size_t q = line.find(u' ', p);
+    const std::u16string_view placeholder = q == std::u16string_view::npos ? line.substr(p, 1) : line.substr(p, q - p);
+    const std::u16string replacement = u" \\pgnstart" + std::u16string(placeholder.substr(1)) + u"\\chpgn ";
+    return ReplaceAll(placeholder, replacement, line);
+}
+
+std::u16string HeadlineRTF(const std::vector<std::u16string>& controlRtfLines) {
+    std::u16string line = controlRtfLines.size() >= 3 ? ExpandPageNumber(controlRtfLines[2]) : std::u16string();
+    if (!AnyOfLastFiveIsBrace(line)) line += u'}';
+    return line;
+}
+
+std::u16string HeadlineRTF(const ScreenModel& screen, ScreenControl control) {
+    return HeadlineRTF(screen.RtfLines(control));
+}
+
+LineList RtfSaveLines(const ScreenModel& screen, bool headerGroup, bool footerGroup) {
+    const LineList doc = screen.RtfLines(ScreenControl::RichEdit1);
+    LineList lines;
+    lines.reserve(doc.size() + 2);
+    if (!doc.empty()) lines.push_back(doc[0]);
+    if (headerGroup) lines.push_back(std::u16string(kHeaderGroupStart) + HeadlineRTF(screen, ScreenControl::RichEdit2));
+    if (footerGroup) lines.push_back(std::u16string(kFooterGroupStart) + HeadlineRTF(screen, ScreenControl::RichEdit3));
+    if (doc.size() > 2) lines.insert(lines.end(), doc.begin() + 2, doc.end());
+    return lines;
+}
+
+LineList TextSaveLines(const ScreenModel& screen, bool asFloat) {
+    LineList lines;
+    for (const auto control : {ScreenControl::RichEdit2, ScreenControl::RichEdit1, ScreenControl::RichEdit3}) {
+        auto part = screen.Lines(control);
+        std::move(part.begin(), part.end(), std::back_inserter(lines));
+    }
+    if (asFloat) {
+        FloatPlain(lines);
+    } else {
+        for (auto& line : lines) std::erase(line, kSoftBreak);
+    }
+    return lines;
+}
+
+std::string EncodeLines(const LineList& lines, TextEncoding encoding) {
+    const std::u16string text = JoinLines(lines);
+    return encoding == TextEncoding::Utf8 ? U16ToUtf8(text) : EncodeCp1252(text, '?');
+}
+
+std::string SaveBytes(const SaveRequest& r, const ScreenModel& screen) {
+    const bool asFloat = SavesFloat(r);
+    if (!r.Rtf()) return EncodeLines(TextSaveLines(screen, asFloat), r.encoding);
+    LineList lines = RtfSaveLines(screen, r.headerGroup, r.footerGroup);
+    if (asFloat) {
+        // The prolog and the header group stay out of the per-line steps.
+        const std::size_t untouched = std::min<std::size_t>(lines.size(), r.headerGroup ? 2 : 1);
+        FloatRtf(lines, untouched);
+    }
+    return EncodeLines(lines, TextEncoding::Cp1252);
+}
+
+bool FieldHasContent(std::span<const std::uint8_t> field) {
+    for (const std::uint8_t b : field) {
+        if (b == 0) return false;
+        if (b != 0x20) return true;
+    }
+    return false;
+}
+
+}  // namespace wp1

@@ -1,0 +1,210 @@
+// Saving what is shown: the routine's decisions, header and footer groups with
+// page numbers, the line layout of RTF and text files, names and file writing.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "convert/wbasic.h"
+#include "export/ExportName.h"
+#include "export/OutputFile.h"
+#include "export/SaveText.h"
+#include "test_export_support.h"
+
+namespace wp1 {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(HeadlineRTF, PageNumberPlaceholder) {
+    struct Case {
+        std::u16string line, expected;
+    };
+    const Case cases[] = {
+        {u"Seite %3 von\\par", u"Seite  \\pgnstart3\\chpgn  von\\par"},
+        {u"Kopf\\par", u"Kopf\\par"},                                            // no "%"
+        {u"a % b\\par", u"a  \\pgnstart\\chpgn  b\\par"},                        // lone "%": empty number
+        {u"%1%\\par", u" \\pgnstart\\chpgn 1 \\pgnstart\\chpgn \\par"},          // no blank: "%" alone, every one
+        {u"S %1 / %1 x", u"S  \\pgnstart1\\chpgn  /  \\pgnstart1\\chpgn  x"},    // every occurrence
+        {u"S %12x y", u"S  \\pgnstart12x\\chpgn  y"},                             // up to the blank
+    };
+    for (const auto& c : cases) EXPECT_EQ(ExpandPageNumber(c.line), c.expected) << U16ToUtf8(c.line);
+}
+
+TEST(HeadlineRTF, TakesLineThreeAndClosesTheGroupOnce) {
+    EXPECT_EQ(HeadlineRTF({u"{\\rtf1", u"{\\colortbl;}", u"Seite %3 von\\par", u"x\\par", u"}"}),
+              u"Seite  \\pgnstart3\\chpgn  von\\par}");  // the second paragraph is not taken
+    EXPECT_EQ(HeadlineRTF({u"p", u"c", u"abc}\\par"}), u"abc}\\par");     // "}" among the last five
+    EXPECT_EQ(HeadlineRTF({u"p", u"c", u"abc}\\pard"}), u"abc}\\pard}");  // six back: one more
+    EXPECT_EQ(HeadlineRTF({u"p", u"c"}), u"}");
+}
+
+ScreenModel Screen(std::u16string_view doc, std::u16string_view header, std::u16string_view footer) {
+    ScreenModel screen;
+    screen.UpdateRTF(ScreenControl::RichEdit1, doc, false);
+    screen.UpdateRTF(ScreenControl::RichEdit2, header, false);
+    screen.UpdateRTF(ScreenControl::RichEdit3, footer, false);
+    return screen;
+}
+
+TEST(RtfSave, LineLayoutWithGroupsAndNoColourTable) {
+    const ScreenModel screen = Screen(u"Hallo\\line Welt", u"Seite %1 ", u"Fuss");
+    const LineList doc = screen.RtfLines(ScreenControl::RichEdit1);
+    const LineList lines = RtfSaveLines(screen, true, true);
+    ASSERT_EQ(lines.size(), doc.size() + 1);
+    EXPECT_EQ(lines[0], doc[0]);
+    EXPECT_TRUE(lines[1].starts_with(u"{\\headerr \\ltrpar \\pard\\plain\\fs20 \\pard"));
+    EXPECT_NE(lines[1].find(u"Seite  \\pgnstart1\\chpgn "), std::u16string::npos);
+    EXPECT_TRUE(lines[2].starts_with(u"{\\footerr \\ltrpar \\pard\\plain\\fs20 \\pard"));
+    EXPECT_TRUE(lines[2].ends_with(u"Fuss\\par}"));
+    EXPECT_EQ(LineList(lines.begin() + 3, lines.end()), LineList(doc.begin() + 2, doc.end()));
+    for (const auto& l : lines) EXPECT_EQ(l.find(u"colortbl"), std::u16string::npos);
+
+    const LineList noGroups = RtfSaveLines(screen, false, false);
+    EXPECT_EQ(noGroups.size(), doc.size() - 1);
+    EXPECT_TRUE(RtfSaveLines(screen, false, true)[1].starts_with(kFooterGroupStart));
+}
+
+TEST(RtfSave, FloatKeepsPrologAndHeaderOutOfTheLineSteps) {
+    ScreenModel screen = Screen(u"Silben-\\line trennung und 1990-\\line 1995", u"Kopf- und Fuss", u"");
+    SaveRequest r;
+    r.saveMode = kModeFloat;
+    const std::string bytes = SaveBytes(r, screen);
+    EXPECT_NE(bytes.find("Silbentrennung und 1990- 1995\\par"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("Kopfund Fuss"), std::string::npos) << bytes;  // the header is joined, not protected
+    EXPECT_EQ(bytes.find("\\line"), std::string::npos);
+    EXPECT_TRUE(bytes.ends_with("}\r\n"));
+}
+
+TEST(TextSave, HeaderDocumentFooterWithoutSoftBreaks) {
+    const ScreenModel screen = Screen(u"Die Silben-\\line trennung\\par zwei", u"Kopf", u"");
+    const LineList shown = TextSaveLines(screen, false);
+    EXPECT_EQ(shown, (LineList{u"Kopf", u"Die Silben-", u"trennung", u"zwei"}));  // empty footer: no line
+    EXPECT_EQ(TextSaveLines(screen, true), (LineList{u"Kopf", u"Die Silbentrennung", u"zwei"}));
+}
+
+TEST(TextSave, EncodingsAndLineEnds) {
+    const LineList lines{u"Gr\u00FC\u00DFe \u03B1", u""};
+    EXPECT_EQ(EncodeLines(lines, TextEncoding::Cp1252), "Gr\xFC\xDF" "e ?\r\n\r\n");
+    EXPECT_EQ(EncodeLines(lines, TextEncoding::Utf8), "Gr\xC3\xBC\xC3\x9F" "e \xCE\xB1\r\n\r\n");
+}
+
+TEST(SaveDecisions, FloatOrNotAndTheNameWritten) {
+    struct Case {
+        SaveSender sender;
+        int mode, filter;
+        bool toRF, toT;
+        const char* chosen;
+        bool asFloat;
+        const char* written;
+    };
+    using S = SaveSender;
+    const Case cases[] = {
+        {S::Button1, 1, 1, false, false, "/t/BRIEF.rtf", false, "/t/BRIEF.rtf"},
+        {S::Button1, 1, 1, true, false, "/t/BRIEF.rtf", true, "/t/BRIEF.F.rtf"},   // "RTF-Floattext" ticked
+        {S::Button4, 4, 1, false, false, "/t/BRIEF.rtf", true, "/t/BRIEF.F.rtf"},
+        {S::Button4, 4, 1, false, false, "/t/BRIEF.html", true, "/t/BRIEF..F.rtf"},  // always four cut
+        {S::Button1, 4, 1, false, false, "/t/BRIEF.rtf", false, "/t/BRIEF.rtf"},     // mode 4 from Button1: as shown
+        {S::Button1, 1, 2, false, false, "/t/BRIEF.rtf", false, "/t/BRIEF.txt"},
+        {S::Button4, 4, 2, false, false, "/t/BRIEF.rtf", true, "/t/BRIEF.F.txt"},
+        {S::Button1, 1, 1, false, false, "/t/ab", false, "/t/ab"},
+        {S::Button4, 4, 1, false, false, "/t/ab", true, "/t/.F.rtf"},                 // cut stays in the folder
+        {S::None, 1, 1, false, false, "/o/B.rtf", false, "/o/B.rtf"},                 // batch: name kept
+        {S::None, 4, 1, false, false, "/o/B.F.rtf", true, "/o/B.F.rtf"},
+        {S::None, 1, 2, false, true, "/o/B.txt", false, "/o/B.txt"},
+        {S::None, 1, 2, false, false, "/o/B.txt", true, "/o/B.txt"},                  // "to Text" unticked: float
+        {S::None, 4, 2, false, true, "/o/B.F.txt", true, "/o/B.F.txt"},
+        {S::None, 1, 1, true, false, "/o/B.rtf", false, "/o/B.rtf"},                  // the box counts for users only
+    };
+    for (const auto& c : cases) {
+        SaveRequest r;
+        r.sender = c.sender;
+        r.saveMode = c.mode;
+        r.filterIndex = c.filter;
+        r.types.chk_toRF = c.toRF;
+        r.types.chk_toT = c.toT;
+        r.fileName = c.chosen;
+        EXPECT_EQ(SavesFloat(r), c.asFloat) << c.chosen << " mode " << c.mode;
+        EXPECT_EQ(SaveTarget(r), fs::path(c.written)) << c.chosen << " mode " << c.mode;
+    }
+}
+
+TEST(SaveDecisions, AllTypesSetsTheFour) {
+    OutputTypes t;
+    t.SetAllTypes(true);
+    EXPECT_TRUE(t.chk_toR && t.chk_toRF && t.chk_toT && t.chk_toTF);
+    t.SetAllTypes(false);
+    EXPECT_FALSE(t.Any());
+}
+
+TEST(SaveDecisions, HeaderFieldContent) {
+    const std::uint8_t empty[4] = {0, 'x', 0, 0}, blanks[3] = {' ', ' ', 0}, text[3] = {' ', 'A', 0};
+    EXPECT_FALSE(FieldHasContent(empty));
+    EXPECT_FALSE(FieldHasContent(blanks));
+    EXPECT_TRUE(FieldHasContent(text));
+}
+
+TEST(ExportNames, CleanName) {
+    struct Case {
+        std::u16string in, expected;
+    };
+    const Case cases[] = {
+        {u"  BRIEF   ", u"BRIEF"},
+        {u"a\\b/c?d=e$f<g>h+i*j:k;l|m%n", u"a_b_c_d_e_f_g_h_i_j_k_l_m_n"},
+        {u"O\u00B4Neil `x` \"y\"", u"O'Neil 'x' 'y'"},
+        {u"tab\there\u0001", u"tab_here_"},         // control characters
+        {u"\u03B1\u03B2", u"__"},                    // outside Windows-1252
+        {u"", u"_"},
+        {u"   ", u"_"},
+        {u"..", u"__"},
+        {u".", u"_"},
+        {u"..a", u"..a"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CleanName(c.in), c.expected) << U16ToUtf8(c.in);
+    EXPECT_EQ(CleanName(std::u16string(300, u'x')).size(), 255u);
+}
+
+TEST(ExportNames, OutputFolder) {
+    EXPECT_EQ(OutputFolder("/d/hd-001.img"), fs::path("/d/hd-001"));
+    EXPECT_EQ(OutputFolder("/d/DISK.IMG"), fs::path("/d/DISK"));
+    EXPECT_EQ(OutputFolder("/d/ab"), fs::path("/d/"));
+}
+
+TEST(ExportNames, NumberingSkipsExistingNamesUpTo255) {
+    test::TempDir dir;
+    const fs::path f = dir.Path();
+    EXPECT_EQ(ExportName(f, u"BRIEF", false, false), f / "BRIEF.rtf");
+    EXPECT_EQ(ExportName(f, u"BRIEF", true, true), f / "BRIEF.F.txt");
+    std::ofstream(f / "BRIEF.rtf").put('x');
+    EXPECT_EQ(ExportName(f, u" BRIEF ", false, false), f / "BRIEF.1.rtf");
+    EXPECT_EQ(ExportName(f, u"BRIEF", false, true), f / "BRIEF.F.rtf");
+    std::ofstream(f / "BRIEF.F.rtf").put('x');
+    EXPECT_EQ(ExportName(f, u"BRIEF", false, true), f / "BRIEF.1.F.rtf");
+    EXPECT_EQ(ExportName(f, u"BRIEF", false, false, false), f / "BRIEF.rtf");  // no existence test
+    for (unsigned n = 1; n <= 255; ++n) std::ofstream(f / ("BRIEF." + std::to_string(n) + ".rtf")).put('x');
+    EXPECT_EQ(ExportName(f, u"BRIEF", false, false), std::nullopt);
+    EXPECT_EQ(ExportName(f, u"BRIEF", true, false), f / "BRIEF.txt");
+}
+
+TEST(OutputFiles, NeverOverwriteUnlessReplacing) {
+    test::TempDir dir;
+    const fs::path file = dir.Path() / "a.txt";
+    EXPECT_TRUE(WriteNewFile(file, "one").ok);
+    const WriteResult again = WriteNewFile(file, "two");
+    EXPECT_FALSE(again.ok);
+    EXPECT_NE(again.error.find("a.txt"), std::string::npos);
+    EXPECT_EQ(test::ReadAll(file), "one");
+    EXPECT_TRUE(ReplaceFile(file, "three").ok);
+    EXPECT_EQ(test::ReadAll(file), "three");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+
+    const WriteResult noFolder = WriteNewFile(dir.Path() / "missing" / "b.txt", "x");
+    EXPECT_FALSE(noFolder.ok);
+    EXPECT_NE(noFolder.error.find("missing"), std::string::npos);
+    std::ofstream(dir.Path() / "plain").put('x');
+    EXPECT_FALSE(MakeFolder(dir.Path() / "plain").ok);
+    EXPECT_TRUE(MakeFolder(dir.Path() / "x" / "y").ok);
+    EXPECT_TRUE(MakeFolder(dir.Path() / "x" / "y").ok);
+}
+
+}  // namespace
+}  // namespace wp1

@@ -251,6 +251,7 @@ private:
         const bool on = !w.hasParam || w.param != 0;
 
         if (n == u"u") {
+            if (!w.hasParam) return true;
             Char(w.param16);
             skip_ = s.uc;
             return true;

@@ -1,0 +1,277 @@
+#include "capture/CaptureRun.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "app/Settings.h"
+#include "capture/LogAnalysis.h"
+#include "convert/wbasic.h"
+
+namespace wp1 {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::u16string Num(long long n) { return U16(std::to_string(n)); }
+
+bool IsFile(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+bool Exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(p, ec);
+}
+
+std::u16string ShownPath(const fs::path& p) { return p.u16string(); }
+
+// The log as lines; nothing when it cannot be read.
+std::optional<std::vector<std::u16string>> ReadLines(const fs::path& path, IniEncoding& encoding) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return DecodeIniLines(bytes.str(), encoding);
+}
+
+bool WriteLines(const fs::path& path, const std::vector<std::u16string>& lines, IniEncoding encoding) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << EncodeIniLines(lines, encoding);
+    out.close();
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+std::u16string ElapsedText(std::chrono::steady_clock::duration elapsed) {
+    const auto s = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
+    const long long secs = s < 0 ? 0 : s;
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", secs / 3600, secs / 60 % 60, secs % 60);
+    return U16(text);
+}
+
+std::u16string HtmlEscape(std::u16string_view text) {
+    std::u16string out;
+    for (char16_t c : text) {
+        switch (c) {
+        case u'&': out += u"&amp;"; break;
+        case u'<': out += u"&lt;"; break;
+        case u'>': out += u"&gt;"; break;
+        case u'"': out += u"&quot;"; break;
+        case u'\'': out += u"&#39;"; break;
+        default: out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::u16string ReadingNoticeHtml(std::u16string_view diskName) {
+    return u"<h1>Disk " + HtmlEscape(diskName) + u" is reading now...</h1><p>Results will visible here soon.</p>";
+}
+
+void CaptureRun::ApplySettings(const Settings& s) {
+    le_fluxexe = s.fluxexe;
+    le_FluxOut = s.FluxOut;
+    le_fluxConv = s.fluxConv;
+    le_fluxOptions = s.fluxOptions;
+    commandForm = s.fluxCommandForm;
+}
+
+void CaptureRun::StoreSettings(Settings& s) const {
+    s.fluxexe = le_fluxexe;
+    s.FluxOut = le_FluxOut;
+    s.fluxConv = le_fluxConv;
+    s.fluxOptions = le_fluxOptions;
+    s.fluxCommandForm = commandForm;
+}
+
+bool CaptureRun::ConvertAfterwards() const {
+    return chk_FluxThenConvert && result_.outcome == CaptureOutcome::Done && IsFile(result_.files.image);
+}
+
+void CaptureRun::Note(std::u16string text) {
+    memo_flux.push_back(text);
+    result_.notes.push_back(std::move(text));
+}
+
+void CaptureRun::Refuse(CaptureOutcome outcome, std::u16string message) {
+    result_.outcome = outcome;
+    result_.message = std::move(message);
+}
+
+bool CaptureRun::btn_StartFluxClick(Clock::time_point now) {
+    if (Running()) return false;  // one run at a time
+    btn_fluxCancel_Tag = 0;
+    result_ = CaptureResult{};
+
+    const fs::path program{le_fluxexe};
+    if (!IsFile(program)) {
+        Refuse(CaptureOutcome::NotFound, std::u16string(kFluxNotFound));
+        return false;
+    }
+
+    result_.diskName = naming.TakeDiskName();
+    const std::u16string stem = naming.FileStem(result_.diskName);
+    if (auto problem = FileStemProblem(stem); !problem.empty()) {
+        Refuse(CaptureOutcome::BadName, u"Cannot name the image \"" + stem + u"\": " + problem + u".");
+        return false;
+    }
+    result_.files = MakeCaptureFiles(ResolveCaptureFolder(le_FluxOut, le_fluxexe), stem);
+    const CaptureFiles& files = result_.files;
+
+    // An image left from an earlier run would end the wait at once and be
+    // taken for this disk's image; it is neither used nor overwritten.
+    if (Exists(files.image)) {
+        Refuse(CaptureOutcome::ImageExists,
+               u"The image " + ShownPath(files.image) +
+                   u" already exists. Choose another disk name or move the old image away.");
+        return false;
+    }
+
+    std::error_code ec;
+    fs::create_directories(files.folder, ec);
+    if (ec) {
+        Refuse(CaptureOutcome::FolderFailed, u"Cannot create the folder " + ShownPath(files.folder) + u": " +
+                                                 Utf8ToU16(ec.message()));
+        return false;
+    }
+
+    Browser = BrowserContent{BrowserContent::Kind::Html, ReadingNoticeHtml(result_.diskName), {}};
+    command_ = BuildFluxCommand(commandForm, program, files, chk_fluxA, chk_fluxLog, le_fluxOptions);
+    memo_flux.push_back(command_.display);
+    if (chk_fluxA && !FormWritesSvg(commandForm))
+        Note(u"The current FluxEngine command form cannot write an SVG picture: "
+             u"no disk analysis picture for this disk.");
+
+    phase_ = CapturePhase::Reading;
+    start_ = imageSeen_ = now;
+    lb_fluxtime = ElapsedText({});
+    started_ = processEnded_ = killOnStart_ = false;
+    process_.Start(command_);  // may answer at once through OnStarted / OnStartFailed
+    return true;
+}
+
+void CaptureRun::OnStarted() {
+    started_ = true;
+    if (killOnStart_) {
+        killOnStart_ = false;
+        process_.Kill();
+    }
+}
+
+void CaptureRun::OnStartFailed(int code, std::u16string_view message) {
+    killOnStart_ = false;
+    if (phase_ != CapturePhase::Reading || started_) return;
+    result_.message = u"FluxEngine-Result: " + Num(code) + u":\n\r" + std::u16string(message);
+    memo_flux.push_back(result_.message);
+    processEnded_ = true;
+    EndRun(CaptureOutcome::StartFailed);
+}
+
+void CaptureRun::btn_fluxCancelClick() {
+    btn_fluxCancel_Tag = 1;
+    if (!Running()) return;
+    if (!processEnded_) {
+        if (started_) process_.Kill();
+        else killOnStart_ = true;
+    }
+    EndRun(CaptureOutcome::Cancelled);
+}
+
+void CaptureRun::CancelForClose() {
+    if (Running()) btn_fluxCancelClick();
+}
+
+void CaptureRun::OnTick(Clock::time_point now) {
+    switch (phase_) {
+    case CapturePhase::Idle:
+        return;
+    case CapturePhase::Reading:
+        lb_fluxtime = ElapsedText(now - start_);
+        if (IsFile(result_.files.image)) EnterFinishing(now);
+        return;
+    case CapturePhase::Finishing:
+        if (now - imageSeen_ >= logWait) Complete();
+        return;
+    }
+}
+
+void CaptureRun::OnProcessEnded(int exitCode) {
+    if (!Running() || processEnded_) return;
+    processEnded_ = true;
+    result_.exitCode = exitCode;
+    if (phase_ == CapturePhase::Reading) {
+        if (!IsFile(result_.files.image)) {
+            EndWithoutImage();
+            return;
+        }
+        phase_ = CapturePhase::Finishing;
+    }
+    Complete();
+}
+
+void CaptureRun::EnterFinishing(Clock::time_point now) {
+    phase_ = CapturePhase::Finishing;
+    imageSeen_ = now;
+    // The reader writes the image last; once it has ended, its log is whole.
+    if (processEnded_) Complete();
+}
+
+void CaptureRun::EndWithoutImage() {
+    // Show what the reader said, then why the run ended.
+    if (chk_fluxLog) {
+        IniEncoding encoding;
+        if (auto lines = ReadLines(result_.files.log, encoding)) memo_flux = std::move(*lines);
+    }
+    result_.message = u"FluxEngine ended with exit code " + Num(*result_.exitCode) + u" without writing the image " +
+                      ShownPath(result_.files.image) + u".";
+    memo_flux.push_back(result_.message);
+    EndRun(CaptureOutcome::EndedWithoutImage);
+}
+
+void CaptureRun::AnalyseLogFile() {
+    const fs::path& log = result_.files.log;
+    IniEncoding encoding = IniEncoding::Cp1252;
+    auto lines = IsFile(log) ? ReadLines(log, encoding) : std::nullopt;
+    if (!lines) {
+        Note(u"The log " + ShownPath(log) + u" was not written: no analysis of this disk.");
+        return;
+    }
+    const LogReport report = AnalyseLog(*lines, result_.diskName, lb_fluxtime);
+    memo_flux = std::move(*lines);
+    memo_flux.insert(memo_flux.end(), report.lines.begin(), report.lines.end());
+    result_.problemCount = report.problemCount;
+    result_.analysis = report.lines;
+    result_.logAnalysed = true;
+    const bool saved = WriteLines(log, memo_flux, encoding);
+    // Remarks made before the log replaced the memo stay in view below it.
+    memo_flux.insert(memo_flux.end(), result_.notes.begin(), result_.notes.end());
+    if (!saved) Note(u"The analysis could not be written into the log " + ShownPath(log) + u".");
+}
+
+void CaptureRun::Complete() {
+    if (chk_fluxLog) AnalyseLogFile();
+    if (chk_fluxA && FormWritesSvg(commandForm)) {
+        if (IsFile(result_.files.svg))
+            Browser = BrowserContent{BrowserContent::Kind::Svg, {}, result_.files.svg};
+        else
+            Note(u"The picture " + ShownPath(result_.files.svg) + u" was not written.");
+    }
+    // The image is there: the next disk gets the next number (this name is
+    // taken now and would be refused).
+    result_.countedUp = naming.chk_FluxCountUp;
+    naming.CountUp();
+    EndRun(CaptureOutcome::Done);
+}
+
+void CaptureRun::EndRun(CaptureOutcome outcome) {
+    result_.outcome = outcome;
+    phase_ = CapturePhase::Idle;
+}
+
+}  // namespace wp1

@@ -1,0 +1,174 @@
+// One capture run: start the flux reader for the next floppy, wait for its
+// image, analyse its log, show its picture of the disk and count the disk
+// number up.
+//
+// The run is a state machine driven by events, so the window (a process
+// object and a timer) and the command line (a POSIX child and a sleep loop)
+// drive the same flow:
+//
+//   btn_StartFluxClick(now)      "Start"; calls FluxProcess::Start
+//   OnStarted() / OnStartFailed  the launcher's answer (during Start or later)
+//   OnTick(now)                  every 100-250 ms while Running(): renews the
+//                                elapsed time, looks for the image, bounds the
+//                                wait for the log
+//   OnProcessEnded(exitCode)     the reader ended
+//   btn_fluxCancelClick()        "Cancel": calls FluxProcess::Kill, ends the run
+//   CancelForClose()             the window's close query
+//
+// After each event the front end shows the state: Running() (the activity
+// indicator), lb_fluxtime, memo_flux, Browser, and once the run is over
+// Result() (a message to show in a box, the outcome, the problem count).
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "capture/DiskNaming.h"
+#include "capture/FluxCommand.h"
+#include "capture/FluxCommandForm.h"
+
+namespace wp1 {
+
+struct Settings;
+
+// Starts and ends the flux reader. The window implements it with a process
+// object, wp1conv with posix_spawn.
+class FluxProcess {
+public:
+    virtual ~FluxProcess() = default;
+    // Starts the command: the program with its arguments in the working
+    // folder, its standard output into stdoutFile when one is given. The
+    // outcome comes back through CaptureRun::OnStarted or OnStartFailed,
+    // from within this call or later; the end through OnProcessEnded.
+    virtual void Start(const FluxCommand& command) = 0;
+    // Ends the reader if it runs.
+    virtual void Kill() = 0;
+};
+
+enum class CapturePhase {
+    Idle,       // no run
+    Reading,    // the reader is started or runs; waiting for the image
+    Finishing,  // the image is there; waiting (bounded) for the reader to end
+};
+
+enum class CaptureOutcome {
+    None,               // no run yet
+    Done,               // the image was written
+    Cancelled,          // "Cancel" or the close query ended the run
+    NotFound,           // no file at the reader's path
+    BadName,            // the file stem cannot name a file
+    ImageExists,        // an image of this name is already in the capture folder
+    FolderFailed,       // the capture folder could not be created
+    StartFailed,        // the reader could not be started
+    EndedWithoutImage,  // the reader ended without writing the image
+};
+
+struct CaptureResult {
+    CaptureOutcome outcome = CaptureOutcome::None;
+    // For NotFound, BadName, ImageExists, FolderFailed: the text of a message
+    // box. For StartFailed and EndedWithoutImage: the line added to memo_flux.
+    std::u16string message;
+    std::u16string diskName;
+    CaptureFiles files;
+    std::optional<int> exitCode;     // the reader's, when it ended during the run
+    bool logAnalysed = false;        // the log was read, analysed and rewritten
+    unsigned problemCount = 0;       // report lines of the analysis
+    bool countedUp = false;          // the counter advanced
+    std::vector<std::u16string> analysis;  // the lines the analysis added below the log
+    std::vector<std::u16string> notes;     // remarks of the run (no picture, no log, ...)
+};
+
+// What the browser shows: the HTML notice while a disk is read, then the SVG.
+struct BrowserContent {
+    enum class Kind { None, Html, Svg };
+    Kind kind = Kind::None;
+    std::u16string html;
+    std::filesystem::path svg;
+};
+
+class CaptureRun {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit CaptureRun(FluxProcess& process) : process_(process) {}
+
+    // ---- the controls of page 0 that shape a run
+    std::u16string le_fluxexe = u"Z:\\WP1\\fluxengine.exe";
+    std::u16string le_FluxOut = u"Images";
+    std::u16string le_fluxConv = u"Z:\\WP1\\Disks";  // stored only
+    std::u16string le_fluxOptions;
+    bool chk_fluxA = true;             // "Analyse of image": SVG picture
+    bool chk_fluxLog = true;           // "Show log after reading"
+    bool chk_FluxThenConvert = false;  // "Covert after reading complete"
+    FluxCommandForm commandForm = FluxCommandForm::Classic2021;
+    DiskNaming naming;
+    // How long to wait, after the image appeared, for the reader to end and
+    // finish its log.
+    Clock::duration logWait = std::chrono::seconds(5);
+
+    // The four flux reader texts and the command form, from and to settings.
+    void ApplySettings(const Settings& s);
+    void StoreSettings(Settings& s) const;
+
+    // ---- events
+    // "Start". Returns true when the reader is being started; false when the
+    // run was refused (see Result()) or one is already running.
+    bool btn_StartFluxClick(Clock::time_point now);
+    // "Cancel": at any time; outside a run it has no effect.
+    void btn_fluxCancelClick();
+    // The close query: ends a running capture (and its reader).
+    void CancelForClose();
+    void OnStarted();
+    // code and message: the system's error code and its text.
+    void OnStartFailed(int code, std::u16string_view message);
+    void OnProcessEnded(int exitCode);
+    void OnTick(Clock::time_point now);
+
+    // ---- what the window shows
+    bool Running() const { return phase_ != CapturePhase::Idle; }
+    CapturePhase Phase() const { return phase_; }
+    std::u16string lb_fluxtime;            // elapsed time, h:mm:ss
+    std::vector<std::u16string> memo_flux; // log memo
+    BrowserContent Browser;
+    int btn_fluxCancel_Tag = 0;            // the cancel flag
+    const CaptureResult& Result() const { return result_; }
+    const FluxCommand& Command() const { return command_; }
+    // True after a run that wrote its image when "Covert after reading
+    // complete" is ticked: the window then opens the image in the browser.
+    bool ConvertAfterwards() const;
+
+private:
+    void Refuse(CaptureOutcome outcome, std::u16string message);
+    void Note(std::u16string text);
+    void EnterFinishing(Clock::time_point now);
+    void Complete();
+    void EndWithoutImage();
+    void AnalyseLogFile();
+    void EndRun(CaptureOutcome outcome);
+
+    FluxProcess& process_;
+    CapturePhase phase_ = CapturePhase::Idle;
+    CaptureResult result_;
+    FluxCommand command_;
+    Clock::time_point start_{};
+    Clock::time_point imageSeen_{};
+    bool started_ = false;
+    bool processEnded_ = false;
+    bool killOnStart_ = false;
+};
+
+// Elapsed time as h:mm:ss.
+std::u16string ElapsedText(std::chrono::steady_clock::duration elapsed);
+
+// The notice shown while a disk is read; the name is escaped for HTML.
+std::u16string ReadingNoticeHtml(std::u16string_view diskName);
+
+std::u16string HtmlEscape(std::u16string_view text);
+
+// The message when the reader's file is missing.
+inline constexpr std::u16string_view kFluxNotFound = u"Flux-Enging not found. Please check your settings.";
+
+}  // namespace wp1

@@ -1,0 +1,71 @@
+#include "capture/DiskNaming.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "convert/wbasic.h"
+
+namespace wp1 {
+namespace {
+
+constexpr int kPostfixMin = -99999;
+constexpr int kPostfixMax = 99999;
+constexpr unsigned kPadLeft = 0;  // PadStr side: fill on the left
+
+std::u16string NumberText(std::int64_t n) { return U16(std::to_string(n)); }
+
+}  // namespace
+
+void DiskNaming::se_FluxCountChange() { le_fluxDiskname = PaddedNumber(); }
+
+void DiskNaming::chk_fluxCountClick() { le_fluxDiskname_Enabled = !chk_FluxCountUp; }
+
+void DiskNaming::UpDown1Click(int delta) {
+    // The arrows follow the number in the edit when it holds one.
+    const std::string text = U16ToUtf8(le_FluxDisknamePostfix);
+    int value = UpDown1_Position;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) value = UpDown1_Position;
+    UpDown1_Position = std::clamp(value + delta, kPostfixMin, kPostfixMax);
+    le_FluxDisknamePostfix = NumberText(UpDown1_Position);
+}
+
+std::u16string DiskNaming::PaddedNumber() const {
+    const std::u16string text = NumberText(se_FluxCount);
+    const auto width = static_cast<std::uint8_t>(se_stellen);
+    if (text.size() >= width) return text;
+    return PadStr(text, '0', width, kPadLeft);
+}
+
+std::u16string DiskNaming::DiskName() const { return chk_FluxCountUp ? PaddedNumber() : le_fluxDiskname; }
+
+std::u16string DiskNaming::TakeDiskName() {
+    if (chk_FluxCountUp) le_fluxDiskname = PaddedNumber();
+    return DiskName();
+}
+
+std::u16string DiskNaming::FileStem(std::u16string_view diskName) const {
+    return ChooseStr(chk_prefix, le_FluxDisknamePrefix, u"") + std::u16string(diskName) +
+           ChooseStr(chk_postFix, le_FluxDisknamePostfix, u"");
+}
+
+void DiskNaming::CountUp() {
+    if (!chk_FluxCountUp) return;
+    ++se_FluxCount;
+    se_FluxCountChange();
+}
+
+std::u16string ImageName(std::u16string_view fileStem) { return std::u16string(fileStem) + std::u16string(kImageExt); }
+std::u16string SvgName(std::u16string_view fileStem) { return std::u16string(fileStem) + std::u16string(kSvgExt); }
+std::u16string LogName(std::u16string_view fileStem) { return std::u16string(fileStem) + std::u16string(kLogExt); }
+
+std::u16string FileStemProblem(std::u16string_view fileStem) {
+    if (fileStem.empty()) return u"the disk name is empty";
+    for (char16_t c : fileStem) {
+        if (c == u'/' || c == u'\\') return u"a disk name must not contain \"/\" or \"\\\"";
+        if (c < 32 || c == 0x7F) return u"a disk name must not contain control characters";
+    }
+    return {};
+}
+
+}  // namespace wp1

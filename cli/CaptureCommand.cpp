@@ -1,19 +1,233 @@
-// Placeholder until the command is built; it says so and fails.
+// wp1conv capture: one run of the flux reader for one floppy, with the same
+// naming, log analysis and settings as the window's "Read new WP-Floppy" page.
+#include <atomic>
+#include <charconv>
+#include <csignal>
+#include <optional>
 #include <ostream>
+#include <thread>
 
+#include "app/Settings.h"
+#include "capture/CaptureRun.h"
 #include "cli/Command.h"
+#include "cli/PosixProcess.h"
+#include "convert/wbasic.h"
 
 namespace wp1::cli {
 namespace {
 
+namespace fs = std::filesystem;
+
+// How often the run looks for the image and renews the elapsed time.
+constexpr auto kTick = std::chrono::milliseconds(100);
+// How long a cancelled reader gets to end before it is killed hard.
+constexpr auto kKillGrace = std::chrono::milliseconds(2000);
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void OnInterrupt(int) { g_interrupted = 1; }
+
+// Ctrl-C and termination cancel the run while this object lives.
+class InterruptGuard {
+public:
+    InterruptGuard() {
+        struct sigaction sa {};
+        sa.sa_handler = OnInterrupt;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGINT, &sa, &oldInt_);
+        sigaction(SIGTERM, &sa, &oldTerm_);
+        g_interrupted = 0;
+    }
+    ~InterruptGuard() {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldTerm_ {};
+};
+
+struct Options {
+    std::optional<fs::path> settingsFile;
+    std::optional<std::string> fluxengine, out, name, prefix, postfix, fluxOptions, commandForm;
+    std::optional<long long> count;
+    std::optional<int> width;
+    std::optional<double> logWaitSeconds;
+    bool noSvg = false, noLog = false;
+};
+
+struct UsageError {
+    std::string text;
+};
+
+template <typename T>
+T Number(const std::string& option, const std::string& text) {
+    T value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size())
+        throw UsageError{option + " needs a number, not '" + text + "'"};
+    return value;
+}
+
+Options Parse(const std::vector<std::string>& args) {
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= args.size()) throw UsageError{a + " needs a value"};
+            return args[++i];
+        };
+        if (a == "--settings") o.settingsFile = fs::path(value());
+        else if (a == "--fluxengine") o.fluxengine = value();
+        else if (a == "--out") o.out = value();
+        else if (a == "--name") o.name = value();
+        else if (a == "--count") o.count = Number<long long>(a, value());
+        else if (a == "--width") o.width = Number<int>(a, value());
+        else if (a == "--prefix") o.prefix = value();
+        else if (a == "--postfix") o.postfix = value();
+        else if (a == "--options") o.fluxOptions = value();
+        else if (a == "--command-form") o.commandForm = value();
+        else if (a == "--log-wait") o.logWaitSeconds = Number<double>(a, value());
+        else if (a == "--no-svg") o.noSvg = true;
+        else if (a == "--no-log") o.noLog = true;
+        else throw UsageError{"unknown argument '" + a + "'"};
+    }
+    if (o.name && (o.count || o.width)) throw UsageError{"--name cannot be combined with --count or --width"};
+    if (o.commandForm && !ParseFluxCommandForm(*o.commandForm))
+        throw UsageError{"--command-form must be 2021 or current, not '" + *o.commandForm + "'"};
+    if (o.logWaitSeconds && (*o.logWaitSeconds < 0 || *o.logWaitSeconds > 3600))
+        throw UsageError{"--log-wait must be between 0 and 3600 seconds"};
+    return o;
+}
+
+// Settings file values first, then the options given.
+void Configure(CaptureRun& run, const Options& o) {
+    if (o.fluxengine) run.le_fluxexe = Utf8ToU16(*o.fluxengine);
+    if (o.out) run.le_FluxOut = Utf8ToU16(*o.out);
+    if (o.fluxOptions) run.le_fluxOptions = Utf8ToU16(*o.fluxOptions);
+    if (o.commandForm) run.commandForm = *ParseFluxCommandForm(*o.commandForm);
+    if (o.logWaitSeconds)
+        run.logWait = std::chrono::duration_cast<CaptureRun::Clock::duration>(
+            std::chrono::duration<double>(*o.logWaitSeconds));
+    run.chk_fluxA = !o.noSvg;
+    run.chk_fluxLog = !o.noLog;
+
+    DiskNaming& n = run.naming;
+    if (o.name) {
+        n.chk_FluxCountUp = false;
+        n.le_fluxDiskname = Utf8ToU16(*o.name);
+    }
+    if (o.count) n.se_FluxCount = *o.count;
+    if (o.width) n.se_stellen = *o.width;
+    if (o.prefix) {
+        n.chk_prefix = true;
+        n.le_FluxDisknamePrefix = Utf8ToU16(*o.prefix);
+    }
+    if (o.postfix) {
+        n.chk_postFix = true;
+        n.le_FluxDisknamePostfix = Utf8ToU16(*o.postfix);
+    }
+}
+
+void PrintLines(std::ostream& out, const std::vector<std::u16string>& lines) {
+    for (const auto& line : lines) out << U16ToUtf8(line) << "\n";
+}
+
+int Report(const CaptureRun& run, std::ostream& out, std::ostream& err) {
+    const CaptureResult& r = run.Result();
+    switch (r.outcome) {
+    case CaptureOutcome::Done:
+        break;
+    case CaptureOutcome::Cancelled:
+        err << "wp1conv capture: cancelled after " << U16ToUtf8(run.lb_fluxtime) << "; the reader was stopped\n";
+        return kExitFailed;
+    default:
+        err << "wp1conv capture: " << U16ToUtf8(r.message) << "\n";
+        return kExitFailed;
+    }
+
+    out << "Image: " << r.files.image.string() << "\n";
+    if (r.logAnalysed)
+        PrintLines(out, r.analysis);
+    else
+        out << "Reading out done in " << U16ToUtf8(run.lb_fluxtime) << " (h:m:s)\n";
+    for (const auto& note : r.notes) err << "wp1conv capture: " << U16ToUtf8(note) << "\n";
+
+    if (run.chk_fluxLog && !r.logAnalysed) return kExitFailed;  // the read could not be checked
+    if (!run.chk_fluxLog && r.exitCode.value_or(0) != 0) return kExitFailed;
+    return r.problemCount == 0 ? kExitOk : kExitFailed;
+}
+
 class CaptureCommand final : public Command {
 public:
     std::string_view Name() const override { return "capture"; }
-    std::string_view Summary() const override { return "(not available yet)"; }
-    void Help(std::ostream& out) const override { out << "wp1conv capture: not available yet\n"; }
-    int Run(const std::vector<std::string>&, std::ostream&, std::ostream& err) override {
-        err << "wp1conv capture: not available yet\n";
-        return kExitUsage;
+    std::string_view Summary() const override { return "read one floppy with the flux reader into a disk image"; }
+
+    void Help(std::ostream& out) const override {
+        out << "usage: wp1conv capture [OPTIONS]\n\n"
+               "Runs the flux reader once for the floppy in the drive, waits for the image,\n"
+               "analyses the reader's log track by track and prints the result.\n\n"
+               "options:\n"
+               "  --settings FILE        take the defaults from a typcon.ini\n"
+               "  --fluxengine PATH      the flux reader's executable\n"
+               "  --out DIR              capture folder (relative: under the reader's folder)\n"
+               "  --name NAME            disk name as given (no counting)\n"
+               "  --count N              disk number (default 1) ...\n"
+               "  --width W              ... with leading zeros up to W digits (default 3)\n"
+               "  --prefix TEXT          put TEXT before the disk name\n"
+               "  --postfix TEXT         put TEXT after the disk name\n"
+               "  --no-svg               no SVG picture of the disk\n"
+               "  --no-log               no log file, no analysis\n"
+               "  --options \"...\"        further parameters for the reader\n"
+               "  --command-form F       2021 (default) or current; current has no SVG picture\n"
+               "  --log-wait SECONDS     wait for the reader to end after the image (default 5)\n\n"
+               "exit status: 0 good read, 1 failed or problem read (or cancelled), 2 usage.\n"
+               "Ctrl-C cancels the run and ends the reader.\n";
+    }
+
+    int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) override {
+        Options o;
+        try {
+            o = Parse(args);
+        } catch (const UsageError& e) {
+            err << "wp1conv capture: " << e.text << "\n";
+            return kExitUsage;
+        }
+
+        PosixProcess process;
+        CaptureRun run(process);
+        process.Attach(run);
+        if (o.settingsFile) {
+            Settings s = DefaultSettings(fs::current_path());
+            try {
+                if (!ReadIni(*o.settingsFile, s)) {
+                    err << "wp1conv capture: settings file '" << o.settingsFile->string() << "' not found\n";
+                    return kExitUsage;
+                }
+            } catch (const SettingsError& e) {
+                err << "wp1conv capture: " << e.what() << "\n";
+                return kExitFailed;
+            }
+            run.ApplySettings(s);
+        }
+        Configure(run, o);
+
+        InterruptGuard guard;
+        if (!run.btn_StartFluxClick(CaptureRun::Clock::now())) return Report(run, out, err);
+        out << "Reading disk " << U16ToUtf8(run.Result().diskName) << ": " << U16ToUtf8(run.Command().display)
+            << std::endl;
+
+        while (run.Running()) {
+            if (g_interrupted) run.btn_fluxCancelClick();
+            process.Poll();
+            run.OnTick(CaptureRun::Clock::now());
+            if (run.Running()) std::this_thread::sleep_for(kTick);
+        }
+        if (run.Result().outcome == CaptureOutcome::Cancelled) process.Reap(kKillGrace);
+        return Report(run, out, err);
     }
 };
 

@@ -1,0 +1,41 @@
+// The flux reader as a POSIX child process, for wp1conv capture.
+//
+// The child runs in its own process group with stdin from /dev/null, so
+// Ctrl-C in the terminal reaches wp1conv alone, which then ends the child
+// through the capture run's cancel.
+#pragma once
+
+#include <chrono>
+#include <sys/types.h>
+
+#include "capture/CaptureRun.h"
+
+namespace wp1::cli {
+
+class PosixProcess final : public FluxProcess {
+public:
+    PosixProcess() = default;
+    PosixProcess(const PosixProcess&) = delete;
+    PosixProcess& operator=(const PosixProcess&) = delete;
+    ~PosixProcess() override;
+
+    // The run that hears of the start and the end.
+    void Attach(CaptureRun& run) { run_ = &run; }
+
+    void Start(const FluxCommand& command) override;
+    void Kill() override;
+
+    // Reaps the child when it has ended and tells the run; never blocks.
+    void Poll();
+    // Waits up to timeout for the child to end (after a Kill), then kills it
+    // hard. Returns at once when there is no child.
+    void Reap(std::chrono::milliseconds timeout);
+
+    bool Alive() const { return pid_ > 0; }
+
+private:
+    CaptureRun* run_ = nullptr;
+    pid_t pid_ = -1;
+};
+
+}  // namespace wp1::cli

@@ -1,5 +1,7 @@
 #include "view/DisplayRtf.h"
 
+#include "convert/wbasic.h"
+
 namespace wp1 {
 
 std::u16string FontNames::ScreenFontName() const {
@@ -12,7 +14,7 @@ std::u16string FontNames::ScreenFontName() const {
 }
 
 std::vector<std::u16string> DisplayRtfLines(std::u16string_view Body, const FontNames& fonts, bool black) {
-    const std::u16string size = u"20";  // twice the screen font size
+    const std::u16string size = U16(std::to_string(2 * kScreenFontSize));  // RTF sizes are half points
     std::vector<std::u16string> lines;
     lines.reserve(8);
     lines.push_back(u"{\\rtf1\\deflang1025\\ansi\\ansicpg1252\\uc1\\fcs0 ");

@@ -308,8 +308,8 @@ private:
             story.open.format = s.para;
             return true;
         }
-        if (n == u"margl") return marginLeft_ = p, true;
-        if (n == u"margr") return marginRight_ = p, true;
+        if (n == u"margl") return marginLeft_ = std::max(0, p), true;
+        if (n == u"margr") return marginRight_ = std::max(0, p), true;
         if (n == u"uc") return s.uc = Clamp(w.param, 0, kMaxUnicodeSkip), true;
         if (n == u"ansicpg") return doc_.defaultCodePage = p, true;
         if (n == u"deff") {
@@ -454,8 +454,7 @@ private:
         EndFont();
         for (std::size_t i = 0; i < stories_.size(); ++i) {
             Story& story = stories_[i];
-            if (i == 0) EndStory(story);
-            else if (story.hasContent) EndStory(story);
+            EndStory(story);
             if (i == 0) doc_.paragraphs = std::move(story.done);
             else doc_.headersFooters[i - 1].paragraphs = std::move(story.done);
         }

@@ -1,0 +1,39 @@
+// Fuzzes the RTF reader, then the writer on what was read: reading the written
+// RTF must give the same document again, and the written RTF must be ASCII.
+// The first byte chooses the input form: even - the rest as 8-bit RTF bytes,
+// odd - the rest as UTF-16 (little-endian pairs), as the screen gets it.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "view/PlainText.h"
+#include "view/RtfReader.h"
+#include "view/RtfWriter.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const bool wide = (data[0] & 1) != 0;
+    ++data;
+    --size;
+    wp1::RichDocument doc;
+    if (wide) {
+        std::u16string text;
+        for (std::size_t i = 0; i + 1 < size; i += 2)
+            text += static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+        doc = wp1::ReadRtf(text);
+    } else {
+        doc = wp1::ReadRtfBytes(std::string_view(reinterpret_cast<const char*>(data), size));
+    }
+    (void)wp1::PlainTextLines(doc);
+
+    const std::string written = wp1::WriteRtfBytes(doc);
+    for (const unsigned char c : written)
+        if (c >= 0x80) std::abort();
+    wp1::RichDocument again = wp1::ReadRtfBytes(written);
+    again.defaultCodePage = doc.defaultCodePage;  // the writer always declares Windows-1252
+    if (!(again == doc)) std::abort();
+    if (wp1::WriteRtfBytes(again) != written) std::abort();
+    return 0;
+}

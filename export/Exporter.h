@@ -1,0 +1,198 @@
+// Saving what is shown and converting in batches, as one core object that the
+// window and the command line both drive.
+//
+// An Exporter works on a ConvertSession: it saves what the session's screen
+// model shows, and its batch runs use the session's own handlers - open an
+// image (FileListBox1Click), show each document row (lb_imageClick) - and then
+// save once per ticked output type through the same save routine as a user
+// (Button1Click without a sender). It holds the state that the window keeps in
+// the Tools panel, the tag of "save text" and the save dialog, so the window
+// only mirrors it:
+//
+//   user save ("save text" / "save floattext"):
+//     if (sender is Button4) exporter.Button4Click();            // output folder
+//     auto start = exporter.BeginUserSave(sender);
+//     if (start.refusal) box(*start.refusal), stop;
+//     if (start.advancedInfo) box(kAdvancedCharsInfo);
+//     run the dialog with start.proposedName and SaveDialog1.FilterIndex;
+//     target = exporter.UserSaveTarget(chosen, filter);           // after renaming
+//     (ask before replacing target when it differs from chosen and exists)
+//     auto done = exporter.FinishUserSave(chosen, filter, replace);
+//     if (done.written) ask kTextSavedQuestion and open done.file on Yes;
+//
+//   batch: exporter.WholeImageRun() ("Convert whole image"),
+//          exporter.FolderRun(folder) ("Convert all images"),
+//          exporter.DocumentRun(file) (a stand-alone document file).
+//   ExportUi::Progress is called after each document and each image: the window
+//   repaints there and may set chk_cancel; the command line prints a line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "export/SaveText.h"
+
+namespace wp1 {
+
+class ConvertSession;
+
+// Where a batch run stands, after each document and after each image.
+struct BatchProgress {
+    std::size_t document = 0;   // documents counted in this image's run
+    std::size_t rows = 0;       // rows of the document list, placeholders included
+    std::size_t image = 0;      // images converted in this folder run (0 outside one)
+    std::size_t images = 0;     // images of the folder
+    std::filesystem::path imageFile;  // the image or document being converted
+};
+
+// The front end's boxes and progress display.
+class ExportUi {
+public:
+    virtual ~ExportUi() = default;
+    // Information box with an OK button ("We converted %d images.").
+    virtual void Message(const std::u16string& text) = 0;
+    // A failure: a file or folder that cannot be written, a document not saved.
+    virtual void Error(const std::u16string& text) = 0;
+    // After each document and each image; the window processes pending events
+    // here (repaint, a click on "cancel").
+    virtual void Progress(const BatchProgress&) {}
+    // A line the run added to the session's conversion log (an image whose
+    // directory could not be read completely); the window shows that log itself.
+    virtual void Logged(const std::u16string&) {}
+};
+
+// The save dialog's remembered choice.
+struct SaveDialogState {
+    std::filesystem::path FileName;
+    int FilterIndex = kFilterRtf;
+};
+
+// What a save did.
+struct SaveOutcome {
+    bool written = false;
+    std::filesystem::path file;  // the name written, or the one that failed
+    std::u16string error;        // why not, naming the path
+};
+
+// What a user-started save needs before its dialog.
+struct UserSaveStart {
+    std::optional<std::u16string> refusal;  // show it and stop
+    bool advancedInfo = false;              // show kAdvancedCharsInfo before the dialog
+    std::u16string proposedName;            // the dialog's file name; empty: keep the last one
+};
+
+// The result of a batch run.
+struct BatchSummary {
+    bool refused = false;          // nothing to run on (message given)
+    bool cancelled = false;        // "cancel" was ticked during the run
+    std::size_t documents = 0;     // documents shown and counted
+    std::size_t filesWritten = 0;
+    std::size_t images = 0;        // images converted (folder run)
+    std::size_t imagesSkipped = 0; // output folder existed (folder run)
+    std::vector<std::filesystem::path> written;
+    std::vector<std::u16string> errors;  // each failure as reported
+
+    bool Ok() const { return !refused && errors.empty(); }
+};
+
+// Texts of the batch runs (format strings in the labels' hints).
+inline constexpr const char16_t* kIstatusHint = u"Converted: %d of %d";
+inline constexpr const char16_t* kIfolderHint = u"Image %d of %d";
+inline constexpr const char16_t* kAllconHint = u"All converted Documents: %d";
+inline constexpr const char16_t* kImageFinished = u"We converted %d documents from this image.";
+inline constexpr const char16_t* kFolderFinished = u"We converted %d images.";
+inline constexpr std::u16string_view kSelectImageFirst = u"Please select a disk image first.";
+
+// "%d" of a hint filled in, left to right.
+std::u16string FormatCounts(std::u16string_view hint, std::initializer_list<std::size_t> values);
+
+// The disk images of a folder (".img" in any letter case), sorted by name.
+std::vector<std::filesystem::path> ImagesInFolder(const std::filesystem::path& folder);
+
+class Exporter {
+public:
+    // Both must outlive the exporter.
+    Exporter(ConvertSession& session, ExportUi& ui);
+    Exporter(const Exporter&) = delete;
+    Exporter& operator=(const Exporter&) = delete;
+
+    // ---------------------------------------------------------- state
+    OutputTypes types;            // "All types" and the four output types
+    bool chk_silent = false;      // "no finish message"
+    bool chk_convSkip = true;     // "but skip yet existing": unticked, the folder
+                                  // run converts images with an output folder again
+    bool chk_cancel = false;      // "cancel"; no run unticks it
+    int Button1Tag = kModeAsShown;
+    SaveDialogState SaveDialog1;
+    TextEncoding encoding = TextEncoding::Cp1252;
+    // Labels of the Tools panel and the running total (lb_allcon's tag).
+    std::u16string lb_istatus = u"Document...";
+    std::u16string lb_ifolder = u"Image...";
+    std::u16string lb_allcon = u"Documents...";
+    std::uint32_t lb_allconTag = 0;
+
+    // Output folders go under this folder (named like the image) instead of
+    // beside each image (the command line's --out).
+    std::optional<std::filesystem::path> outputRoot;
+
+    // The output folder of an image: beside it, or under outputRoot.
+    std::filesystem::path OutputFolderFor(const std::filesystem::path& image) const;
+
+    // ---------------------------------------------------------- single saves
+    // Steps before the dialog of "save text" (Button1) and "save floattext"
+    // (Button4): unticks "All types" (and so the four types when it was
+    // ticked), sets the save mode, checks the selection, proposes the name.
+    UserSaveStart BeginUserSave(SaveSender sender);
+
+    // The name a user-started save writes for the dialog's choice.
+    std::filesystem::path UserSaveTarget(const std::filesystem::path& chosen, int filterIndex) const;
+
+    // Writes the shown document after the dialog. replace: the user agreed to
+    // replace an existing file of the target's name (a save dialog asks for
+    // the chosen name); otherwise an existing target is left alone and
+    // reported.
+    SaveOutcome FinishUserSave(const std::filesystem::path& chosen, int filterIndex, bool replace);
+
+    // The save routine for a batch: writes what is shown under SaveDialog1's
+    // name with its filter index and Button1Tag, never replacing a file.
+    SaveOutcome Button1Click();
+
+    // "save floattext" first creates the output folder of the selected image;
+    // then the caller goes on with BeginUserSave(SaveSender::Button4).
+    SaveOutcome Button4Click();
+
+    // The request a save of this kind would make now.
+    SaveRequest Request(SaveSender sender) const;
+
+    // ---------------------------------------------------------- batch runs
+    // "Convert whole image": every document row of the selected image.
+    BatchSummary WholeImageRun();
+
+    // "Convert all images": every image of the folder whose output folder does
+    // not exist yet.
+    BatchSummary FolderRun(const std::filesystem::path& folder);
+
+    // A stand-alone document file: shown, then saved once per ticked type into
+    // folder (beside the file when none is given), named after its stem.
+    BatchSummary DocumentRun(const std::filesystem::path& file,
+                             const std::optional<std::filesystem::path>& folder = std::nullopt);
+
+private:
+    bool HeaderGroup() const;
+    bool FooterGroup() const;
+    bool StandAloneShown() const;
+    void SaveTypes(const std::filesystem::path& folder, std::u16string_view name, BatchSummary& summary);
+    void ImageRun(BatchSummary& summary, std::size_t image, std::size_t images);
+    void Report(BatchSummary& summary, std::u16string text);
+
+    ConvertSession& session_;
+    ExportUi& ui_;
+    SaveSender pendingSender_ = SaveSender::Button1;  // of the user save begun last
+};
+
+}  // namespace wp1

@@ -19,8 +19,8 @@
 //                      nolog:     writes the image but removes its log
 //   FAKEFLUX_DELAY_MS  pause after each track
 //   FAKEFLUX_IMAGE     image to hand out instead of a sample from samples/
-//   FAKEFLUX_ARGS_OUT  file to receive the working folder and each argument,
-//                      one a line
+//   FAKEFLUX_ARGS_OUT  file to receive the process id, the working folder and
+//                      each argument, one a line
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "support/ImageBuilder.h"
@@ -129,7 +130,7 @@ void RecordArguments(const std::vector<std::string>& args) {
     const std::string out = Env("FAKEFLUX_ARGS_OUT");
     if (out.empty()) return;
     std::ofstream f(out, std::ios::binary);
-    f << fs::current_path().string() << "\n";
+    f << ::getpid() << "\n" << fs::current_path().string() << "\n";
     for (const auto& a : args) f << a << "\n";
 }
 

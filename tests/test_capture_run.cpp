@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "app/Settings.h"
+#include "capture/CaptureRun.h"
+
+namespace wp1 {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = CaptureRun::Clock;
+
+// Records what the run asks of the process; answers a start at once unless
+// told to wait or to fail.
+class FakeProcess final : public FluxProcess {
+public:
+    enum class Answer { Started, Failed, Later };
+
+    void Start(const FluxCommand& command) override {
+        starts.push_back(command);
+        if (answer == Answer::Started) run->OnStarted();
+        if (answer == Answer::Failed) run->OnStartFailed(13, u"Permission denied");
+    }
+    void Kill() override { ++kills; }
+
+    CaptureRun* run = nullptr;
+    Answer answer = Answer::Started;
+    std::vector<FluxCommand> starts;
+    int kills = 0;
+};
+
+class CaptureRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("wp1_capture_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "fe dir");
+        Put(dir_ / "fe dir" / "fluxengine", "stand-in");
+        process_.run = &run_;
+        run_.le_fluxexe = (dir_ / "fe dir" / "fluxengine").u16string();
+        run_.logWait = 3s;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path Out() const { return dir_ / "fe dir" / "Images"; }
+    static void Put(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+    static std::string Get(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    // What the reader leaves behind after a good read.
+    void ReaderWrites(const std::string& stem, const std::string& log) {
+        Put(Out() / (stem + ".log"), log);
+        Put(Out() / (stem + ".svg"), "<svg/>");
+        Put(Out() / (stem + ".img"), std::string(239616, '\0'));
+    }
+
+    fs::path dir_;
+    FakeProcess process_;
+    CaptureRun run_{process_};
+    Clock::time_point t0_ = Clock::time_point{} + 1000s;
+};
+
+TEST_F(CaptureRunTest, GoodReadAnalysesTheLogShowsThePictureAndCountsUp) {
+    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
+    EXPECT_TRUE(run_.Running());
+    EXPECT_EQ(run_.naming.le_fluxDiskname, u"001");
+    EXPECT_EQ(run_.Browser.kind, BrowserContent::Kind::Html);
+    EXPECT_EQ(run_.Browser.html, u"<h1>Disk 001 is reading now...</h1><p>Results will visible here soon.</p>");
+    ASSERT_EQ(process_.starts.size(), 1u);
+    EXPECT_EQ(process_.starts[0].workingFolder, Out());
+    EXPECT_TRUE(fs::is_directory(Out()));
+
+    run_.OnTick(t0_ + 3725s);
+    EXPECT_EQ(run_.lb_fluxtime, u"1:02:05");
+    EXPECT_EQ(run_.Phase(), CapturePhase::Reading);
+
+    ReaderWrites("001", "  0.0: 199 ms\r\n 1.0: 199 ms\r\n");
+    run_.OnTick(t0_ + 3726s);
+    EXPECT_EQ(run_.Phase(), CapturePhase::Finishing);
+    run_.OnProcessEnded(0);
+
+    EXPECT_FALSE(run_.Running());
+    const CaptureResult& r = run_.Result();
+    EXPECT_EQ(r.outcome, CaptureOutcome::Done);
+    EXPECT_TRUE(r.logAnalysed);
+    EXPECT_EQ(r.problemCount, 0u);
+    EXPECT_TRUE(r.countedUp);
+    EXPECT_EQ(run_.naming.se_FluxCount, 2);
+    EXPECT_EQ(run_.naming.le_fluxDiskname, u"002");
+    EXPECT_EQ(run_.Browser.kind, BrowserContent::Kind::Svg);
+    EXPECT_EQ(run_.Browser.svg, Out() / "001.svg");
+    const std::vector<std::u16string> memo = {u"  0.0: 199 ms",
+                                              u" 1.0: 199 ms",
+                                              u"",
+                                              u"",
+                                              u"------------ RESULTS of disk 001 --------------------",
+                                              u"*** Great disk condition! No errors.",
+                                              u"Reading out done in 1:02:06 (h:m:s)"};
+    EXPECT_EQ(run_.memo_flux, memo);
+    EXPECT_EQ(Get(Out() / "001.log"),
+              "  0.0: 199 ms\r\n 1.0: 199 ms\r\n\r\n\r\n------------ RESULTS of disk 001 --------------------\r\n"
+              "*** Great disk condition! No errors.\r\nReading out done in 1:02:06 (h:m:s)\r\n");
+    EXPECT_FALSE(run_.ConvertAfterwards());
+    run_.chk_FluxThenConvert = true;
+    EXPECT_TRUE(run_.ConvertAfterwards());
+}
+
+TEST_F(CaptureRunTest, CancelKillsTheReaderAndKeepsTheName) {
+    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
+    run_.btn_fluxCancelClick();
+    EXPECT_EQ(process_.kills, 1);
+    EXPECT_FALSE(run_.Running());
+    EXPECT_EQ(run_.btn_fluxCancel_Tag, 1);
+    EXPECT_EQ(run_.Result().outcome, CaptureOutcome::Cancelled);
+    EXPECT_FALSE(run_.Result().countedUp);
+    EXPECT_EQ(run_.naming.se_FluxCount, 1);
+
+    run_.OnProcessEnded(143);  // the killed reader's end changes nothing
+    EXPECT_EQ(run_.Result().outcome, CaptureOutcome::Cancelled);
+    ASSERT_TRUE(run_.btn_StartFluxClick(t0_ + 5s));
+    EXPECT_EQ(run_.btn_fluxCancel_Tag, 0);
+    EXPECT_EQ(process_.starts.back().arguments[5], u"001.img");
+}
+
+TEST_F(CaptureRunTest, CancelBeforeTheStartIsAnsweredKillsOnStart) {
+    process_.answer = FakeProcess::Answer::Later;
+    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
+    run_.btn_fluxCancelClick();
+    EXPECT_EQ(process_.kills, 0);
+    run_.OnStarted();
+    EXPECT_EQ(process_.kills, 1);
+}
+
+TEST_F(CaptureRunTest, CloseQueryCancelsOnlyARunningCapture) {
+    run_.CancelForClose();
+    EXPECT_EQ(process_.kills, 0);
+    EXPECT_EQ(run_.Result().outcome, CaptureOutcome::None);
+    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
+    run_.CancelForClose();
+    EXPECT_EQ(process_.kills, 1);
+    EXPECT_EQ(run_.Result().outcome, CaptureOutcome::Cancelled);
+}
+
+TEST_F(CaptureRunTest, ReaderEndingWithoutImageEndsTheRunWithItsExitCode) {
+    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
+    Put(Out() / "001.log", "Reading from: drive:1\r\n");
+    run_.OnProcessEnded(1);
+    EXPECT_FALSE(run_.Running());
+    const CaptureResult& r = run_.Result();
+    EXPECT_EQ(r.outcome, CaptureOutcome::EndedWithoutImage);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.message, u"FluxEngine ended with exit code 1 without writing the image " +
+                             (Out() / "001.img").u16string() + u".");
+    EXPECT_EQ(run_.memo_flux, (std::vector<std::u16string>{u"Reading from: drive:1", r.message}));
+    EXPECT_FALSE(r.countedUp);
+    EXPECT_EQ(run_.naming.se_FluxCount, 1);
+}
+
+TEST_F(CaptureRunTest, StartFailureAddsTheResultLine) {
+    process_.answer = FakeProcess::Answer::Failed;
+    run_.memo_flux = {u"earlier"};
+    run_.btn_StartFluxClick(t0_);
+    EXPECT_FALSE(run_.Running());
+    EXPECT_EQ(run_.Result().outcome, CaptureOutcome::StartFailed);
+    EXPECT_EQ(run_.memo_flux.back(), u"FluxEngine-Result: 13:\n\rPermission denied");
+    EXPECT_EQ(run_.memo_flux.front(), u"earlier");
+    EXPECT_EQ(run_.naming.se_FluxCount, 1);
+}
+
+TEST_F(CaptureRunTest, MissingReaderChangesNothing) {
+    run_.le_fluxexe = (dir_ / "nowhere" / "fluxengine").u16string();
+    run_.naming.se_FluxCount = 5;
+    EXPECT_FALSE(run_.btn_StartFluxClick(t0_));
+    EXPECT_EQ(run_.Result().outcome, CaptureOutcome::NotFound);
+    EXPECT_EQ(run_.Result().message, u"Flux-Enging not found. Please check your settings.");
+    EXPECT_EQ(run_.naming.le_fluxDiskname, u"");
+    EXPECT_EQ(run_.Browser.kind, BrowserContent::Kind::None);
+    EXPECT_TRUE(run_.memo_flux.empty());
+    EXPECT_TRUE(process_.starts.empty());
+}
+
+TEST_F(CaptureRunTest, ExistingImageIsRefusedAndKept) {
+    fs::create_directories(Out());
+    Put(Out() / "001.img", "old disk");
+    EXPECT_FALSE(run_.btn_StartFluxClick(t0_));
+    EXPECT_EQ(run_.Result().outcome, CaptureOutcome::ImageExists);
+    EXPECT_NE(run_.Result().message.find(u"already exists"), std::u16string::npos);
+    EXPECT_TRUE(process_.starts.empty());
+    EXPECT_EQ(Get(Out() / "001.img"), "old disk");
+}
+
+TEST_F(CaptureRunTest, LogThatNeverAppearsEndsTheWaitInBoundedTime) {
+    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
+    Put(Out() / "001.img", std::string(100, '\0'));
+    Put(Out() / "001.svg", "<svg/>");
+    run_.OnTick(t0_ + 10s);
+    EXPECT_EQ(run_.Phase(), CapturePhase::Finishing);
+    run_.OnTick(t0_ + 12s);
+    EXPECT_TRUE(run_.Running());
+    run_.OnTick(t0_ + 13s);  // logWait after the image: the run ends although the reader never did
+    EXPECT_FALSE(run_.Running());
+    const CaptureResult& r = run_.Result();
+    EXPECT_EQ(r.outcome, CaptureOutcome::Done);
+    EXPECT_FALSE(r.logAnalysed);
+    ASSERT_EQ(r.notes.size(), 1u);
+    EXPECT_NE(r.notes[0].find(u"was not written"), std::u16string::npos);
+    EXPECT_TRUE(r.countedUp);
+    EXPECT_EQ(process_.kills, 0);
+}
+
+TEST_F(CaptureRunTest, CancelDuringTheLogWaitEndsTheRun) {
+    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
+    Put(Out() / "001.img", "x");
+    run_.OnTick(t0_ + 1s);
+    run_.btn_fluxCancelClick();
+    EXPECT_FALSE(run_.Running());
+    EXPECT_EQ(run_.Result().outcome, CaptureOutcome::Cancelled);
+    EXPECT_EQ(process_.kills, 1);
+    EXPECT_EQ(run_.naming.se_FluxCount, 1);
+}
+
+TEST_F(CaptureRunTest, OneRunAtATime) {
+    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
+    EXPECT_FALSE(run_.btn_StartFluxClick(t0_ + 1s));
+    EXPECT_EQ(process_.starts.size(), 1u);
+    EXPECT_TRUE(run_.Running());
+}
+
+TEST_F(CaptureRunTest, DiskNameIsEscapedInTheNotice) {
+    run_.naming.chk_FluxCountUp = false;
+    run_.naming.le_fluxDiskname = u"<b>Tom & Jerry's";
+    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
+    EXPECT_EQ(run_.Browser.html,
+              u"<h1>Disk &lt;b&gt;Tom &amp; Jerry&#39;s is reading now...</h1><p>Results will visible here soon.</p>");
+    EXPECT_EQ(process_.starts[0].arguments[5], u"<b>Tom & Jerry's.img");
+}
+
+TEST_F(CaptureRunTest, NameWithAFolderSeparatorIsRefused) {
+    run_.naming.chk_FluxCountUp = false;
+    run_.naming.le_fluxDiskname = u"../elsewhere";
+    EXPECT_FALSE(run_.btn_StartFluxClick(t0_));
+    EXPECT_EQ(run_.Result().outcome, CaptureOutcome::BadName);
+    EXPECT_TRUE(process_.starts.empty());
+}
+
+TEST_F(CaptureRunTest, WithoutLogTheMemoKeepsItsContent) {
+    run_.chk_fluxLog = false;
+    run_.memo_flux = {u"earlier"};
+    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
+    EXPECT_FALSE(process_.starts[0].stdoutFile);
+    ReaderWrites("001", "");
+    run_.OnProcessEnded(0);
+    EXPECT_EQ(run_.Result().outcome, CaptureOutcome::Done);
+    EXPECT_FALSE(run_.Result().logAnalysed);
+    EXPECT_EQ(run_.memo_flux.front(), u"earlier");
+    EXPECT_EQ(run_.Browser.kind, BrowserContent::Kind::Svg);
+}
+
+TEST_F(CaptureRunTest, CurrentCommandFormSaysThePictureIsUnavailable) {
+    run_.commandForm = FluxCommandForm::Current;
+    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
+    EXPECT_EQ(process_.starts[0].arguments[1], u"-c");
+    ASSERT_EQ(run_.Result().notes.size(), 1u);
+    ReaderWrites("001", " 0.0: ok\r\n");
+    run_.OnProcessEnded(0);
+    EXPECT_EQ(run_.Browser.kind, BrowserContent::Kind::Html);  // the notice stays
+    EXPECT_EQ(run_.memo_flux.back(), run_.Result().notes[0]);
+    EXPECT_EQ(Get(Out() / "001.log").find("SVG"), std::string::npos);
+}
+
+TEST_F(CaptureRunTest, SettingsCarryTheReaderTexts) {
+    Settings s = DefaultSettings(dir_);
+    s.fluxexe = u"/opt/fe";
+    s.FluxOut = u"/data";
+    s.fluxOptions = u"--x";
+    s.fluxCommandForm = FluxCommandForm::Current;
+    run_.ApplySettings(s);
+    EXPECT_EQ(run_.le_fluxexe, u"/opt/fe");
+    EXPECT_EQ(run_.commandForm, FluxCommandForm::Current);
+    Settings back = DefaultSettings(dir_);
+    run_.StoreSettings(back);
+    EXPECT_EQ(back.FluxOut, u"/data");
+    EXPECT_EQ(back.fluxOptions, u"--x");
+}
+
+TEST(ElapsedText, HoursMinutesSeconds) {
+    EXPECT_EQ(ElapsedText(0s), u"0:00:00");
+    EXPECT_EQ(ElapsedText(59s), u"0:00:59");
+    EXPECT_EQ(ElapsedText(3600s + 61s), u"1:01:01");
+    EXPECT_EQ(ElapsedText(-5s), u"0:00:00");
+}
+
+}  // namespace
+}  // namespace wp1

@@ -1,0 +1,51 @@
+#include "app/Fonts.h"
+
+#include <QFontDatabase>
+#include <QHash>
+
+namespace wp1::gui {
+
+namespace {
+
+// Installed families by lower-case name; read once, the list does not change
+// while the program runs.
+const QHash<QString, QString>& Families() {
+    static const QHash<QString, QString> families = [] {
+        QHash<QString, QString> h;
+        for (const QString& f : QFontDatabase::families()) h.insert(f.toLower(), f);
+        return h;
+    }();
+    return families;
+}
+
+QString FirstFixedFamily() {
+    static const QString first = [] {
+        for (const QString& f : QFontDatabase::families())
+            if (QFontDatabase::isFixedPitch(f)) return f;
+        return QString();
+    }();
+    return first;
+}
+
+}  // namespace
+
+bool FontInstalled(const QString& family) {
+    return Families().contains(family.toLower());
+}
+
+QString InstalledFamily(const QString& wanted) {
+    if (auto it = Families().constFind(wanted.toLower()); it != Families().constEnd()) return *it;
+    if (FontInstalled(kPreferredMono)) return Families().value(kPreferredMono.toLower());
+    const QString fixed = FirstFixedFamily();
+    return fixed.isEmpty() ? wanted : fixed;
+}
+
+QFont ScreenFont(const QString& wanted, int pointSize) {
+    QFont f(InstalledFamily(wanted));
+    f.setPointSize(pointSize);
+    f.setFixedPitch(true);
+    f.setStyleHint(QFont::TypeWriter);
+    return f;
+}
+
+}  // namespace wp1::gui

@@ -1,0 +1,354 @@
+// The main window TForm1: four pages ("Read new WP-Floppy", "Convert",
+// "Setup", "Help?") with every control of the program, and the handlers that
+// the controls' events run.
+//
+// The window owns no conversion logic: the core session (document list, show
+// flow, converter, screen model) decides, the window mirrors its state into
+// the controls. Handlers take the sending object like their counterparts in the
+// description of the program; called from code they get no sender (nullptr).
+//
+// Where the methods live:
+//   Unit1.cpp          frame, page 0 and "Help?" controls, start-up, close,
+//                      "Tools" check box, hint/tag helpers, dropping files
+//   Unit1_Convert.cpp  page "Convert": file browser, document list, show flow,
+//                      the WP-1 screen, layout panel, gutter following
+//   Unit1_Setup.cpp    page "Setup": font slots, options, screen font, chart
+//   Unit1_Save.cpp     saving the shown document (Button1Click)
+//   Unit1_Tools.cpp    batch tools (CheckBox2Click, Button6Click, Button5Click)
+//   Unit1_Capture.cpp  capture page handlers, documentation, browser hooks
+#pragma once
+
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "convert/WP1convert.h"
+#include "view/DisplayRtf.h"
+#include "view/ScreenModel.h"
+
+class QCheckBox;
+class QComboBox;
+class QFontDialog;
+class QFileDialog;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollBar;
+class QSpinBox;
+class QSplitter;
+class QStackedWidget;
+class QTabWidget;
+class QTimer;
+class QWidget;
+
+namespace wp1::gui {
+class ActivityIndicator;
+class ClickListBox;
+class DirectoryListBox;
+class FileListBox;
+class LayoutPanel;
+class RadioGroup;
+class RichTextEdit;
+}  // namespace wp1::gui
+
+namespace wp1 {
+class ConvertSession;
+struct Settings;
+}
+
+class TForm1 : public QMainWindow, public wp1::ConverterHost {
+    Q_OBJECT
+
+public:
+    // configDir: folder of typcon.ini. Empty: the environment variable
+    // WP1RESCUE_CONFIG_DIR when set, else the program folder.
+    explicit TForm1(const QString& configDir = QString(), QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // ---------------------------------------------------------- non-visual
+    QFontDialog* FontDialog1 = nullptr;
+    QFileDialog* SaveDialog1 = nullptr;  // set up by the save code on first use
+    QTimer* Timer1 = nullptr;            // browser start-up poll, 1000 ms, off
+
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;  // "Read new WP-Floppy"
+    QWidget* TabSheet2 = nullptr;  // "Convert"
+    QWidget* TabSheet3 = nullptr;  // "Setup"
+    QWidget* TabSheet4 = nullptr;  // "Help?"
+
+    // ---------------------------------------------------------- page 0
+    QGroupBox* gb_fluxSettings = nullptr;  // " Settings "
+    QLineEdit* le_fluxexe = nullptr;
+    QPushButton* btn_fluxexe = nullptr;    // "..."
+    QLineEdit* le_fluxOptions = nullptr;
+    QLineEdit* le_FluxOut = nullptr;
+    QPushButton* btn_FluxOut = nullptr;    // "..."
+    QCheckBox* chk_fluxA = nullptr;
+    QCheckBox* chk_fluxLog = nullptr;
+    QCheckBox* chk_FluxThenConvert = nullptr;
+    QLineEdit* le_fluxConv = nullptr;
+    QPushButton* btn_fluxConv = nullptr;   // "..."
+    QGroupBox* gb_fluxRun = nullptr;       // " Insert the disk and press Start ... "
+    QCheckBox* chk_prefix = nullptr;
+    QLineEdit* le_FluxDisknamePrefix = nullptr;
+    QLineEdit* le_fluxDiskname = nullptr;
+    QCheckBox* chk_postFix = nullptr;
+    QLineEdit* le_FluxDisknamePostfix = nullptr;
+    QSpinBox* UpDown1 = nullptr;           // arrows beside the postfix
+    QLabel* Label8 = nullptr;              // ".img"
+    QCheckBox* chk_FluxCountUp = nullptr;
+    QLabel* lb_fluxNext = nullptr;         // "so next number when click Start:"
+    QSpinBox* se_FluxCount = nullptr;
+    QCheckBox* CheckBox3 = nullptr;
+    QSpinBox* se_stellen = nullptr;
+    QPushButton* btn_StartFlux = nullptr;
+    QPushButton* btn_fluxCancel = nullptr;
+    wp1::gui::ActivityIndicator* ai = nullptr;
+    QLabel* lb_fluxtime = nullptr;
+    QLabel* lb_hdHole = nullptr;           // "Remember: cover the HD-hole ..."
+    QPushButton* Button8 = nullptr;        // "Documentation"
+    QSplitter* sp_flux = nullptr;
+    QWidget* BrowserView = nullptr;        // host of the result browser
+    QWidget* Browser = nullptr;            // the browser itself, once created
+    QPlainTextEdit* memo_flux = nullptr;
+
+    // ---------------------------------------------------------- page 1
+    QWidget* pn_File = nullptr;
+    QComboBox* DriveComboBox1 = nullptr;
+    QCheckBox* ToggleSwitch1 = nullptr;    // on: "*.img", off: "*.wp1"
+    wp1::gui::DirectoryListBox* DirectoryListBox1 = nullptr;
+    wp1::gui::FileListBox* FileListBox1 = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QLabel* Label1 = nullptr;              // "File-Infos"
+    QCheckBox* CheckBox1 = nullptr;        // "Tools"
+    QStackedWidget* pn_list = nullptr;     // lb_image over the "Choose..." panel
+    QLabel* pn_choose = nullptr;           // "Choose an image file!"
+    wp1::gui::ClickListBox* lb_image = nullptr;
+    QPlainTextEdit* memo_skips = nullptr;
+    QPushButton* btn_Convert = nullptr;    // "show file"
+    QPushButton* Button1 = nullptr;        // "save text"
+    QPushButton* Button4 = nullptr;        // "save floattext"
+    QPushButton* btn_image = nullptr;      // hidden "open image"; enabled = image
+    wp1::gui::LayoutPanel* pn_Layout = nullptr;
+    QLabel* lb_mtop = nullptr;
+    QLabel* lb_mbot = nullptr;
+    QLabel* lb_btop = nullptr;
+    QLabel* lb_bbot = nullptr;
+    QLabel* pn_head = nullptr;
+    QLabel* pn_foot = nullptr;
+    QLabel* lb_Layout = nullptr;
+    QLabel* lb_left = nullptr;
+    QLabel* lb_right = nullptr;
+
+    QFrame* pn_Tools = nullptr;
+    QLabel* lb_tools = nullptr;            // "Tools"
+    QCheckBox* CheckBox2 = nullptr;        // "All types"
+    QCheckBox* chk_toR = nullptr;
+    QCheckBox* chk_toRF = nullptr;
+    QCheckBox* chk_toT = nullptr;
+    QCheckBox* chk_toTF = nullptr;
+    QPushButton* Button6 = nullptr;        // "Convert whole image"
+    QLabel* lb_istatus = nullptr;
+    QCheckBox* chk_silent = nullptr;
+    QPushButton* Button5 = nullptr;        // "Convert all images\nfrom whole folder"
+    QCheckBox* chk_convSkip = nullptr;
+    QLabel* lb_ifolder = nullptr;
+    QLabel* lb_allcon = nullptr;
+    QCheckBox* chk_cancel = nullptr;
+    QPlainTextEdit* memo_convLog = nullptr;
+
+    QFrame* pn_Screen = nullptr;
+    QLabel* lb_Status = nullptr;
+    QLabel* lb_Lineal = nullptr;
+    QLabel* lb_cursor = nullptr;
+    wp1::gui::RichTextEdit* re_linle = nullptr;
+    wp1::gui::RichTextEdit* re_left = nullptr;
+    wp1::gui::RichTextEdit* RichEdit1 = nullptr;
+    QScrollBar* ScrollBar1 = nullptr;      // hidden
+    QLabel* lb_Status2 = nullptr;
+    wp1::gui::RichTextEdit* RichEdit2 = nullptr;
+    wp1::gui::RichTextEdit* RichEdit3 = nullptr;
+    QFrame* pn_preview = nullptr;          // hidden preview panel
+    wp1::gui::RichTextEdit* re_pre = nullptr;
+    QPushButton* btn_preview = nullptr;    // "Preview"
+    QSpinBox* se_zoom = nullptr;           // "Zoom %"
+
+    // ---------------------------------------------------------- page 2
+    QGroupBox* gb_f10 = nullptr;
+    QPushButton* btn_f10 = nullptr;
+    QLabel* lb_f10 = nullptr;
+    QLineEdit* le_f10 = nullptr;
+    QGroupBox* gb_f12 = nullptr;
+    QPushButton* btn_f12 = nullptr;
+    QLabel* lb_f12 = nullptr;
+    QLineEdit* le_f12 = nullptr;
+    QGroupBox* gb_f15 = nullptr;
+    QPushButton* btn_f15 = nullptr;
+    QLabel* lb_f15 = nullptr;
+    QLineEdit* le_f15 = nullptr;
+    QCheckBox* chk_20 = nullptr;
+    QLineEdit* ed_20 = nullptr;
+    QCheckBox* chk_F4 = nullptr;
+    QLineEdit* ed_F4 = nullptr;
+    QLabel* lb_debugNote = nullptr;
+    QCheckBox* chk_stop = nullptr;
+    wp1::gui::RadioGroup* rg_screenFont = nullptr;
+    QGroupBox* gb_ownDefs = nullptr;       // "Own defs:"
+    QLabel* Label2 = nullptr;
+    QLabel* Label4 = nullptr;              // "ⓘ"
+    QPlainTextEdit* m_op = nullptr;
+    QPushButton* Button2 = nullptr;        // "Chartable"
+
+    // ---------------------------------------------------------- page 3
+    QPlainTextEdit* Memo2 = nullptr;
+
+    // ---------------------------------------------------------- handlers
+    void FormCreate(QObject* Sender);
+    void FormCloseQuery(QObject* Sender, bool& CanClose);
+    // page 0 (Unit1_Capture.cpp)
+    void btn_StartFluxClick(QObject* Sender);
+    void btn_fluxCancelClick(QObject* Sender);
+    void chk_fluxCountClick(QObject* Sender);
+    void se_FluxCountChange(QObject* Sender);
+    void Button8Click(QObject* Sender);
+    void BrowserInitializationError(QObject* Sender, const QString& error);
+    void BrowserAfterCreated(QObject* Sender);
+    void Timer1Timer(QObject* Sender);
+    // page 1 (Unit1_Convert.cpp, Unit1_Save.cpp, Unit1_Tools.cpp)
+    void ToggleSwitch1Click(QObject* Sender);
+    void FileListBox1Click(QObject* Sender);
+    void lb_imageClick(QObject* Sender);
+    void btn_ConvertClick(QObject* Sender);
+    void btn_imageClick(QObject* Sender);
+    void CheckBox1Click(QObject* Sender);
+    void Button1Click(QObject* Sender);
+    void Button6Click(QObject* Sender);
+    void Button5Click(QObject* Sender);
+    void CheckBox2Click(QObject* Sender);
+    void RichEdit1Click(QObject* Sender);
+    void RichEdit1KeyUp(QObject* Sender);
+    void RichEdit1MouseWheel(QObject* Sender);
+    // Returns true when the key is swallowed (Enter and Down).
+    bool RichEdit2KeyDown(QObject* Sender, int key);
+    void ScrollBar1Scroll(QObject* Sender, int scrollCode, int scrollPos);
+    // page 2 (Unit1_Setup.cpp)
+    void btn_f10Click(QObject* Sender);
+    void rg_screenFontClick(QObject* Sender);
+    void Label4Click(QObject* Sender);
+    void Button2Click(QObject* Sender);
+    // Gutters follow the text's vertical scrolling: every change of
+    // RichEdit1's vertical scroll position lands here.
+    void MyNewWndProc();
+
+    // ---------------------------------------------------------- routines
+    // Loads the control's document from the screen model and applies the
+    // screen font and size to the screen's controls.
+    void UpdateRTF(wp1::gui::RichTextEdit* rte);
+    void ReadIni();
+    void WriteIni();  // throws wp1::SettingsError
+    // The skip list of the last conversion (shown by memo_skips).
+    std::uint8_t Skipcount() const;
+
+    // ConverterHost: the conversion options straight from the Setup page.
+    bool ShowBlanks() const override;
+    std::u16string BlankMark() const override;
+    bool ShowSpaces() const override;
+    std::u16string SpaceMark() const override;
+    bool StopItalic() const override;
+    std::vector<std::u16string> OwnDefinitions() const override;
+
+    // ---------------------------------------------------------- helpers
+    // Hints: labels keep format templates and lists their last row in the
+    // "Hint" property; SetHint also shows it as a tooltip when asked.
+    static QString Hint(const QObject* o);
+    static void SetHint(QWidget* w, const QString& hint, bool tooltip);
+    // Tags: small values kept with a control (property "Tag").
+    static int Tag(const QObject* o);
+    static void SetTag(QObject* o, int tag);
+
+    // Questions and messages. Tests replace these hooks to answer without a
+    // modal box; the window's own boxes are used while they are empty.
+    std::function<bool(const QString& text)> askYesNoHook;
+    std::function<void(const QString& text)> messageHook;
+    bool AskYesNo(const QString& text);
+    void ShowMessage(const QString& text);
+    void ShowError(const QString& text);
+
+    // The program folder (with a trailing separator) and typcon.ini's folder.
+    QString ProgramFolder() const { return programFolder_; }
+    QString ConfigFolder() const { return configFolder_; }
+
+    // Opens a folder or file as if dropped on the window: a folder becomes the
+    // browser's folder, a file is selected in it and clicked.
+    bool OpenPath(const QString& path);
+
+    // Shows document row `row` of the open image (when there is one), lets
+    // the window settle and saves a picture of it. For the screenshot script.
+    bool SaveScreenshot(const QString& file, int row);
+
+    // The font names of the three slots and the screen font choice, as the
+    // display RTF names them.
+    wp1::FontNames FontNamesNow() const;
+
+    // The screen's documents (what RichEdit1/2/3 and re_pre show).
+    wp1::ScreenModel& Screen();
+
+    // Capture hooks, filled by the capture code (Unit1_Capture.cpp):
+    bool CaptureRunning() const;  // a capture run waits
+    void CancelCapture();         // ends that wait
+    void RequestBrowser();        // FormCreate: create the browser or arm Timer1
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BuildForm();
+    void BuildCapturePage(QWidget* page);
+    void BuildConvertPage(QWidget* page);
+    void BuildFileColumn(QWidget* parent);
+    void BuildToolsPanel(QWidget* parent);
+    void BuildScreen(QWidget* parent);
+    void BuildSetupPage(QWidget* page);
+    void BuildHelpPage(QWidget* page);
+    void WireEvents();
+    void WireConvertEvents();
+    void WireSetupEvents();
+
+    // page 1 helpers (Unit1_Convert.cpp)
+    void SetBrowserFolder(const QString& folder);
+    void FillDrives();
+    void MirrorSession();        // buttons, Label1, list, skip memo from the core
+    void ShowDocumentList();
+    void ShowLayout();
+    void ShowScreen();           // all screen controls from the core
+    void ScreenRefresh();        // status line, gutters, cursor mark, ruler
+    void ApplyScreenFont();
+    void SyncGutterScroll();
+    void ShowSkips();
+    int CurrentCpi() const;
+
+    // page 2 helpers (Unit1_Setup.cpp)
+    void SetSlotFont(int slot, const QString& name);
+    QString SlotFont(int slot) const;
+
+    QString programFolder_;
+    QString configFolder_;
+    std::unique_ptr<wp1::ScreenModel> ownScreen_;  // until a session exists
+    std::unique_ptr<wp1::Settings> settings_;  // as read, for values no control shows
+    int screenFontItem_ = 0;
+    bool syncingGutters_ = false;
+};

@@ -1,0 +1,115 @@
+#include "view/widgets/FileBrowser.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
+
+namespace wp1::gui {
+
+namespace {
+constexpr int kPathRole = Qt::UserRole + 1;
+const QString kIndent = QStringLiteral("  ");
+}  // namespace
+
+DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        if (!item) return;
+        const QString folder = item->data(kPathRole).toString();
+        if (folder != directory_ && SetDirectory(folder)) emit directoryChanged(directory_);
+    });
+}
+
+bool DirectoryListBox::SetDirectory(const QString& folder) {
+    const QFileInfo info(folder);
+    if (folder.isEmpty() || !info.isDir()) return false;
+    directory_ = QDir::cleanPath(info.absoluteFilePath());
+    Fill();
+    return true;
+}
+
+void DirectoryListBox::Fill() {
+    clear();
+    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    QStringList chain;
+    for (QDir d(directory_);; ) {
+        chain.prepend(d.absolutePath());
+        if (d.isRoot() || !d.cdUp()) break;
+    }
+    int depth = 0;
+    QListWidgetItem* current = nullptr;
+    for (const QString& path : chain) {
+        const QString name = QDir(path).isRoot() ? path : QFileInfo(path).fileName();
+        auto* item = new QListWidgetItem(open, kIndent.repeated(depth) + name, this);
+        item->setData(kPathRole, path);
+        current = item;
+        ++depth;
+    }
+    const QFileInfoList subs = QDir(directory_).entryInfoList(
+        QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& sub : subs) {
+        auto* item = new QListWidgetItem(closed, kIndent.repeated(depth) + sub.fileName(), this);
+        item->setData(kPathRole, sub.absoluteFilePath());
+    }
+    if (current) setCurrentItem(current);
+}
+
+ClickListBox::ClickListBox(QWidget* parent) : QListWidget(parent) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void ClickListBox::mouseReleaseEvent(QMouseEvent* e) {
+    QListWidget::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && itemAt(e->position().toPoint())) emit userClicked();
+}
+
+void ClickListBox::keyPressEvent(QKeyEvent* e) {
+    const int before = currentRow();
+    QListWidget::keyPressEvent(e);
+    if (currentRow() != before && currentRow() >= 0) emit userClicked();
+}
+
+FileListBox::FileListBox(QWidget* parent) : ClickListBox(parent) {}
+
+void FileListBox::SetDirectory(const QString& folder) {
+    directory_ = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    Update();
+}
+
+void FileListBox::SetMask(const QString& mask) {
+    if (mask == mask_) return;
+    mask_ = mask;
+    Update();
+}
+
+void FileListBox::Update() {
+    const QListWidgetItem* sel = currentItem();
+    const QString keep = sel ? sel->text() : QString();
+    clear();
+    if (directory_.isEmpty()) return;
+    QDir dir(directory_);
+    dir.setNameFilters({mask_});
+    // QDir compares name filters without regard to case unless told otherwise.
+    const QStringList files = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    addItems(files);
+    if (!keep.isEmpty()) SelectFile(keep);
+}
+
+QString FileListBox::FileName() const {
+    const QListWidgetItem* item = currentItem();
+    if (!item || !item->isSelected()) return QString();
+    return QDir(directory_).filePath(item->text());
+}
+
+bool FileListBox::SelectFile(const QString& name) {
+    const QList<QListWidgetItem*> found = findItems(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (found.isEmpty()) return false;
+    setCurrentItem(found.front());
+    found.front()->setSelected(true);
+    return true;
+}
+
+}  // namespace wp1::gui

@@ -1,0 +1,328 @@
+#include "view/widgets/RichTextEdit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace wp1::gui {
+
+namespace {
+
+// Where the model's formats ride along in the Qt document, so that edits can
+// be read back without loss.
+constexpr int kCharFormatIndex = QTextFormat::UserProperty + 1;
+constexpr int kParaFormatIndex = QTextFormat::UserProperty + 2;
+
+constexpr qreal kTwipsPerPixel = 15.0;  // 1440 twips an inch at 96 pixels an inch
+
+QString ToQt(const std::u16string& s) {
+    QString q = QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+    q.replace(QChar(kSoftBreak), QChar::LineSeparator);
+    return q;
+}
+
+std::u16string FromQt(const QString& q) {
+    std::u16string s(reinterpret_cast<const char16_t*>(q.utf16()), static_cast<std::size_t>(q.size()));
+    std::replace(s.begin(), s.end(), static_cast<char16_t>(QChar::LineSeparator), kSoftBreak);
+    // QTextDocument hands out paragraph separators inside fragments only for
+    // pasted text; they are line breaks there too.
+    std::replace(s.begin(), s.end(), static_cast<char16_t>(QChar::ParagraphSeparator), kSoftBreak);
+    return s;
+}
+
+int LinesIn(const QTextBlock& b) {
+    return static_cast<int>(b.text().count(QChar::LineSeparator)) + 1;
+}
+
+Qt::Alignment ToQt(Alignment a) {
+    switch (a) {
+    case Alignment::Centre: return Qt::AlignHCenter;
+    case Alignment::Right: return Qt::AlignRight;
+    case Alignment::Justify: return Qt::AlignJustify;
+    case Alignment::Left: break;
+    }
+    return Qt::AlignLeft;
+}
+
+}  // namespace
+
+RichTextEdit::RichTextEdit(QWidget* parent) : QTextEdit(parent) {
+    setLineWrapMode(QTextEdit::NoWrap);
+    setAcceptRichText(false);  // pasted text takes the format around it
+    setTabChangesFocus(false);
+    setUndoRedoEnabled(true);
+}
+
+void RichTextEdit::SetFixedLineHeight(int pixels) {
+    fixedLineHeight_ = std::max(0, pixels);
+    ApplyLineHeight();
+}
+
+void RichTextEdit::ApplyLineHeight() {
+    QTextCursor c(document());
+    c.beginEditBlock();
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+        QTextCursor bc(b);
+        QTextBlockFormat f = b.blockFormat();
+        if (fixedLineHeight_ > 0)
+            f.setLineHeight(fixedLineHeight_, QTextBlockFormat::FixedHeight);
+        else
+            f.setLineHeight(100, QTextBlockFormat::ProportionalHeight);
+        bc.setBlockFormat(f);
+    }
+    c.endEditBlock();
+}
+
+void RichTextEdit::SetRichDocument(const RichDocument& doc) {
+    charFormats_.clear();
+    paraFormats_.clear();
+    fonts_ = doc.fonts;
+    colors_ = doc.colors;
+    codePage_ = doc.defaultCodePage;
+    loadedEmpty_ = doc.paragraphs.empty();
+
+    auto fontName = [&](int number) -> QString {
+        for (const FontEntry& f : doc.fonts)
+            if (f.number == number) return QString::fromStdU16String(f.name);
+        return QString();
+    };
+    auto color = [&](int index, QColor& out) {
+        if (index < 0 || static_cast<std::size_t>(index) >= doc.colors.size()) return false;
+        const RgbColor& c = doc.colors[static_cast<std::size_t>(index)];
+        out = QColor(c.r, c.g, c.b);
+        return true;
+    };
+
+    const bool undo = isUndoRedoEnabled();
+    setUndoRedoEnabled(false);
+    QTextDocument* d = document();
+    d->clear();
+    QTextCursor cur(d);
+    cur.beginEditBlock();
+    bool first = true;
+    for (const Paragraph& p : doc.paragraphs) {
+        QTextBlockFormat bf;
+        bf.setAlignment(ToQt(p.format.alignment));
+        bf.setLeftMargin(p.format.leftIndentTwips / kTwipsPerPixel);
+        QList<QTextOption::Tab> tabs;
+        for (std::size_t i = 0; i < p.format.tabStopsTwips.size(); ++i) {
+            const bool decimal = i < p.format.tabStopsDecimal.size() && p.format.tabStopsDecimal[i];
+            tabs.append(QTextOption::Tab(p.format.tabStopsTwips[i] / kTwipsPerPixel,
+                                         decimal ? QTextOption::DelimiterTab : QTextOption::LeftTab,
+                                         decimal ? QChar('.') : QChar()));
+        }
+        bf.setTabPositions(tabs);
+        if (fixedLineHeight_ > 0) bf.setLineHeight(fixedLineHeight_, QTextBlockFormat::FixedHeight);
+        bf.setProperty(kParaFormatIndex, static_cast<int>(paraFormats_.size()));
+        paraFormats_.push_back(p.format);
+        if (first) {
+            cur.setBlockFormat(bf);
+            first = false;
+        } else {
+            cur.insertBlock(bf);
+        }
+        for (const Run& r : p.runs) {
+            QTextCharFormat cf;
+            const QString name = fontName(r.format.font);
+            if (!name.isEmpty()) cf.setFontFamilies({resolveFamily ? resolveFamily(name) : name});
+            cf.setFontPointSize(r.format.sizeHalfPoints > 0 ? r.format.sizeHalfPoints / 2.0 : 10.0);
+            cf.setFontWeight(r.format.bold ? QFont::Bold : QFont::Normal);
+            cf.setFontItalic(r.format.italic);
+            cf.setFontUnderline(r.format.underline);
+            if (r.format.vpos == VerticalPosition::Super)
+                cf.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+            else if (r.format.vpos == VerticalPosition::Sub)
+                cf.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+            QColor c;
+            if (color(r.format.foreground, c)) cf.setForeground(c);
+            if (color(r.format.background, c)) cf.setBackground(c);
+            cf.setProperty(kCharFormatIndex, static_cast<int>(charFormats_.size()));
+            charFormats_.push_back(r.format);
+            cur.insertText(ToQt(r.text), cf);
+        }
+    }
+    cur.endEditBlock();
+    setUndoRedoEnabled(undo);
+    setTextCursor(QTextCursor(d));
+}
+
+RichDocument RichTextEdit::ToRichDocument() const {
+    RichDocument doc;
+    doc.fonts = fonts_;
+    doc.colors = colors_;
+    doc.defaultCodePage = codePage_;
+    if (loadedEmpty_ && document()->isEmpty()) return doc;
+
+    const CharFormat fallbackChar = charFormats_.empty() ? CharFormat{} : charFormats_.front();
+    const ParagraphFormat fallbackPara = paraFormats_.empty() ? ParagraphFormat{} : paraFormats_.front();
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+        Paragraph p;
+        const QVariant pi = b.blockFormat().property(kParaFormatIndex);
+        const int pidx = pi.isValid() ? pi.toInt() : -1;
+        p.format = pidx >= 0 && static_cast<std::size_t>(pidx) < paraFormats_.size()
+                       ? paraFormats_[static_cast<std::size_t>(pidx)]
+                       : fallbackPara;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (!frag.isValid()) continue;
+            const QVariant ci = frag.charFormat().property(kCharFormatIndex);
+            const int cidx = ci.isValid() ? ci.toInt() : -1;
+            const CharFormat f = cidx >= 0 && static_cast<std::size_t>(cidx) < charFormats_.size()
+                                     ? charFormats_[static_cast<std::size_t>(cidx)]
+                                     : fallbackChar;
+            std::u16string text = FromQt(frag.text());
+            if (!p.runs.empty() && p.runs.back().format == f)
+                p.runs.back().text += text;
+            else
+                p.runs.push_back(Run{std::move(text), f});
+        }
+        doc.paragraphs.push_back(std::move(p));
+    }
+    return doc;
+}
+
+void RichTextEdit::SetLines(const std::vector<std::u16string>& lines) {
+    QStringList l;
+    l.reserve(static_cast<qsizetype>(lines.size()));
+    for (const auto& s : lines) l.append(QString::fromStdU16String(s));
+    SetLines(l);
+}
+
+void RichTextEdit::SetLines(const QStringList& lines) {
+    charFormats_.clear();
+    paraFormats_.clear();
+    loadedEmpty_ = lines.isEmpty();
+    const bool undo = isUndoRedoEnabled();
+    setUndoRedoEnabled(false);
+    QTextDocument* d = document();
+    d->clear();
+    QTextCursor cur(d);
+    cur.beginEditBlock();
+    QTextBlockFormat bf = cur.blockFormat();
+    bf.setAlignment(lineAlignment_);
+    if (fixedLineHeight_ > 0) bf.setLineHeight(fixedLineHeight_, QTextBlockFormat::FixedHeight);
+    cur.setBlockFormat(bf);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) cur.insertBlock(bf);
+        QString line = lines[i];
+        line.replace(QChar(kSoftBreak), QChar(' '));
+        cur.insertText(line);
+    }
+    cur.endEditBlock();
+    setUndoRedoEnabled(undo);
+    setTextCursor(QTextCursor(d));
+}
+
+int RichTextEdit::LineCount() const {
+    int n = 0;
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) n += LinesIn(b);
+    return n;
+}
+
+int RichTextEdit::CaretLine() const {
+    const QTextCursor c = textCursor();
+    const QTextBlock cb = c.block();
+    int n = 0;
+    for (QTextBlock b = document()->begin(); b.isValid() && b != cb; b = b.next()) n += LinesIn(b);
+    const QString before = cb.text().left(c.positionInBlock());
+    return n + static_cast<int>(before.count(QChar::LineSeparator));
+}
+
+int RichTextEdit::CaretColumn() const {
+    const QTextCursor c = textCursor();
+    const QString before = c.block().text().left(c.positionInBlock());
+    const qsizetype sep = before.lastIndexOf(QChar::LineSeparator);
+    return static_cast<int>(sep < 0 ? before.size() : before.size() - sep - 1);
+}
+
+QTextCursor RichTextEdit::CursorAtLine(int line) const {
+    int n = 0;
+    QTextBlock b = document()->begin();
+    for (; b.isValid(); b = b.next()) {
+        const int lines = LinesIn(b);
+        if (line < n + lines) break;
+        n += lines;
+    }
+    if (!b.isValid()) {
+        QTextCursor c(document());
+        c.movePosition(QTextCursor::End);
+        c.movePosition(QTextCursor::StartOfLine);
+        return c;
+    }
+    QTextCursor c(b);
+    const QString text = b.text();
+    int skip = std::max(0, line - n);
+    qsizetype pos = 0;
+    while (skip-- > 0) {
+        const qsizetype sep = text.indexOf(QChar::LineSeparator, pos);
+        if (sep < 0) break;
+        pos = sep + 1;
+    }
+    c.setPosition(b.position() + static_cast<int>(pos));
+    return c;
+}
+
+QString RichTextEdit::LineText(int line) const {
+    const QTextCursor c = CursorAtLine(line);
+    const QString text = c.block().text();
+    const qsizetype start = c.positionInBlock();
+    qsizetype end = text.indexOf(QChar::LineSeparator, start);
+    if (end < 0) end = text.size();
+    return text.mid(start, end - start);
+}
+
+qreal RichTextEdit::LineTop(int line) const {
+    const QTextCursor c = CursorAtLine(line);
+    const QTextBlock b = c.block();
+    const qreal blockTop = document()->documentLayout()->blockBoundingRect(b).top();
+    const QTextLayout* layout = b.layout();
+    if (!layout || layout->lineCount() == 0) return blockTop;
+    const QTextLine l = layout->lineForTextPosition(c.positionInBlock());
+    return blockTop + (l.isValid() ? l.y() : 0.0);
+}
+
+int RichTextEdit::FirstVisibleLine(int* pixelsHidden) const {
+    const int y = verticalScrollBar()->value();
+    // Lines are found by their top; the view starts at the scroll value.
+    int lo = 0, hi = std::max(0, LineCount() - 1);
+    while (lo < hi) {  // last line whose top <= y
+        const int mid = (lo + hi + 1) / 2;
+        if (LineTop(mid) <= y + 0.5)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    if (pixelsHidden) *pixelsHidden = std::max(0, y - static_cast<int>(LineTop(lo) + 0.5));
+    return lo;
+}
+
+void RichTextEdit::ScrollLineToTop(int line, int pixelsHidden) {
+    const int lines = LineCount();
+    if (lines <= 0) return;
+    line = std::clamp(line, 0, lines - 1);
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(std::clamp(static_cast<int>(LineTop(line) + 0.5) + pixelsHidden, bar->minimum(), bar->maximum()));
+}
+
+void RichTextEdit::PutCaretOnLine(int line) {
+    setTextCursor(CursorAtLine(std::max(0, line)));
+    ensureCursorVisible();
+}
+
+void RichTextEdit::keyReleaseEvent(QKeyEvent* e) {
+    QTextEdit::keyReleaseEvent(e);
+    emit keyReleased(e->key());
+}
+
+void RichTextEdit::mouseReleaseEvent(QMouseEvent* e) {
+    QTextEdit::mouseReleaseEvent(e);
+    emit clicked();
+}
+
+}  // namespace wp1::gui

@@ -110,8 +110,8 @@ Request Parse(const std::vector<std::string>& a) {
         else if (w == "--fake-mode") r.mode = ModeFrom(value());
         else if (w == "--fake-delay-ms") r.delayMs = std::atoi(value().c_str());
         else if (!w.empty() && w[0] != '-' && profile.empty()) profile = w;
-        else if (!w.empty() && w[0] == '-') continue;  // other reader options are accepted and ignored
-        else throw Failure{"unexpected argument '" + w + "'"};
+        // Any other option or value is accepted and ignored, as further
+        // reader parameters typed into the settings would be.
     }
     if (profile != "brother") throw Failure{"unknown profile '" + profile + "'"};
     if (current) {

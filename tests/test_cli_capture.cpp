@@ -1,0 +1,239 @@
+// wp1conv capture against the stand-in flux reader, run as real processes.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path kWp1conv = WP1_BINARY_DIR "/wp1conv";
+const fs::path kFake = WP1_BINARY_DIR "/fake_fluxengine";
+
+struct CliResult {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+bool Contains(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+class CliCapture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("wp1 cli capture " + std::to_string(::getpid()) + " " +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        out_ = dir_ / "out dir";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs wp1conv with extra environment; with interruptAfter, sends it
+    // SIGINT after that time.
+    CliResult Run(std::vector<std::string> args, const std::map<std::string, std::string>& env = {},
+                  std::optional<std::chrono::milliseconds> interruptAfter = std::nullopt) {
+        args.insert(args.begin(), {kWp1conv.string(), "capture"});
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> envText;
+        for (char** e = environ; *e; ++e) envText.emplace_back(*e);
+        for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
+        std::vector<char*> envp;
+        for (auto& e : envText) envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        const fs::path outFile = dir_ / "stdout.txt", errFile = dir_ / "stderr.txt";
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = -1;
+        const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&fa);
+        CliResult r;
+        if (rc != 0) return r;
+        if (interruptAfter) {
+            std::this_thread::sleep_for(*interruptAfter);
+            ::kill(pid, SIGINT);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = Slurp(outFile);
+        r.err = Slurp(errFile);
+        return r;
+    }
+
+    std::vector<std::string> Basic() const {
+        return {"--fluxengine", kFake.string(), "--out", out_.string()};
+    }
+
+    fs::path dir_, out_;
+};
+
+TEST_F(CliCapture, GoodRead) {
+    const CliResult r = Run(Basic());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, "*** Great disk condition! No errors.\n"));
+    EXPECT_TRUE(Contains(r.out, "------------ RESULTS of disk 001 --------------------\n"));
+    EXPECT_TRUE(Contains(r.out, "Reading out done in 0:00:0"));
+    EXPECT_EQ(fs::file_size(out_ / "001.img"), 239616u);
+    EXPECT_TRUE(fs::exists(out_ / "001.svg"));
+    const std::string log = Slurp(out_ / "001.log");
+    EXPECT_TRUE(Contains(log, "Bad sectors: 0/936\r\n\r\n\r\n------------ RESULTS of disk 001")) << log;
+    EXPECT_TRUE(log.ends_with(" (h:m:s)\r\n"));
+}
+
+TEST_F(CliCapture, ProblemsAreReportedByTrack) {
+    auto args = Basic();
+    args.insert(args.end(), {"--count", "12", "--prefix", "hd-"});
+    const CliResult r = Run(args, {{"FAKEFLUX_MODE", "conflicts"}});
+    EXPECT_EQ(r.status, 1) << r.err;
+    const auto lines = LinesOf(r.out);
+    const std::vector<std::string> expected = {std::string(47, '-'), "Conflicts in Track  10.", "Fails in Track  40.",
+                                               "", "------------ RESULTS of disk 012 --------------------",
+                                               "In sum 2 Tracks made problems."};
+    const auto at = std::search(lines.begin(), lines.end(), expected.begin(), expected.end());
+    EXPECT_NE(at, lines.end()) << r.out;
+    EXPECT_TRUE(fs::exists(out_ / "hd-012.img"));
+}
+
+TEST_F(CliCapture, UnreadableTracksGiveAShortImage) {
+    const CliResult r = Run(Basic(), {{"FAKEFLUX_MODE", "fail"}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.out, "Fails in Track  70.\nFails in Track  71.\n")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "In sum 8 Tracks made problems."));
+    EXPECT_EQ(fs::file_size(out_ / "001.img"), 70u * 12 * 256);
+}
+
+TEST_F(CliCapture, ReaderEndingWithoutImage) {
+    const CliResult r = Run(Basic(), {{"FAKEFLUX_MODE", "noimage"}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, "FluxEngine ended with exit code 1 without writing the image")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "Error: no disk in drive"));  // the reader's own error line
+    EXPECT_FALSE(fs::exists(out_ / "001.img"));
+}
+
+TEST_F(CliCapture, MissingLogIsSaidAndNotTakenForAGoodRead) {
+    const CliResult r = Run(Basic(), {{"FAKEFLUX_MODE", "nolog"}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, "was not written: no analysis")) << r.err;
+    EXPECT_TRUE(fs::exists(out_ / "001.img"));
+}
+
+TEST_F(CliCapture, ExistingImageIsRefused) {
+    fs::create_directories(out_);
+    std::ofstream(out_ / "001.img") << "an earlier disk";
+    const CliResult r = Run(Basic());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, "already exists")) << r.err;
+    EXPECT_EQ(Slurp(out_ / "001.img"), "an earlier disk");
+}
+
+TEST_F(CliCapture, PathsAndOptionsWithBlanksStayWhole) {
+    const fs::path argsFile = dir_ / "args.txt";
+    auto args = Basic();
+    args.insert(args.end(), {"--prefix", "my disk ", "--options", "--extra \"quoted words\" $HOME;x"});
+    const CliResult r = Run(args, {{"FAKEFLUX_ARGS_OUT", argsFile.string()}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lines = LinesOf(Slurp(argsFile));
+    const std::vector<std::string> expected = {out_.string(), "read", "brother", "-s", ":d=1", "-o",
+                                               "my disk 001.img", "--write-svg", (out_ / "my disk 001.svg").string(),
+                                               "--extra", "quoted words", "$HOME;x"};
+    ASSERT_EQ(lines.size(), expected.size() + 1);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), expected);
+    EXPECT_TRUE(fs::exists(out_ / "my disk 001.img"));
+    EXPECT_TRUE(fs::exists(out_ / "my disk 001.log"));
+}
+
+TEST_F(CliCapture, CurrentCommandForm) {
+    const fs::path argsFile = dir_ / "args.txt";
+    auto args = Basic();
+    args.insert(args.end(), {"--command-form", "current", "--name", "Briefe"});
+    const CliResult r = Run(args, {{"FAKEFLUX_ARGS_OUT", argsFile.string()}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lines = LinesOf(Slurp(argsFile));
+    ASSERT_GE(lines.size(), 10u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()),
+              (std::vector<std::string>{"read", "-c", "brother", "--240", "-s", "drive:1", "-o", "Briefe.img"}));
+    EXPECT_TRUE(Contains(r.err, "cannot write an SVG picture"));
+    EXPECT_FALSE(fs::exists(out_ / "Briefe.svg"));
+}
+
+TEST_F(CliCapture, RelativeOutputFolderLiesBesideTheReader) {
+    const fs::path reader = dir_ / "fe" / "fluxengine";
+    fs::create_directories(reader.parent_path());
+    fs::copy_file(kFake, reader);
+    const CliResult r = Run({"--fluxengine", reader.string(), "--no-svg", "--no-log"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir_ / "fe" / "Images" / "001.img"));
+    EXPECT_FALSE(fs::exists(dir_ / "fe" / "Images" / "001.log"));
+    EXPECT_TRUE(Contains(r.out, "Reading out done in "));
+}
+
+TEST_F(CliCapture, SettingsFileGivesTheDefaults) {
+    const fs::path ini = dir_ / "typcon.ini";
+    std::ofstream(ini, std::ios::binary) << "/\r\n\r\nA\r\nB\r\nC\r\n"
+                                         << kFake.string() << "\r\n" << out_.string() << "\r\nZ:\\\r\n\r\n";
+    const CliResult r = Run({"--settings", ini.string(), "--name", "fromini"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(out_ / "fromini.img"));
+}
+
+TEST_F(CliCapture, InterruptEndsTheReader) {
+    const fs::path argsFile = dir_ / "args.txt";
+    const CliResult r = Run(Basic(), {{"FAKEFLUX_MODE", "slow"}, {"FAKEFLUX_ARGS_OUT", argsFile.string()}}, 1500ms);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, "cancelled")) << r.err;
+    const auto lines = LinesOf(Slurp(argsFile));
+    ASSERT_FALSE(lines.empty());
+    const pid_t reader = static_cast<pid_t>(std::stol(lines[0]));
+    EXPECT_NE(::kill(reader, 0), 0) << "the reader still runs";
+    EXPECT_FALSE(fs::exists(out_ / "001.img"));
+}
+
+TEST_F(CliCapture, StartFailureAndUsage) {
+    const fs::path notExecutable = dir_ / "fluxengine";
+    std::ofstream(notExecutable) << "not a program";
+    fs::permissions(notExecutable, fs::perms::owner_read | fs::perms::owner_write);
+    CliResult r = Run({"--fluxengine", notExecutable.string(), "--out", out_.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, "FluxEngine-Result: 13:\n\r")) << r.err;
+
+    r = Run({"--fluxengine", (dir_ / "missing").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, "Flux-Enging not found. Please check your settings."));
+
+    EXPECT_EQ(Run({"--command-form", "1999"}).status, 2);
+    EXPECT_EQ(Run({"--bogus"}).status, 2);
+    EXPECT_EQ(Run({"--name", "x", "--count", "3"}).status, 2);
+}
+
+}  // namespace

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QScrollBar;
 class QSpinBox;
@@ -50,6 +52,7 @@ class QSplitter;
 class QStackedWidget;
 class QTabWidget;
 class QTimer;
+class QUrl;
 class QWidget;
 
 namespace wp1::gui {
@@ -63,7 +66,9 @@ class RichTextEdit;
 }  // namespace wp1::gui
 
 namespace wp1 {
+class CaptureRun;
 class ConvertSession;
+class Exporter;
 struct Settings;
 }
 
@@ -213,6 +218,37 @@ public:
     // ---------------------------------------------------------- page 3
     QPlainTextEdit* Memo2 = nullptr;
 
+    // ---------------------------------------------------------- saving, batch tools and capture
+    // Unit1_Save.cpp, Unit1_Tools.cpp, Unit1_Capture.cpp: their extra
+    // controls, test hooks and the core objects behind them (Unit1_Work.h).
+    QProgressBar* pb_documents = nullptr;  // Tools panel: documents of the image
+    QProgressBar* pb_images = nullptr;     // Tools panel: images of the folder
+    QComboBox* cb_fluxForm = nullptr;      // the flux reader's command form
+    QLabel* lb_fluxFormNote = nullptr;     // the current form draws no SVG picture
+    QTimer* tm_flux = nullptr;             // ticks while a capture run waits
+    // The save dialog's answer: the chosen name, the filter index (1
+    // "Richtext", 2 "plain Text") and the text encoding.
+    struct SaveChoice {
+        QString fileName;
+        int filterIndex = 1;
+        bool utf8 = false;
+    };
+    // Tests answer the save dialog, the path pickers and the desktop's "open"
+    // here; the real dialogs and QDesktopServices are used while empty.
+    std::function<std::optional<SaveChoice>(const QString& proposedName, int filterIndex)> saveDialogHook;
+    std::function<QString(const QString& current, bool folder)> pickPathHook;
+    std::function<void(const QUrl& url)> openUrlHook;
+    wp1::Exporter& Batch();      // saving and the batch runs
+    wp1::CaptureRun& Capture();  // the capture run
+    bool BatchRunning() const;
+
+private:
+    struct WorkParts;
+    // shared_ptr: its deleter is fixed where WorkParts is complete.
+    std::shared_ptr<WorkParts> work_;
+    WorkParts& Work();
+
+public:
     // ---------------------------------------------------------- handlers
     void FormCreate(QObject* Sender);
     void FormCloseQuery(QObject* Sender, bool& CanClose);

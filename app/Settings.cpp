@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "capture/PathText.h"
 #include "convert/Cp1252.h"
 #include "convert/WP1convert.h"
 #include "convert/wbasic.h"
@@ -138,8 +139,6 @@ bool AllFitCp1252(const std::vector<std::u16string>& lines) {
         if (!FitsCp1252(line)) return false;
     return true;
 }
-
-std::u16string ToU16(const std::filesystem::path& p) { return p.u16string(); }
 
 // --- the second file: key=value lines, UTF-8 ---
 
@@ -277,7 +276,7 @@ bool ReadIni(const std::filesystem::path& iniPath, Settings& s) {
     auto take = [&](std::size_t index, std::u16string& value) {
         if (index < lines.size()) value = lines[index];
     };
-    if (kLineFolder < lines.size()) read.folder = std::filesystem::path(lines[kLineFolder]);
+    if (kLineFolder < lines.size()) read.folder = PathFromText(lines[kLineFolder]);
     if (kLineOwnDefinitions < lines.size())
         read.ownDefinitions = CommaTextToOwnDefinitions(lines[kLineOwnDefinitions]);
     take(kLineF10, read.f10);
@@ -296,7 +295,7 @@ bool ReadIni(const std::filesystem::path& iniPath, Settings& s) {
 
 void WriteIni(const std::filesystem::path& iniPath, const Settings& s) {
     std::vector<std::u16string> lines(kIniLineCount);
-    lines[kLineFolder] = ToU16(s.folder);
+    lines[kLineFolder] = TextOfPath(s.folder);
     lines[kLineOwnDefinitions] = OwnDefinitionsToCommaText(s.ownDefinitions);
     lines[kLineF10] = s.f10;
     lines[kLineF12] = s.f12;

@@ -7,6 +7,7 @@
 
 #include "app/Settings.h"
 #include "capture/LogAnalysis.h"
+#include "capture/PathText.h"
 #include "convert/wbasic.h"
 
 namespace wp1 {
@@ -26,7 +27,7 @@ bool Exists(const fs::path& p) {
     return fs::exists(p, ec);
 }
 
-std::u16string ShownPath(const fs::path& p) { return p.u16string(); }
+std::u16string ShownPath(const fs::path& p) { return TextOfPath(p); }
 
 // The log as lines; nothing when it cannot be read.
 std::optional<std::vector<std::u16string>> ReadLines(const fs::path& path, IniEncoding& encoding) {
@@ -109,7 +110,7 @@ bool CaptureRun::btn_StartFluxClick(Clock::time_point now) {
     btn_fluxCancel_Tag = 0;
     result_ = CaptureResult{};
 
-    const fs::path program{le_fluxexe};
+    const fs::path program = PathFromText(le_fluxexe);
     if (!IsFile(program)) {
         Refuse(CaptureOutcome::NotFound, std::u16string(kFluxNotFound));
         return false;

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "capture/PathText.h"
+
 namespace wp1 {
 namespace {
 
@@ -34,9 +36,9 @@ std::filesystem::path Absolute(const std::filesystem::path& p) {
 }  // namespace
 
 std::filesystem::path ResolveCaptureFolder(std::u16string_view fluxOut, std::u16string_view fluxexe) {
-    const std::filesystem::path out{std::u16string(fluxOut)};
+    const std::filesystem::path out = PathFromText(fluxOut);
     if (out.is_absolute()) return Absolute(out);
-    const std::filesystem::path exeFolder = std::filesystem::path(std::u16string(fluxexe)).parent_path();
+    const std::filesystem::path exeFolder = PathFromText(fluxexe).parent_path();
     return Absolute(exeFolder / out);
 }
 
@@ -45,9 +47,9 @@ CaptureFiles MakeCaptureFiles(const std::filesystem::path& folder, std::u16strin
     f.folder = folder;
     f.stem = std::u16string(stem);
     f.imageName = f.stem + u".img";
-    f.image = folder / f.imageName;
-    f.svg = folder / (f.stem + u".svg");
-    f.log = folder / (f.stem + u".log");
+    f.image = folder / PathFromText(f.imageName);
+    f.svg = folder / PathFromText(f.stem + u".svg");
+    f.log = folder / PathFromText(f.stem + u".log");
     return f;
 }
 
@@ -87,14 +89,14 @@ FluxCommand BuildFluxCommand(FluxCommandForm form, const std::filesystem::path& 
     c.arguments.push_back(files.imageName);
     if (writeSvg && FormWritesSvg(form)) {
         c.arguments.emplace_back(kSvgSwitch);
-        c.arguments.push_back(files.svg.u16string());
+        c.arguments.push_back(TextOfPath(files.svg));
     }
     for (auto& word : SplitOptions(options)) c.arguments.push_back(std::move(word));
     if (keepLog) c.stdoutFile = files.log;
 
-    c.display = DisplayWord(c.program.u16string());
+    c.display = DisplayWord(TextOfPath(c.program));
     for (const auto& a : c.arguments) c.display += u" " + DisplayWord(a);
-    if (keepLog) c.display += u" > " + DisplayWord(files.log.u16string());
+    if (keepLog) c.display += u" > " + DisplayWord(TextOfPath(files.log));
     return c;
 }
 

@@ -69,6 +69,7 @@ int Prepare(SpawnSetup& s, const FluxCommand& command, const std::string& logPat
 }  // namespace
 
 PosixProcess::~PosixProcess() {
+    run_ = nullptr;  // the run may be gone already
     if (Alive()) {
         Kill();
         Reap(std::chrono::milliseconds(2000));

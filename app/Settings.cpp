@@ -288,8 +288,9 @@ bool ReadIni(const std::filesystem::path& iniPath, Settings& s) {
         take(kLineFluxConv, read.fluxConv);
         take(kLineFluxOptions, read.fluxOptions);
     }
-    ReadCaptureIni(CaptureIniPath(iniPath), read);
     s = std::move(read);
+    // The nine lines stand even when the second file cannot be read.
+    ReadCaptureIni(CaptureIniPath(iniPath), s);
     return true;
 }
 

@@ -74,7 +74,8 @@ std::filesystem::path CaptureIniPath(const std::filesystem::path& iniPath);
 // Returns false, leaving s untouched, when typcon.ini does not exist. Each line
 // the file lacks leaves its value as it was; lines 6-9 are read only when the
 // file has more than five lines. Throws SettingsError when a file exists but
-// cannot be read.
+// cannot be read (when only the second file fails, the nine values are
+// already in s).
 bool ReadIni(const std::filesystem::path& iniPath, Settings& s);
 
 // Writes all nine lines (and the second file). Each file is written to a

@@ -28,6 +28,7 @@
 
 #include "app/Fonts.h"
 #include "app/Settings.h"
+#include "image/ShowFile.h"
 #include "view/widgets/ActivityIndicator.h"
 #include "view/widgets/FileBrowser.h"
 #include "view/widgets/LayoutPanel.h"
@@ -114,6 +115,7 @@ TForm1::TForm1(const QString& configDir, QWidget* parent) : QMainWindow(parent) 
     else if (qEnvironmentVariableIsSet("WP1RESCUE_CONFIG_DIR"))
         configFolder_ = qEnvironmentVariable("WP1RESCUE_CONFIG_DIR");
     setAcceptDrops(true);
+    session_ = std::make_unique<wp1::ConvertSession>(*this, *this);
     BuildForm();
     WireEvents();
     FormCreate(this);
@@ -140,20 +142,39 @@ void TForm1::SetTag(QObject* o, int tag) {
     o->setProperty("Tag", tag);
 }
 
+namespace {
+// The core separates lines with CR; a message box wants LF.
+QString BoxText(QString text) {
+    return text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+}  // namespace
+
 bool TForm1::AskYesNo(const QString& text) {
     if (askYesNoHook) return askYesNoHook(text);
-    return QMessageBox::warning(this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No,
+    return QMessageBox::warning(this, windowTitle(), BoxText(text), QMessageBox::Yes | QMessageBox::No,
                                 QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 void TForm1::ShowMessage(const QString& text) {
     if (messageHook) return messageHook(text);
-    QMessageBox::information(this, windowTitle(), text);
+    QMessageBox::information(this, windowTitle(), BoxText(text));
 }
 
 void TForm1::ShowError(const QString& text) {
     if (messageHook) return messageHook(text);
-    QMessageBox::critical(this, windowTitle(), text);
+    QMessageBox::critical(this, windowTitle(), BoxText(text));
+}
+
+bool TForm1::AskYesNo(const std::u16string& text) {
+    return AskYesNo(QString::fromStdU16String(text));
+}
+
+void TForm1::Message(const std::u16string& text) {
+    ShowMessage(QString::fromStdU16String(text));
+}
+
+void TForm1::Error(const std::u16string& text) {
+    ShowError(QString::fromStdU16String(text));
 }
 
 // ---------------------------------------------------------------- the form

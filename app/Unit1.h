@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "convert/WP1convert.h"
+#include "image/ShowFile.h"
 #include "view/DisplayRtf.h"
 #include "view/ScreenModel.h"
 
@@ -67,12 +68,11 @@ class RichTextEdit;
 
 namespace wp1 {
 class CaptureRun;
-class ConvertSession;
 class Exporter;
 struct Settings;
 }
 
-class TForm1 : public QMainWindow, public wp1::ConverterHost {
+class TForm1 : public QMainWindow, public wp1::ConverterHost, public wp1::ShowFileUi {
     Q_OBJECT
 
 public:
@@ -314,12 +314,20 @@ public:
     static void SetTag(QObject* o, int tag);
 
     // Questions and messages. Tests replace these hooks to answer without a
-    // modal box; the window's own boxes are used while they are empty.
+    // modal box; the window's own boxes are used while they are empty. The
+    // hooks get the texts as the core words them (lines split by CR).
     std::function<bool(const QString& text)> askYesNoHook;
     std::function<void(const QString& text)> messageHook;
     bool AskYesNo(const QString& text);
     void ShowMessage(const QString& text);
     void ShowError(const QString& text);
+
+    // ShowFileUi: the core's questions, messages and screen hooks.
+    bool AskYesNo(const std::u16string& text) override;
+    void Message(const std::u16string& text) override;
+    void Error(const std::u16string& text) override;
+    void ApplyScreenFont() override;  // the flow's first step: rg_screenFontClick
+    void RefreshScreen() override;    // the flow's last step: load and refresh
 
     // The program folder (with a trailing separator) and typcon.ini's folder.
     QString ProgramFolder() const { return programFolder_; }
@@ -337,8 +345,14 @@ public:
     // display RTF names them.
     wp1::FontNames FontNamesNow() const;
 
+    // The core session behind the "Convert" page: document list, show flow,
+    // converter and screen model. The batch and saving drive it too.
+    wp1::ConvertSession& Session() { return *session_; }
     // The screen's documents (what RichEdit1/2/3 and re_pre show).
-    wp1::ScreenModel& Screen();
+    wp1::ScreenModel& Screen() { return session_->Screen(); }
+    // The user's edits of the screen text, header and footer written back
+    // into the screen model (saving calls this first).
+    void StoreScreenEdits();
 
     // Capture hooks, filled by the capture code (Unit1_Capture.cpp):
     bool CaptureRunning() const;  // a capture run waits
@@ -372,8 +386,9 @@ private:
     void ShowLayout();
     void ShowScreen();           // all screen controls from the core
     void ScreenRefresh();        // status line, gutters, cursor mark, ruler
-    void ApplyScreenFont();
+    void SetScreenControlFonts();
     void SyncGutterScroll();
+    void HandleReport(const wp1::ShowReport& report);
     void ShowSkips();
     int CurrentCpi() const;
 
@@ -383,7 +398,8 @@ private:
 
     QString programFolder_;
     QString configFolder_;
-    std::unique_ptr<wp1::ScreenModel> ownScreen_;  // until a session exists
+    std::unique_ptr<wp1::ConvertSession> session_;
+    std::size_t convLogShown_ = 0;  // lines of the core's log already in memo_convLog
     std::unique_ptr<wp1::Settings> settings_;  // as read, for values no control shows
     int screenFontItem_ = 0;
     bool syncingGutters_ = false;

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -509,7 +510,7 @@ void TForm1::ScrollBar1Scroll(QObject*, int scrollCode, int scrollPos) {
 }
 
 int TForm1::CurrentCpi() const {
-    return 10;
+    return session_->Converter().State.Cpi;
 }
 
 void TForm1::ScreenRefresh() {
@@ -524,8 +525,8 @@ void TForm1::ScreenRefresh() {
         g->PutCaretOnLine(static_cast<int>(
             wp1::GutterLine(static_cast<std::size_t>(line), static_cast<std::size_t>(g->LineCount()))));
     SyncGutterScroll();
-    // 3. Ruler first, then the cursor mark under it, so a change of pitch
-    //    places the mark right at once.
+    // 3. Ruler first, then the cursor mark under it, so that a change of
+    //    pitch places the mark right at once.
     const int cpi = CurrentCpi();
     QWidget* rulerLine = lb_Lineal->parentWidget();
     const int textLeft = RichEdit1->viewport()->mapTo(rulerLine, QPoint(0, 0)).x() +
@@ -536,7 +537,7 @@ void TForm1::ScreenRefresh() {
     lb_cursor->move(wp1::CursorMarkLeft(column, cpi, wCursor, lb_Lineal->x()), lb_cursor->y());
 }
 
-void TForm1::ApplyScreenFont() {
+void TForm1::SetScreenControlFonts() {
     const QFont f = wp1::gui::ScreenFont(QString::fromStdU16String(FontNamesNow().ScreenFontName()),
                                          wp1::kScreenFontSize);
     for (QWidget* w : std::initializer_list<QWidget*>{lb_Lineal, lb_Status, lb_Status2, re_linle, re_left, RichEdit1,
@@ -549,7 +550,7 @@ void TForm1::ApplyScreenFont() {
 }
 
 void TForm1::UpdateRTF(wp1::gui::RichTextEdit* rte) {
-    ApplyScreenFont();
+    SetScreenControlFonts();
     wp1::ScreenControl c = wp1::ScreenControl::RichEdit1;
     if (rte == RichEdit2)
         c = wp1::ScreenControl::RichEdit2;
@@ -560,35 +561,138 @@ void TForm1::UpdateRTF(wp1::gui::RichTextEdit* rte) {
     rte->SetRichDocument(Screen().Document(c));
 }
 
-wp1::ScreenModel& TForm1::Screen() {
-    if (!ownScreen_) ownScreen_ = std::make_unique<wp1::ScreenModel>();
-    return *ownScreen_;
+void TForm1::StoreScreenEdits() {
+    Screen().SetDocument(wp1::ScreenControl::RichEdit1, RichEdit1->ToRichDocument());
+    Screen().SetDocument(wp1::ScreenControl::RichEdit2, RichEdit2->ToRichDocument());
+    Screen().SetDocument(wp1::ScreenControl::RichEdit3, RichEdit3->ToRichDocument());
+}
+
+// ---------------------------------------------------------------- the core's hooks
+
+void TForm1::ApplyScreenFont() {
+    rg_screenFontClick(nullptr);
+}
+
+void TForm1::RefreshScreen() {
+    ShowScreen();
+    ScreenRefresh();
+}
+
+void TForm1::ShowScreen() {
+    for (wp1::gui::RichTextEdit* e : {RichEdit1, RichEdit2, RichEdit3, re_pre}) UpdateRTF(e);
+    const wp1::WP1convert& conv = session_->Converter();
+    re_linle->SetLines(conv.re_linle);
+    re_left->SetLines(conv.re_left);
+    re_left->setFont(RichEdit1->font());
+    // The line-kind gutter is one inch of text wide: Cpi letters of the ruler.
+    const int w = QFontMetrics(lb_Lineal->font()).horizontalAdvance(QLatin1Char('W'));
+    re_left->setFixedWidth(std::max(8, CurrentCpi() * w));
+    lb_Status2->setText(QString::fromStdU16String(conv.lb_Status2));
+    ShowLayout();
+    ShowSkips();
+}
+
+void TForm1::ShowLayout() {
+    const wp1::LayoutPanel& l = session_->Page().layout;
+    auto line = [](QLabel* label, const wp1::LayoutLabel& from) {
+        label->setText(QString::fromStdU16String(from.caption));
+        label->setVisible(from.visible);
+    };
+    line(lb_mtop, l.lb_mtop);
+    line(lb_mbot, l.lb_mbot);
+    line(lb_btop, l.lb_btop);
+    line(lb_bbot, l.lb_bbot);
+    pn_head->setText(QString::fromStdU16String(l.pn_head));
+    pn_head->setVisible(l.pn_head_visible);
+    pn_foot->setText(QString::fromStdU16String(l.pn_foot));
+    pn_foot->setVisible(l.pn_foot_visible);
+    lb_left->setText(QString::fromStdU16String(l.lb_left));
+    lb_right->setText(QString::fromStdU16String(l.lb_right));
+    QString summary = QString::fromStdU16String(l.lb_Layout);
+    lb_Layout->setText(summary.replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    pn_Layout->update();
+}
+
+void TForm1::ShowSkips() {
+    const wp1::SkipList& skips = session_->Converter().memo_skips;
+    QStringList lines;
+    for (const auto& l : skips.Lines()) lines.append(QString::fromStdU16String(l));
+    const QString text = lines.join(QLatin1Char('\n'));
+    if (memo_skips->toPlainText() != text) memo_skips->setPlainText(text);
+    memo_skips->setVisible(skips.Visible());
+}
+
+std::uint8_t TForm1::Skipcount() const {
+    return session_->Converter().memo_skips.Skipcount();
+}
+
+// ---------------------------------------------------------------- mirroring the core
+
+void TForm1::MirrorSession() {
+    const wp1::ConvertPage& p = session_->Page();
+    btn_Convert->setEnabled(p.btn_Convert);
+    btn_image->setEnabled(p.btn_image);
+    Button1->setEnabled(p.Button1);
+    Button4->setEnabled(p.Button4);
+    QString info = QString::fromStdU16String(p.Label1);
+    Label1->setText(info.replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    SetHint(lb_image, QString::fromStdU16String(p.lb_image_hint), false);
+    lb_image->setVisible(p.lb_image_visible);
+    pn_list->setCurrentWidget(p.lb_image_visible ? static_cast<QWidget*>(lb_image) : pn_choose);
+    if (p.lb_image_itemIndex != lb_image->currentRow() && p.lb_image_itemIndex < lb_image->count()) {
+        const QSignalBlocker block(lb_image);
+        lb_image->setCurrentRow(p.lb_image_itemIndex);
+    }
+    // The core's log only grows; new lines are appended.
+    if (p.memo_convLog.size() < convLogShown_) convLogShown_ = 0;
+    for (; convLogShown_ < p.memo_convLog.size(); ++convLogShown_)
+        memo_convLog->appendPlainText(QString::fromStdU16String(p.memo_convLog[convLogShown_]));
+    ShowSkips();
+}
+
+void TForm1::ShowDocumentList() {
+    const wp1::ConvertPage& p = session_->Page();
+    const QSignalBlocker block(lb_image);
+    lb_image->clear();
+    for (std::size_t i = 0; i < p.lb_image.size(); ++i) {
+        auto* item = new QListWidgetItem(QString::fromStdU16String(p.lb_image[i].text), lb_image);
+        // The row keeps its place in the list, so the core finds its slot.
+        item->setData(Qt::UserRole, static_cast<int>(i));
+    }
+    MirrorSession();
+}
+
+void TForm1::HandleReport(const wp1::ShowReport& report) {
+    // A header that could not be read empties the screen text before the
+    // question, whatever the answer; the rest of the screen stays.
+    const bool textEmptied = report.outcome != wp1::ShowOutcome::Shown &&
+                             (report.damage == wp1::DamageMark::Header ||
+                              (report.outcome == wp1::ShowOutcome::Failed && !report.document.empty()));
+    if (textEmptied) UpdateRTF(RichEdit1);
+    MirrorSession();
 }
 
 // ---------------------------------------------------------------- handlers
 
 void TForm1::FileListBox1Click(QObject*) {
-    MirrorSession();
+    const QString file = FileListBox1->FileName();
+    if (file.isEmpty()) return;
+    const wp1::ShowReport report = session_->FileListBox1Click(std::filesystem::path(file.toStdU16String()));
+    ShowDocumentList();
+    HandleReport(report);
 }
 
 void TForm1::btn_imageClick(QObject*) {
-    MirrorSession();
+    session_->btn_imageClick();
+    ShowDocumentList();
 }
 
 void TForm1::lb_imageClick(QObject*) {
-    MirrorSession();
+    const QListWidgetItem* item = lb_image->currentItem();
+    if (!item) return;
+    HandleReport(session_->lb_imageClick(item->data(Qt::UserRole).toInt()));
 }
 
 void TForm1::btn_ConvertClick(QObject*) {
-    MirrorSession();
-}
-
-void TForm1::MirrorSession() {}
-void TForm1::ShowDocumentList() {}
-void TForm1::ShowLayout() {}
-void TForm1::ShowScreen() {}
-void TForm1::ShowSkips() {}
-
-std::uint8_t TForm1::Skipcount() const {
-    return 0;
+    HandleReport(session_->btn_ConvertClick());
 }

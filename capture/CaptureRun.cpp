@@ -256,6 +256,13 @@ void CaptureRun::AnalyseLogFile() {
 }
 
 void CaptureRun::Complete() {
+    if (started_ && !processEnded_) {
+        // The reader writes the image last; one still running logWait later
+        // hangs and would block the next run.
+        process_.Kill();
+        Note(u"FluxEngine had not ended " + Num(std::chrono::duration_cast<std::chrono::seconds>(logWait).count()) +
+             u" s after writing the image and was stopped.");
+    }
     if (chk_fluxLog) AnalyseLogFile();
     if (chk_fluxA && FormWritesSvg(commandForm)) {
         if (IsFile(result_.files.svg))

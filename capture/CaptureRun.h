@@ -106,7 +106,7 @@ public:
     FluxCommandForm commandForm = FluxCommandForm::Classic2021;
     DiskNaming naming;
     // How long to wait, after the image appeared, for the reader to end and
-    // finish its log.
+    // finish its log; a reader still running then is stopped.
     Clock::duration logWait = std::chrono::seconds(5);
 
     // The four flux reader texts and the command form, from and to settings.

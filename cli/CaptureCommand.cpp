@@ -226,7 +226,7 @@ public:
             run.OnTick(CaptureRun::Clock::now());
             if (run.Running()) std::this_thread::sleep_for(kTick);
         }
-        if (run.Result().outcome == CaptureOutcome::Cancelled) process.Reap(kKillGrace);
+        process.Reap(kKillGrace);  // a cancelled or stopped reader
         return Report(run, out, err);
     }
 };

@@ -211,10 +211,11 @@ TEST_F(CaptureRunTest, LogThatNeverAppearsEndsTheWaitInBoundedTime) {
     const CaptureResult& r = run_.Result();
     EXPECT_EQ(r.outcome, CaptureOutcome::Done);
     EXPECT_FALSE(r.logAnalysed);
-    ASSERT_EQ(r.notes.size(), 1u);
-    EXPECT_NE(r.notes[0].find(u"was not written"), std::u16string::npos);
+    ASSERT_EQ(r.notes.size(), 2u);
+    EXPECT_EQ(r.notes[0], u"FluxEngine had not ended 3 s after writing the image and was stopped.");
+    EXPECT_NE(r.notes[1].find(u"was not written"), std::u16string::npos);
     EXPECT_TRUE(r.countedUp);
-    EXPECT_EQ(process_.kills, 0);
+    EXPECT_EQ(process_.kills, 1);
 }
 
 TEST_F(CaptureRunTest, CancelDuringTheLogWaitEndsTheRun) {

@@ -42,7 +42,7 @@ std::u16string SafeDocumentName(std::u16string_view trimmedName) {
 }
 
 std::filesystem::path ExtractionFileName(const std::filesystem::path& image, std::u16string_view documentName) {
-    std::u16string imageName = image.filename().u16string();
+    std::u16string imageName = Utf8ToU16(PathUtf8(image.filename()));
     imageName.resize(imageName.size() >= 4 ? imageName.size() - 4 : 0);  // drop ".img"
     std::u16string name = imageName + u"." + SafeDocumentName(documentName) + u".wp1";
     ReplaceChars(CharSet{u'*', u'+', u';', u'<', u'>', u'?'}, u'_', name);
@@ -227,7 +227,7 @@ std::u16string ConvertSession::DocumentNameForQuestion() const {
     if (page_.btn_image && row >= 0 && static_cast<std::size_t>(row) < page_.lb_image.size())
         return TrimBlanks(page_.lb_image[static_cast<std::size_t>(row)].text);
     // A stand-alone document: no row is selected, so it is named by its file.
-    return page_.selectedFile.filename().u16string();
+    return Utf8ToU16(PathUtf8(page_.selectedFile.filename()));
 }
 
 ShowReport ConvertSession::btn_ConvertClick() {

@@ -82,12 +82,23 @@ fs::path Exporter::OutputFolderFor(const fs::path& image) const {
 
 // ---------------------------------------------------------------- single saves
 
-bool Exporter::HeaderGroup() const {
-    return FieldHasContent(session_.Header().HeaderText()) || ShowsText(session_.Screen(), ScreenControl::RichEdit2);
+bool HeaderGroupFor(const ConvertSession& session) {
+    return FieldHasContent(session.Header().HeaderText()) || ShowsText(session.Screen(), ScreenControl::RichEdit2);
 }
 
-bool Exporter::FooterGroup() const {
-    return FieldHasContent(session_.Header().FooterText()) || ShowsText(session_.Screen(), ScreenControl::RichEdit3);
+bool FooterGroupFor(const ConvertSession& session) {
+    return FieldHasContent(session.Header().FooterText()) || ShowsText(session.Screen(), ScreenControl::RichEdit3);
+}
+
+std::string ShownBytes(const ConvertSession& session, bool text, bool asFloat, TextEncoding encoding) {
+    SaveRequest r;
+    r.saveMode = asFloat ? kModeFloat : kModeAsShown;
+    r.filterIndex = text ? kFilterText : kFilterRtf;
+    r.types.chk_toT = text && !asFloat;
+    r.encoding = encoding;
+    r.headerGroup = HeaderGroupFor(session);
+    r.footerGroup = FooterGroupFor(session);
+    return SaveBytes(r, session.Screen());
 }
 
 bool Exporter::StandAloneShown() const {
@@ -103,8 +114,8 @@ SaveRequest Exporter::Request(SaveSender sender) const {
     r.fileName = SaveDialog1.FileName;
     r.types = types;
     r.encoding = encoding;
-    r.headerGroup = HeaderGroup();
-    r.footerGroup = FooterGroup();
+    r.headerGroup = HeaderGroupFor(session_);
+    r.footerGroup = FooterGroupFor(session_);
     return r;
 }
 
@@ -263,7 +274,7 @@ BatchSummary Exporter::FolderRun(const fs::path& folder) {
         if (chk_cancel) break;
         if (chk_convSkip && Exists(OutputFolderFor(image))) {
             ++summary.imagesSkipped;
-            ui_.Progress({0, 0, converted, images.size(), image});
+            ui_.Progress({0, 0, converted, images.size(), image, false, true});
             continue;
         }
         const std::size_t logged = session_.Page().memo_convLog.size();
@@ -278,7 +289,7 @@ BatchSummary Exporter::FolderRun(const fs::path& folder) {
         ++converted;
         ++summary.images;
         lb_ifolder = FormatCounts(kIfolderHint, {converted, images.size()});
-        ui_.Progress({0, 0, converted, images.size(), image});
+        ui_.Progress({0, 0, converted, images.size(), image, true, false});
     }
     if (chk_cancel) summary.cancelled = true;
     ui_.Message(FormatCounts(kFolderFinished, {converted}));

@@ -48,6 +48,8 @@ struct BatchProgress {
     std::size_t image = 0;      // images converted in this folder run (0 outside one)
     std::size_t images = 0;     // images of the folder
     std::filesystem::path imageFile;  // the image or document being converted
+    bool imageDone = false;     // a folder run finished this image
+    bool imageSkipped = false;  // a folder run skipped this image (its output folder exists)
 };
 
 // The front end's boxes and progress display.
@@ -107,6 +109,17 @@ inline constexpr const char16_t* kAllconHint = u"All converted Documents: %d";
 inline constexpr const char16_t* kImageFinished = u"We converted %d documents from this image.";
 inline constexpr const char16_t* kFolderFinished = u"We converted %d images.";
 inline constexpr std::u16string_view kSelectImageFirst = u"Please select a disk image first.";
+
+// What a batch save of the shown document would write: RTF or text, as shown
+// or float (the command line's show --rtf / --text).
+std::string ShownBytes(const ConvertSession& session, bool text, bool asFloat,
+                       TextEncoding encoding = TextEncoding::Cp1252);
+
+// Whether a save writes the header (footer) group: the document header's text
+// field has content, or the header (footer) line shows text (typed by the user
+// or converted from the line's first bytes), so nothing shown is lost.
+bool HeaderGroupFor(const ConvertSession& session);
+bool FooterGroupFor(const ConvertSession& session);
 
 // "%d" of a hint filled in, left to right.
 std::u16string FormatCounts(std::u16string_view hint, std::initializer_list<std::size_t> values);
@@ -183,8 +196,6 @@ public:
                              const std::optional<std::filesystem::path>& folder = std::nullopt);
 
 private:
-    bool HeaderGroup() const;
-    bool FooterGroup() const;
     bool StandAloneShown() const;
     void SaveTypes(const std::filesystem::path& folder, std::u16string_view name, BatchSummary& summary);
     void ImageRun(BatchSummary& summary, std::size_t image, std::size_t images);

@@ -163,7 +163,7 @@ TEST_F(Batch, CancelTickedDuringAFolderRunEndsItBeforeTheNextImage) {
     Image("b.img", {u"B"});
     exporter.types.chk_toR = true;
     ui.onProgress = [&](const BatchProgress& p) {
-        if (p.image == 1 && p.document == 0) exporter.chk_cancel = true;
+        if (p.imageDone) exporter.chk_cancel = true;
     };
     const BatchSummary s = exporter.FolderRun(dir.Path());
     EXPECT_TRUE(s.cancelled);

@@ -80,7 +80,7 @@ TEST(RtfReader, ControlWordsOfTheConversion) {
         {u"\\pard\\li0 x", "[L]{|x}"},
         {u"\\pard\\li360 x", "[L li360]{|x}"},
         {u"\\pard\\margl1440\\margr10080\\sl240\\slmult1 \\tx720\\tx2880 a\\par\\pard b",
-         "[L sl240 mult tx720 tx2880 m1440/10080]{|a} / [L m1440/10080]{|b}"},
+         "[L sl240 mult tx720 tx2880 m1440/10080]{|a} / [L]{|b}"},
         {u"\\pard\\sl480\\slmult1 a", "[L sl480 mult]{|a}"},
         {u"\\pard\\tx100\\tqdec\\tx200 a", "[L tx100 dec200]{|a}"},
         {u"a\\tqdec\\'20b", "[L]{|a b}"},  // a lone \tqdec: the blank stays

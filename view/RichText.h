@@ -63,7 +63,7 @@ struct ParagraphFormat {
     std::vector<bool> tabStopsDecimal;  // parallel to tabStopsTwips
     int lineSpacing = 0;                // \slN, 0 = single
     bool lineSpacingMultiple = false;   // \slmult1
-    int marginLeftTwips = -1;           // page margins (\marglN) in force, -1 = never given
+    int marginLeftTwips = -1;           // page margins (\marglN) given with this paragraph, -1 = none
     int marginRightTwips = -1;
     bool operator==(const ParagraphFormat&) const = default;
 };

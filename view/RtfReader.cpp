@@ -85,6 +85,12 @@ constexpr std::u16string_view kHeaderFooterWords[] = {
     u"header", u"headerl", u"headerr", u"headerf", u"footer", u"footerl", u"footerr", u"footerf",
 };
 
+const NamedChar* FindNamedChar(std::u16string_view word) {
+    for (const NamedChar& nc : kNamedChars)
+        if (nc.word == word) return &nc;
+    return nullptr;
+}
+
 bool IsLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
@@ -266,6 +272,8 @@ private:
             if (n == u"f") {
                 EndFont();
                 font_ = FontEntry{p, {}};
+            } else if (const NamedChar* nc = FindNamedChar(n)) {
+                Char(nc->c);
             }
             return true;  // the other words of a font entry are of no use here
         }
@@ -294,11 +302,9 @@ private:
             CurrentStory().open.format = s.para;
             return true;
         }
-        for (const NamedChar& nc : kNamedChars) {
-            if (n == nc.word) {
-                Char(nc.c);
-                return true;
-            }
+        if (const NamedChar* nc = FindNamedChar(n)) {
+            Char(nc->c);
+            return true;
         }
         if (n == u"par") return EndParagraph(false), true;
         if (n == u"page") return EndParagraph(true), true;
@@ -308,13 +314,11 @@ private:
             story.open.format = s.para;
             return true;
         }
-        if (n == u"margl") return marginLeft_ = std::max(0, p), true;
-        if (n == u"margr") return marginRight_ = std::max(0, p), true;
         if (n == u"uc") return s.uc = Clamp(w.param, 0, kMaxUnicodeSkip), true;
         if (n == u"ansicpg") return doc_.defaultCodePage = p, true;
         if (n == u"deff") {
-            doc_.defaultFont = p;
-            s.chr.font = p;
+            doc_.defaultFont = std::max(0, p);
+            s.chr.font = doc_.defaultFont;
             return true;
         }
         return n == u"rtf" || n == u"ansi";
@@ -343,7 +347,9 @@ private:
         return true;
     }
 
-    // Paragraph formatting (reset by \pard).
+    // Paragraph formatting (reset by \pard). The page margins count as
+    // paragraph formatting: the conversion gives them with the layout of the
+    // paragraph that a format record starts.
     bool ParaWord(const ControlWord& w) {
         GroupState& s = State();
         ParagraphFormat& f = s.para;
@@ -357,6 +363,8 @@ private:
         else if (n == u"qr") f.alignment = Alignment::Right;
         else if (n == u"qj") f.alignment = Alignment::Justify;
         else if (n == u"li") f.leftIndentTwips = p;
+        else if (n == u"margl") f.marginLeftTwips = std::max(0, p);
+        else if (n == u"margr") f.marginRightTwips = std::max(0, p);
         else if (n == u"sl") f.lineSpacing = p;
         else if (n == u"slmult") f.lineSpacingMultiple = w.param != 0;
         else if (n == u"tqdec") s.decimalTabPending = true;
@@ -428,8 +436,6 @@ private:
         Story& story = CurrentStory();
         Paragraph p = std::move(story.open);
         if (!story.hasContent) p.format = State().para;
-        p.format.marginLeftTwips = marginLeft_;
-        p.format.marginRightTwips = marginRight_;
         p.pageBreak = pageBreak;
         story.done.push_back(std::move(p));
         story.open = Paragraph{};
@@ -441,10 +447,7 @@ private:
     // only one (every document has its final paragraph).
     void EndStory(Story& story) {
         if (story.hasContent || story.done.empty()) {
-            Paragraph p = std::move(story.open);
-            p.format.marginLeftTwips = marginLeft_;
-            p.format.marginRightTwips = marginRight_;
-            story.done.push_back(std::move(p));
+            story.done.push_back(std::move(story.open));
         }
         story.open = Paragraph{};
         story.hasContent = false;
@@ -471,7 +474,6 @@ private:
     std::optional<FontEntry> font_;
     RgbColor color_;
     bool colorGiven_ = false;
-    int marginLeft_ = -1, marginRight_ = -1;
     RichDocument doc_;
 };
 

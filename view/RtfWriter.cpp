@@ -59,6 +59,8 @@ std::u16string ParagraphFormatWords(const ParagraphFormat& f) {
     case Alignment::Right: out += u"\\qr"; break;
     case Alignment::Justify: out += u"\\qj"; break;
     }
+    if (f.marginLeftTwips >= 0) out += Word(u"margl", f.marginLeftTwips);
+    if (f.marginRightTwips >= 0) out += Word(u"margr", f.marginRightTwips);
     if (f.leftIndentTwips != 0) out += Word(u"li", f.leftIndentTwips);
     if (f.lineSpacing != 0) out += Word(u"sl", f.lineSpacing);
     if (f.lineSpacingMultiple) out += u"\\slmult1";
@@ -142,12 +144,6 @@ private:
 
     std::u16string ParagraphLine(const Paragraph& p) {
         std::u16string out = ParagraphFormatWords(p.format);
-        if (p.format.marginLeftTwips != marginLeft_ || p.format.marginRightTwips != marginRight_) {
-            if (p.format.marginLeftTwips >= 0) out += Word(u"margl", p.format.marginLeftTwips);
-            if (p.format.marginRightTwips >= 0) out += Word(u"margr", p.format.marginRightTwips);
-            marginLeft_ = p.format.marginLeftTwips;
-            marginRight_ = p.format.marginRightTwips;
-        }
         if (!p.runs.empty()) {
             // Each line starts from plain formatting, so it stands on its own.
             out += u"\\plain";
@@ -166,7 +162,6 @@ private:
     }
 
     const RichDocument& doc_;
-    int marginLeft_ = -1, marginRight_ = -1;  // margins written last
 };
 
 }  // namespace
@@ -181,9 +176,12 @@ std::u16string RtfEscapeText(std::u16string_view text) {
 std::vector<std::u16string> WriteRtfLines(const RichDocument& doc) { return Writer(doc).Lines(); }
 
 std::string WriteRtfBytes(const RichDocument& doc) {
+    const std::vector<std::u16string> lines = WriteRtfLines(doc);
+    std::size_t size = 0;
+    for (const std::u16string& line : lines) size += line.size() + 2;
     std::string out;
-    for (const std::u16string& line : WriteRtfLines(doc)) {
-        out.reserve(out.size() + line.size() + 2);
+    out.reserve(size);
+    for (const std::u16string& line : lines) {
         for (const char16_t c : line) out += static_cast<char>(c);  // the lines are ASCII
         out += "\r\n";
     }

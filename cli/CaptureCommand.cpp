@@ -25,14 +25,14 @@ constexpr auto kKillGrace = std::chrono::milliseconds(2000);
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
-extern "C" void OnInterrupt(int) { g_interrupted = 1; }
+void OnCaptureInterrupt(int) { g_interrupted = 1; }
 
 // Ctrl-C and termination cancel the run while this object lives.
 class InterruptGuard {
 public:
     InterruptGuard() {
         struct sigaction sa {};
-        sa.sa_handler = OnInterrupt;
+        sa.sa_handler = OnCaptureInterrupt;
         sigemptyset(&sa.sa_mask);
         sigaction(SIGINT, &sa, &oldInt_);
         sigaction(SIGTERM, &sa, &oldTerm_);
@@ -98,6 +98,7 @@ Options Parse(const std::vector<std::string>& args) {
     if (o.name && (o.count || o.width)) throw UsageError{"--name cannot be combined with --count or --width"};
     if (o.commandForm && !ParseFluxCommandForm(*o.commandForm))
         throw UsageError{"--command-form must be 2021 or current, not '" + *o.commandForm + "'"};
+    if (o.width && (*o.width < 0 || *o.width > 255)) throw UsageError{"--width must be between 0 and 255"};
     if (o.logWaitSeconds && (*o.logWaitSeconds < 0 || *o.logWaitSeconds > 3600))
         throw UsageError{"--log-wait must be between 0 and 3600 seconds"};
     return o;

@@ -140,16 +140,35 @@ std::vector<std::uint8_t> ReadAll(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// The disk's bytes: FAKEFLUX_IMAGE, else the first sample image of the
-// source tree, else a disk with one short document.
-std::vector<std::uint8_t> DiskBytes() {
-    if (!Env("FAKEFLUX_IMAGE").empty()) return ReadAll(Env("FAKEFLUX_IMAGE"));
+// The largest sample image of the source tree (the first by name among
+// equals): the others are cut-off or damaged on purpose.
+std::optional<fs::path> SampleImage() {
     const fs::path samples = fs::path(__FILE__).parent_path().parent_path() / "samples";
     std::error_code ec;
-    std::vector<fs::path> images;
-    for (const auto& e : fs::directory_iterator(samples, ec))
-        if (e.path().extension() == ".img") images.push_back(e.path());
-    if (!images.empty()) return ReadAll(*std::min_element(images.begin(), images.end()));
+    std::optional<fs::path> best;
+    std::uintmax_t bestSize = 0;
+    for (const auto& e : fs::directory_iterator(samples, ec)) {
+        if (e.path().extension() != ".img") continue;
+        const std::uintmax_t size = fs::file_size(e.path(), ec);
+        if (ec) continue;
+        if (!best || size > bestSize || (size == bestSize && e.path() < *best)) {
+            best = e.path();
+            bestSize = size;
+        }
+    }
+    return best;
+}
+
+// The disk's bytes: FAKEFLUX_IMAGE as it is; else a sample image filled up
+// to a whole disk, as the reader writes every track; else a disk with one
+// short document.
+std::vector<std::uint8_t> DiskBytes() {
+    if (!Env("FAKEFLUX_IMAGE").empty()) return ReadAll(Env("FAKEFLUX_IMAGE"));
+    if (auto sample = SampleImage()) {
+        std::vector<std::uint8_t> bytes = ReadAll(*sample);
+        if (bytes.size() < kTracks * kTrackBytes) bytes.resize(kTracks * kTrackBytes, 0);
+        return bytes;
+    }
 
     wp1::test::ImageBuilder img(kTracks * kSectorsPerTrack);
     img.AddDocument(u"FAKEDISK", wp1::test::StreamBuilder().Text(u"Read by the stand-in flux reader.").End().Data());

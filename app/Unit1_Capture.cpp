@@ -1,51 +1,423 @@
 // The capture page "Read new WP-Floppy": runs of the flux reader, disk naming,
-// the documentation button and the result browser's start-up.
-#include "app/Unit1.h"
-
+// the documentation button and the result browser.
+//
+// A run is the core's CaptureRun, driven by events: "Start" starts the reader
+// (a QProcess: program and argument list, no shell, its output into the log
+// file), a timer ticks every 200 ms while the run waits for the image, and the
+// process's own signals report its start and end. After every event the page
+// shows the run's state. The window stays responsive all the while.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
 
+#include <cerrno>
+
+#include "app/Settings.h"
+#include "app/Unit1_Work.h"
 #include "view/widgets/ActivityIndicator.h"
+#include "view/widgets/Browser.h"
+#include "view/widgets/FileBrowser.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// How often a waiting run looks for the image and renews the elapsed time.
+constexpr int kTickMs = 200;
+// The indicator's frame delay at start and while the reader runs.
+constexpr int kStartFrameMs = 125;
+constexpr int kRunFrameMs = 7000;
+// How long a stopped reader gets to end before it is killed.
+constexpr int kKillGraceMs = 2000;
+
+QString ToQ(std::u16string_view s) {
+    return QString::fromStdU16String(std::u16string(s));
+}
+
+QString PathQ(const fs::path& p) {
+    return QString::fromStdU16String(p.u16string());
+}
+
+std::u16string ToU(const QString& s) {
+    return s.toStdU16String();
+}
+
+// The command forms in the order of the combo box.
+const wp1::FluxCommandForm kForms[] = {wp1::FluxCommandForm::Classic2021, wp1::FluxCommandForm::Current};
+
+}  // namespace
+
+// ---------------------------------------------------------------- set-up
+
+void TForm1::WorkParts::SetUpCapturePage() {
+    // The command form of the flux reader, with its note.
+    auto* settingsColumn = qobject_cast<QVBoxLayout*>(form.gb_fluxSettings->layout());
+    auto* formLabel = new QLabel(QStringLiteral("FluxEngine command form"), form.gb_fluxSettings);
+    formLabel->setObjectName(QStringLiteral("cb_fluxForm_label"));
+    form.cb_fluxForm = new QComboBox(form.gb_fluxSettings);
+    form.cb_fluxForm->setObjectName(QStringLiteral("cb_fluxForm"));
+    form.cb_fluxForm->addItem(QStringLiteral("2021: read brother -s :d=1 (with SVG picture)"));
+    form.cb_fluxForm->addItem(QStringLiteral("current: read -c brother --240 -s drive:1"));
+    formLabel->setBuddy(form.cb_fluxForm);
+    form.lb_fluxFormNote = new QLabel(
+        QStringLiteral("Note: the current form cannot draw the disk picture, so there is no SVG analysis."),
+        form.gb_fluxSettings);
+    form.lb_fluxFormNote->setObjectName(QStringLiteral("lb_fluxFormNote"));
+    form.lb_fluxFormNote->setWordWrap(true);
+    if (settingsColumn) {
+        settingsColumn->addWidget(formLabel);
+        settingsColumn->addWidget(form.cb_fluxForm);
+        settingsColumn->addWidget(form.lb_fluxFormNote);
+    }
+    if (form.settings_) capture.commandForm = form.settings_->fluxCommandForm;
+    form.cb_fluxForm->setCurrentIndex(capture.commandForm == wp1::FluxCommandForm::Current ? 1 : 0);
+    ShowCommandFormNote();
+    QObject::connect(form.cb_fluxForm, &QComboBox::currentIndexChanged, &form, [this](int index) {
+        capture.commandForm = kForms[index == 1 ? 1 : 0];
+        // The form is kept with the settings when the window closes.
+        if (!form.settings_)
+            form.settings_ = std::make_unique<wp1::Settings>(wp1::DefaultSettings(ToU(form.ProgramFolder())));
+        form.settings_->fluxCommandForm = capture.commandForm;
+        ShowCommandFormNote();
+    });
+
+    // The pickers of the three "..." buttons.
+    QObject::connect(form.btn_fluxexe, &QPushButton::clicked, &form, [this] { PickPath(form.le_fluxexe, false); });
+    QObject::connect(form.btn_FluxOut, &QPushButton::clicked, &form, [this] { PickPath(form.le_FluxOut, true); });
+    QObject::connect(form.btn_fluxConv, &QPushButton::clicked, &form, [this] { PickPath(form.le_fluxConv, true); });
+
+    // The arrows beside the postfix step its number.
+    form.UpDown1->setProperty("Position", form.UpDown1->value());
+    QObject::connect(form.UpDown1, &QSpinBox::valueChanged, &form, [this](int value) {
+        wp1::DiskNaming& n = capture.naming;
+        const int before = form.UpDown1->property("Position").toInt();
+        n.le_FluxDisknamePostfix = ToU(form.le_FluxDisknamePostfix->text());
+        n.UpDown1_Position = before;
+        n.UpDown1Click(value - before);
+        form.UpDown1->setProperty("Position", n.UpDown1_Position);
+        form.le_FluxDisknamePostfix->setText(ToQ(n.le_FluxDisknamePostfix));
+    });
+
+    form.tm_flux = new QTimer(&form);
+    form.tm_flux->setObjectName(QStringLiteral("tm_flux"));
+    form.tm_flux->setInterval(kTickMs);
+    QObject::connect(form.tm_flux, &QTimer::timeout, &form, [this] {
+        capture.OnTick(wp1::CaptureRun::Clock::now());
+        AfterEvent();
+    });
+
+    // The reader's process: its start, its end and what it says.
+    QProcess& p = flux.process;
+    QObject::connect(&p, &QProcess::started, &form, [this] {
+        capture.OnStarted();
+        AfterEvent();
+    });
+    QObject::connect(&p, &QProcess::errorOccurred, &form, [this](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;  // an end is reported by finished()
+        capture.OnStartFailed(ENOENT, ToU(flux.process.errorString()));
+        AfterEvent();
+    });
+    QObject::connect(&p, &QProcess::finished, &form, [this](int exitCode, QProcess::ExitStatus status) {
+        if (flux.ignoreEnd) {
+            // A reader stopped on purpose: what it still said belongs to no run.
+            flux.ignoreEnd = false;
+            flux.process.readAllStandardOutput();
+            flux.process.readAllStandardError();
+            return;
+        }
+        ReaderOutput(QProcess::StandardOutput);
+        ReaderOutput(QProcess::StandardError);
+        capture.OnProcessEnded(status == QProcess::NormalExit ? exitCode : -1);
+        AfterEvent();
+    });
+    QObject::connect(&p, &QProcess::readyReadStandardOutput, &form, [this] { ReaderOutput(QProcess::StandardOutput); });
+    QObject::connect(&p, &QProcess::readyReadStandardError, &form, [this] { ReaderOutput(QProcess::StandardError); });
+
+    NamingToControls();
+}
+
+void TForm1::WorkParts::ShowCommandFormNote() {
+    form.lb_fluxFormNote->setVisible(!wp1::FormWritesSvg(capture.commandForm));
+}
+
+void TForm1::WorkParts::PickPath(QLineEdit* field, bool folder) {
+    const QString current = field->text();
+    QString chosen;
+    if (form.pickPathHook) {
+        chosen = form.pickPathHook(current, folder);
+    } else {
+        const QFileInfo info(current);
+        const QString start = info.isDir() ? current : info.absolutePath();
+        chosen = folder ? QFileDialog::getExistingDirectory(&form, field->accessibleName(), start)
+                        : QFileDialog::getOpenFileName(&form, field->accessibleName(), start);
+    }
+    if (!chosen.isEmpty()) field->setText(QDir::toNativeSeparators(chosen));
+}
+
+// ---------------------------------------------------------------- the reader's process
+
+void TForm1::WorkParts::ProcessImpl::Start(const wp1::FluxCommand& command) {
+    if (process.state() != QProcess::NotRunning) {
+        // The reader of a cancelled run has not ended yet: end it now, so
+        // that its end is not taken for this run's.
+        ignoreEnd = true;
+        process.kill();
+        process.waitForFinished(kKillGraceMs);
+        ignoreEnd = false;
+    }
+    pendingOut.clear();
+    work.readerErrors.clear();
+    QStringList args;
+    for (const auto& a : command.arguments) args.append(ToQ(a));
+    process.setProgram(PathQ(command.program));
+    process.setArguments(args);
+    process.setWorkingDirectory(PathQ(command.workingFolder));
+    // The log: the reader's standard output goes straight into the file.
+    // Without it, its output is shown in the log memo as it comes.
+    process.setStandardOutputFile(command.stdoutFile ? PathQ(*command.stdoutFile) : QString());
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(QIODevice::ReadOnly);
+}
+
+void TForm1::WorkParts::ProcessImpl::Kill() {
+    if (process.state() == QProcess::NotRunning) return;
+    ignoreEnd = true;
+    process.terminate();
+    // Killed when it has not ended after a grace time - this reader only,
+    // not one started for the next disk meanwhile.
+    const qint64 pid = process.processId();
+    QTimer::singleShot(kKillGraceMs, &process, [this, pid] {
+        if (process.state() != QProcess::NotRunning && process.processId() == pid) process.kill();
+    });
+}
+
+void TForm1::WorkParts::ReaderOutput(QProcess::ProcessChannel channel) {
+    QProcess& p = flux.process;
+    p.setReadChannel(channel);
+    const QByteArray bytes = p.readAll();
+    if (bytes.isEmpty()) return;
+    QString& pending = flux.pendingOut;
+    QString text = QString::fromLocal8Bit(bytes);
+    if (channel == QProcess::StandardOutput) text = pending + text;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (channel == QProcess::StandardOutput)
+        pending = lines.takeLast();
+    else if (lines.last().isEmpty())
+        lines.removeLast();
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        capture.memo_flux.push_back(ToU(line));
+        if (channel == QProcess::StandardError) readerErrors.push_back(ToU(line));
+    }
+    ShowCapture();
+}
+
+// ---------------------------------------------------------------- run state
+
+void TForm1::WorkParts::ControlsToCapture() {
+    capture.le_fluxexe = ToU(form.le_fluxexe->text());
+    capture.le_FluxOut = ToU(form.le_FluxOut->text());
+    capture.le_fluxConv = ToU(form.le_fluxConv->text());
+    capture.le_fluxOptions = ToU(form.le_fluxOptions->text());
+    capture.chk_fluxA = form.chk_fluxA->isChecked();
+    capture.chk_fluxLog = form.chk_fluxLog->isChecked();
+    capture.chk_FluxThenConvert = form.chk_FluxThenConvert->isChecked();
+    capture.commandForm = kForms[form.cb_fluxForm->currentIndex() == 1 ? 1 : 0];
+    wp1::DiskNaming& n = capture.naming;
+    n.chk_prefix = form.chk_prefix->isChecked();
+    n.le_FluxDisknamePrefix = ToU(form.le_FluxDisknamePrefix->text());
+    n.le_fluxDiskname = ToU(form.le_fluxDiskname->text());
+    n.le_fluxDiskname_Enabled = form.le_fluxDiskname->isEnabled();
+    n.chk_postFix = form.chk_postFix->isChecked();
+    n.le_FluxDisknamePostfix = ToU(form.le_FluxDisknamePostfix->text());
+    n.UpDown1_Position = form.UpDown1->value();
+    n.chk_FluxCountUp = form.chk_FluxCountUp->isChecked();
+    n.se_FluxCount = form.se_FluxCount->value();
+    n.CheckBox3 = form.CheckBox3->isChecked();
+    n.se_stellen = form.se_stellen->value();
+}
+
+void TForm1::WorkParts::NamingToControls() {
+    const wp1::DiskNaming& n = capture.naming;
+    form.le_fluxDiskname->setText(ToQ(n.le_fluxDiskname));
+    form.le_fluxDiskname->setEnabled(n.le_fluxDiskname_Enabled);
+}
+
+void TForm1::WorkParts::ShowCapture() {
+    if (!capture.lb_fluxtime.empty()) form.lb_fluxtime->setText(ToQ(capture.lb_fluxtime));
+    SetTag(form.btn_fluxCancel, capture.btn_fluxCancel_Tag);
+
+    // The log memo: new lines are appended; a replaced log is shown anew.
+    const auto& memo = capture.memo_flux;
+    const bool grows = memo.size() >= memoShown.size() && std::equal(memoShown.begin(), memoShown.end(), memo.begin());
+    if (!grows || memo.size() != memoShown.size()) {
+        if (grows) {
+            for (std::size_t i = memoShown.size(); i < memo.size(); ++i)
+                form.memo_flux->appendPlainText(ToQ(memo[i]));
+        } else {
+            QStringList lines;
+            for (const auto& l : memo) lines.append(ToQ(l));
+            form.memo_flux->setPlainText(lines.join(QLatin1Char('\n')));
+        }
+        memoShown = memo;
+        // Its end in view.
+        form.memo_flux->moveCursor(QTextCursor::End);
+        form.memo_flux->verticalScrollBar()->setValue(form.memo_flux->verticalScrollBar()->maximum());
+    }
+
+    const wp1::BrowserContent& b = capture.Browser;
+    if (browser && (b.kind != browserShown.kind || b.html != browserShown.html || b.svg != browserShown.svg)) {
+        browserShown = b;
+        if (b.kind == wp1::BrowserContent::Kind::Html)
+            browser->LoadHtml(ToQ(b.html));
+        else if (b.kind == wp1::BrowserContent::Kind::Svg)
+            browser->Navigate(PathQ(b.svg));
+    }
+}
+
+void TForm1::WorkParts::AfterEvent() {
+    // The reader's error output belongs below a log that replaced the memo.
+    if (!capture.Running() && captureShownRunning &&
+        capture.Result().outcome == wp1::CaptureOutcome::EndedWithoutImage && !readerErrors.empty()) {
+        auto& memo = capture.memo_flux;
+        const auto at = memo.empty() ? memo.end() : memo.end() - 1;  // before the closing message
+        if (std::search(memo.begin(), memo.end(), readerErrors.begin(), readerErrors.end()) == memo.end())
+            memo.insert(at, readerErrors.begin(), readerErrors.end());
+    }
+    ShowCapture();
+    if (captureShownRunning && !capture.Running()) {
+        captureShownRunning = false;
+        FinishRun();
+    }
+}
+
+void TForm1::WorkParts::FinishRun() {
+    form.tm_flux->stop();
+    form.ai->SetAnimate(false);
+    form.ai->SetFrameDelay(kStartFrameMs);
+    const wp1::CaptureResult& r = capture.Result();
+    if (r.countedUp) {
+        // The change event renews the disk-name field with the next number.
+        form.se_FluxCount->setValue(static_cast<int>(capture.naming.se_FluxCount));
+    }
+    if (capture.ConvertAfterwards()) {
+        // The new image, selected and opened in the file browser.
+        const QString image = PathQ(r.files.image);
+        if (!form.ToggleSwitch1->isChecked()) {
+            form.ToggleSwitch1->setChecked(true);
+            form.ToggleSwitch1Click(nullptr);
+        }
+        form.SetBrowserFolder(PathQ(r.files.folder));
+        form.FileListBox1->Update();
+        if (form.FileListBox1->SelectFile(QFileInfo(image).fileName())) form.FileListBox1Click(nullptr);
+    }
+    form.FileListBox1->Update();
+}
+
+// ---------------------------------------------------------------- handlers
+
+wp1::CaptureRun& TForm1::Capture() {
+    return Work().capture;
+}
 
 void TForm1::btn_StartFluxClick(QObject*) {
-    // Runs the flux reader for one floppy (to be filled in).
+    WorkParts& w = Work();
+    wp1::CaptureRun& run = w.capture;
+    if (run.Running()) {
+        ShowMessage(QStringLiteral("A disk is being read already. Wait until it is done, or press Cancel."));
+        return;
+    }
+    w.ControlsToCapture();
+    SetTag(btn_fluxCancel, 0);
+    const bool started = run.btn_StartFluxClick(wp1::CaptureRun::Clock::now());
+    w.NamingToControls();
+    if (!started) {
+        // Refused before anything ran: no reader, a bad or taken name, no folder.
+        w.ShowCapture();
+        if (!run.Result().message.empty()) ShowMessage(ToQ(run.Result().message));
+        return;
+    }
+    // The ring turns slowly while the reader runs: it takes minutes.
+    ai->SetFrameDelay(kRunFrameMs);
+    ai->SetAnimate(true);
+    w.captureShownRunning = true;
+    tm_flux->start();
+    w.AfterEvent();
 }
 
 void TForm1::btn_fluxCancelClick(QObject*) {
-    // Sets the cancel flag of a waiting capture run (to be filled in).
+    WorkParts& w = Work();
+    w.capture.btn_fluxCancelClick();
+    w.AfterEvent();
 }
 
 void TForm1::chk_fluxCountClick(QObject*) {
-    // Counting on disables the disk-name field (to be filled in).
+    wp1::DiskNaming& n = Work().capture.naming;
+    n.chk_FluxCountUp = chk_FluxCountUp->isChecked();
+    n.chk_fluxCountClick();
+    Work().NamingToControls();
 }
 
 void TForm1::se_FluxCountChange(QObject*) {
-    // Writes the padded number into the disk-name field (to be filled in).
+    wp1::DiskNaming& n = Work().capture.naming;
+    n.se_FluxCount = se_FluxCount->value();
+    n.se_stellen = se_stellen->value();
+    n.se_FluxCountChange();
+    le_fluxDiskname->setText(ToQ(n.le_fluxDiskname));
 }
 
 void TForm1::Button8Click(QObject*) {
-    // Opens the documentation page in the browser (to be filled in).
+    // The documentation page opens in the desktop's web browser.
+    Work().OpenUrl(QUrl(QStringLiteral(WP1_DOC_URL)));
 }
 
-void TForm1::BrowserInitializationError(QObject*, const QString&) {
-    // Reports a browser that could not start (to be filled in).
+void TForm1::BrowserInitializationError(QObject*, const QString& error) {
+    ShowError(QStringLiteral("Browser error:") + error);
 }
 
 void TForm1::BrowserAfterCreated(QObject*) {
-    // Fits the browser to BrowserView (to be filled in).
+    // The browser fills its host.
+    if (Browser && BrowserView->layout() && BrowserView->layout()->indexOf(Browser) < 0)
+        BrowserView->layout()->addWidget(Browser);
 }
 
 void TForm1::Timer1Timer(QObject*) {
-    // Retries creating the browser (to be filled in).
+    Timer1->stop();
+    if (!Browser) RequestBrowser();
 }
 
 bool TForm1::CaptureRunning() const {
-    return ai->Animate();
+    return work_ && work_->capture.Running();
 }
 
 void TForm1::CancelCapture() {
+    WorkParts& w = Work();
+    w.capture.CancelForClose();
     SetTag(btn_fluxCancel, 1);
+    w.AfterEvent();
 }
 
 void TForm1::RequestBrowser() {
-    // Creates the result browser in BrowserView or arms Timer1 (to be filled in).
+    // The capture page's start-up: its extra controls, then the browser. Our
+    // browser widget needs no background start, so it is created at once.
+    WorkParts& w = Work();
+    if (Browser) return;
+    w.browser = new wp1::gui::Browser(BrowserView);
+    w.browser->setObjectName(QStringLiteral("Browser"));
+    Browser = w.browser;
+    BrowserAfterCreated(Browser);
 }

@@ -1,6 +1,143 @@
-// Saving the shown document: "save text" and the batch's calls without sender.
-#include "app/Unit1.h"
+// Saving the shown document: "save text", "save floattext" (through
+// Button6Click) and the batch's calls without a sender. The core's Exporter
+// makes every decision (refusal, information box, RTF or text, float or not,
+// the name written); this file runs the boxes and the save dialog around it.
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QUrl>
 
-void TForm1::Button1Click(QObject*) {
-    // Saves the shown document as RTF, text or float text (to be filled in).
+#include "app/Unit1_Work.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The save dialog's filters, in the order of their filter index (1, 2).
+const QStringList kSaveFilters = {QStringLiteral("Richtext (*.rtf)"), QStringLiteral("plain Text (*.txt)")};
+const QString kDefaultSuffixes[] = {QStringLiteral("rtf"), QStringLiteral("txt")};
+
+QString ToQ(const fs::path& p) {
+    return QString::fromStdU16String(p.u16string());
+}
+
+fs::path ToPath(const QString& s) {
+    return fs::path(s.toStdU16String());
+}
+
+// SaveDialog1: a Qt dialog (not the platform's), so that it can carry the
+// choice of text encoding under the file name.
+QFileDialog* MakeSaveDialog(QWidget* parent, QComboBox*& encoding) {
+    auto* d = new QFileDialog(parent, QStringLiteral("save text"));
+    d->setObjectName(QStringLiteral("SaveDialog1"));
+    d->setOption(QFileDialog::DontUseNativeDialog, true);
+    d->setAcceptMode(QFileDialog::AcceptSave);
+    d->setFileMode(QFileDialog::AnyFile);
+    d->setNameFilters(kSaveFilters);
+    d->setDefaultSuffix(kDefaultSuffixes[0]);
+    // The ending follows the chosen format, so that the dialog's question
+    // before replacing a file is asked for the name that plain text writes.
+    QObject::connect(d, &QFileDialog::filterSelected, d, [d](const QString& filter) {
+        const qsizetype i = kSaveFilters.indexOf(filter);
+        if (i >= 0) d->setDefaultSuffix(kDefaultSuffixes[i]);
+    });
+    encoding = new QComboBox(d);
+    encoding->setObjectName(QStringLiteral("SaveDialog1_encoding"));
+    encoding->addItem(QStringLiteral("Windows-1252 (ANSI)"));
+    encoding->addItem(QStringLiteral("UTF-8"));
+    encoding->setToolTip(QStringLiteral("Text encoding of plain text files; Rich Text is always plain ASCII."));
+    if (auto* grid = qobject_cast<QGridLayout*>(d->layout())) {
+        const int row = grid->rowCount();
+        auto* label = new QLabel(QStringLiteral("Encoding:"), d);
+        label->setBuddy(encoding);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(encoding, row, 1);
+    }
+    return d;
+}
+
+bool ExistsAsAnything(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+}  // namespace
+
+std::optional<TForm1::SaveChoice> TForm1::WorkParts::RunSaveDialog(const QString& proposedName, int filterIndex) {
+    if (form.saveDialogHook) return form.saveDialogHook(proposedName, filterIndex);
+    if (!form.SaveDialog1) form.SaveDialog1 = MakeSaveDialog(&form, saveEncoding);
+    QFileDialog* d = form.SaveDialog1;
+    const int index = filterIndex == wp1::kFilterText ? 1 : 0;
+    d->selectNameFilter(kSaveFilters[index]);
+    d->setDefaultSuffix(kDefaultSuffixes[index]);
+    // The folder of the last file written (by the user or a batch run).
+    const fs::path last = exporter.SaveDialog1.FileName;
+    if (!last.empty() && QFileInfo(ToQ(last.parent_path())).isDir()) d->setDirectory(ToQ(last.parent_path()));
+    const QString name = proposedName.isEmpty() ? ToQ(last.filename()) : proposedName;
+    if (!name.isEmpty()) d->selectFile(name);
+    saveEncoding->setCurrentIndex(exporter.encoding == wp1::TextEncoding::Utf8 ? 1 : 0);
+    if (d->exec() != QDialog::Accepted || d->selectedFiles().isEmpty()) return std::nullopt;
+    SaveChoice choice;
+    choice.fileName = d->selectedFiles().constFirst();
+    choice.filterIndex = static_cast<int>(kSaveFilters.indexOf(d->selectedNameFilter())) + 1;
+    if (choice.filterIndex < 1) choice.filterIndex = wp1::kFilterRtf;
+    choice.utf8 = saveEncoding->currentIndex() == 1;
+    return choice;
+}
+
+void TForm1::WorkParts::OpenUrl(const QUrl& url) {
+    if (form.openUrlHook) return form.openUrlHook(url);
+    if (!QDesktopServices::openUrl(url)) form.ShowError(QStringLiteral("Cannot open ") + url.toDisplayString());
+}
+
+void TForm1::Button1Click(QObject* Sender) {
+    WorkParts& w = Work();
+    wp1::Exporter& ex = w.exporter;
+    if (!Sender) {
+        // A save for a batch: what the screen shows, under the dialog's name
+        // and filter index and the save mode the caller set; no boxes.
+        w.ToolsToCore();
+        const wp1::SaveOutcome out = ex.Button1Click();
+        if (!out.written) ShowError(QString::fromStdU16String(out.error));
+        return;
+    }
+
+    // What the screen shows now, the user's edits included.
+    StoreScreenEdits();
+    w.ToolsToCore();
+    const wp1::SaveSender sender = Sender == Button4 ? wp1::SaveSender::Button4 : wp1::SaveSender::Button1;
+    const wp1::UserSaveStart start = ex.BeginUserSave(sender);
+    w.CoreToTools();  // "All types" and the four types may have been unticked
+    if (start.refusal) {
+        ShowMessage(QString::fromStdU16String(*start.refusal));
+        return;
+    }
+    if (start.advancedInfo) ShowMessage(QString::fromStdU16String(std::u16string(wp1::kAdvancedCharsInfo)));
+
+    const auto choice = w.RunSaveDialog(QString::fromStdU16String(start.proposedName), ex.SaveDialog1.FilterIndex);
+    if (!choice || choice->fileName.isEmpty()) return;
+    ex.encoding = choice->utf8 ? wp1::TextEncoding::Utf8 : wp1::TextEncoding::Cp1252;
+    const fs::path chosen = ToPath(choice->fileName);
+    const fs::path target = ex.UserSaveTarget(chosen, choice->filterIndex);
+    // The dialog asked before replacing the chosen name; a renamed target
+    // (".txt", ".F.rtf", ".F.txt") that exists is asked about here.
+    bool replace = ExistsAsAnything(target);
+    if (replace && target != chosen) {
+        replace = AskYesNo(ToQ(target) + QStringLiteral(" exists already.\rReplace it?"));
+        if (!replace) return;
+    }
+    const wp1::SaveOutcome done = ex.FinishUserSave(chosen, choice->filterIndex, replace);
+    if (!done.written) {
+        ShowError(QString::fromStdU16String(done.error));
+        return;
+    }
+    const QString question = QString::fromStdU16String(std::u16string(wp1::kTextSavedQuestion));
+    const bool show = askYesNoHook ? askYesNoHook(question)
+                                   : QMessageBox::question(this, windowTitle(), question,
+                                                           QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    if (show) w.OpenUrl(QUrl::fromLocalFile(ToQ(done.file)));
 }

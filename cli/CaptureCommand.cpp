@@ -1,6 +1,5 @@
 // wp1conv capture: one run of the flux reader for one floppy, with the same
 // naming, log analysis and settings as the window's "Read new WP-Floppy" page.
-#include <atomic>
 #include <charconv>
 #include <csignal>
 #include <optional>

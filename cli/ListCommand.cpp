@@ -1,5 +1,6 @@
 // wp1conv list: the document list of each disk image, as the Convert page
 // shows it, with slots, start blocks and chain lengths.
+#include <algorithm>
 #include <iomanip>
 #include <sstream>
 #include <ostream>
@@ -69,6 +70,27 @@ void PrintTable(std::ostream& out, const std::filesystem::path& image, const Con
     }
 }
 
+// Faults of the documents' chains: a chain that leads back into itself, or
+// blocks that lie past the end of the image.
+void ChainFaults(const std::filesystem::path& image, const ConvertSession& session,
+                 std::vector<std::u16string>& faults) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(image, ec);
+    if (ec) return;
+    for (const auto& row : session.Page().lb_image) {
+        if (row.kind != RowKind::Document) continue;
+        const Chain chain = ChainWalk(session.Directory(), *row.slot);
+        const auto missing = std::count_if(chain.blocks.begin(), chain.blocks.end(), [&](std::uint16_t b) {
+            return (std::uintmax_t{b} - 1) * kBlockSize >= size;
+        });
+        const std::u16string name = Utf8ToU16(PathUtf8(image)) + u" [" + TrimBlanks(row.text) + u"]: ";
+        if (chain.cycle) faults.push_back(name + u"the block chain leads back into itself");
+        if (missing > 0)
+            faults.push_back(name + Utf8ToU16(std::to_string(missing)) + u" of " +
+                             Utf8ToU16(std::to_string(chain.blocks.size())) + u" blocks lie past the end of the image");
+    }
+}
+
 class ListCommand final : public Command {
 public:
     std::string_view Name() const override { return "list"; }
@@ -82,9 +104,12 @@ public:
                "           {\"image\": PATH, \"rows\": [{\"row\": 0, \"text\": \"BRIEF   \", \"kind\": \"document\",\n"
                "            \"slot\": 0, \"start_block\": 14, \"blocks\": 3}, ...]}\n"
                "           kind is document, sysfile, deleted, hidden or error; an image that\n"
-               "           could not be read completely also has \"errors\": [TEXT, ...].\n\n"
-               "Exit status: 0 when every image was read completely, 1 when one was damaged or\n"
-               "unreadable (the rows that could be read are still listed), 2 for usage errors.\n";
+               "           could not be read completely or whose chains are damaged also has\n"
+               "           \"errors\": [TEXT, ...].\n\n"
+               "Damage is reported on stderr: an image cut off inside its directory, a document\n"
+               "chain that leads back into itself or runs past the end of the image.\n"
+               "Exit status: 0 when every image was sound, 1 when one was damaged or unreadable\n"
+               "(the rows that could be read are still listed), 2 for usage errors.\n";
     }
 
     int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) override {
@@ -127,6 +152,7 @@ private:
             errors = ui.errors;
             const auto& log = session.Page().memo_convLog;
             errors.insert(errors.end(), log.begin(), log.end());
+            if (ui.errors.empty()) ChainFaults(image, session, errors);
         }
         if (json)
             PrintJson(out, image, session, errors);

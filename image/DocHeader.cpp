@@ -89,21 +89,16 @@ StreamResult ReadTextStream(const std::filesystem::path& file, std::vector<std::
         return result;
     }
     in.seekg(static_cast<std::streamoff>(kHeaderSize));
-    bool afterVt = false;  // the previous byte was 0x0B
+    bool afterVt = false;
     bool any = false;
-    std::vector<char> chunk(64 * 1024);
+    std::vector<std::uint8_t> chunk(64 * 1024);
     while (in) {
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        in.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
         const auto got = static_cast<std::size_t>(in.gcount());
-        for (std::size_t i = 0; i < got; ++i) {
-            const auto byte = static_cast<std::uint8_t>(chunk[i]);
-            textBuffer.push_back(byte);
-            any = true;
-            if (byte == 0xFF && afterVt) {
-                result.status = StreamRead::EndMark;
-                return result;
-            }
-            afterVt = byte == 0x0B;
+        any = any || got > 0;
+        if (AppendUntilEndMark(std::span(chunk).first(got), textBuffer, afterVt)) {
+            result.status = StreamRead::EndMark;
+            return result;
         }
         if (in.bad()) {
             result.status = StreamRead::ReadError;
@@ -118,6 +113,26 @@ StreamResult ReadTextStream(const std::filesystem::path& file, std::vector<std::
         result.status = StreamRead::Empty;
     }
     return result;
+}
+
+bool AppendUntilEndMark(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& textBuffer, bool& afterVt) {
+    for (std::uint8_t byte : data) {
+        textBuffer.push_back(byte);
+        // A 0xFF that does not follow 0x0B is the corrupt-text marker and stays.
+        if (byte == 0xFF && afterVt) return true;
+        afterVt = byte == 0x0B;
+    }
+    return false;
+}
+
+StreamRead AppendTextStream(std::span<const std::uint8_t> file, std::vector<std::uint8_t>& textBuffer) {
+    const auto tail = ByteReader(file).Tail(kHeaderSize);
+    if (tail.empty()) {
+        textBuffer.push_back(0);
+        return StreamRead::Empty;
+    }
+    bool afterVt = false;
+    return AppendUntilEndMark(tail, textBuffer, afterVt) ? StreamRead::EndMark : StreamRead::FileEnd;
 }
 
 std::u16string PaperName(unsigned linesPerPage) {

@@ -132,6 +132,15 @@ struct StreamResult {
 
 StreamResult ReadTextStream(const std::filesystem::path& file, std::vector<std::uint8_t>& textBuffer);
 
+// Appends bytes of data to textBuffer up to and including the end mark; true
+// when the end mark was completed. afterVt says whether the byte before data
+// was 0x0B, and is left for the next piece.
+bool AppendUntilEndMark(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& textBuffer, bool& afterVt);
+
+// The same assembly for a whole document file held in memory: the bytes from
+// offset 467 on are appended up to the end mark (one 0 byte when there are none).
+StreamRead AppendTextStream(std::span<const std::uint8_t> file, std::vector<std::uint8_t>& textBuffer);
+
 // The layout summary shown in lb_Layout after a document was displayed.
 struct LayoutSummary {
     std::u16string paperName;

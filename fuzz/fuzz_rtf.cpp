@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         doc = wp1::ReadRtfBytes(std::string_view(reinterpret_cast<const char*>(data), size));
     }
-    (void)wp1::PlainTextLines(doc);
+    if (wp1::PlainTextLines(doc).size() != wp1::PlainTextLineCount(doc)) std::abort();
 
     const std::string written = wp1::WriteRtfBytes(doc);
     for (const unsigned char c : written)

@@ -215,7 +215,11 @@ TEST(PlainText, LinesAsTheScreenGivesThem) {
         {u"\\pard a\\line\\par\\pard b", {u"a\v", u"", u"b"}},    // soft break at a paragraph end
         {u"\\pard a\\par\\*\\page\\pard b\\par", {u"a", u"", u"b"}},  // a page break is a line of its own
     };
-    for (const auto& c : cases) EXPECT_EQ(PlainTextLines(ReadDisplay(c.body)), c.lines) << U16ToUtf8(c.body);
+    for (const auto& c : cases) {
+        const RichDocument doc = ReadDisplay(c.body);
+        EXPECT_EQ(PlainTextLines(doc), c.lines) << U16ToUtf8(c.body);
+        EXPECT_EQ(PlainTextLineCount(doc), c.lines.size()) << U16ToUtf8(c.body);
+    }
 }
 
 // Bodies for the round trips: each formatting control word and the special

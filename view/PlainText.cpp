@@ -9,7 +9,10 @@ std::vector<std::u16string> PlainTextLines(const std::vector<Paragraph>& paragra
         for (const Run& run : p.runs) {
             for (const char16_t c : run.text) {
                 line += c;
-                if (c == kSoftBreak) lines.push_back(std::move(line)), line.clear();
+                if (c == kSoftBreak) {
+                    lines.push_back(std::move(line));
+                    line.clear();
+                }
             }
         }
         lines.push_back(std::move(line));
@@ -19,5 +22,25 @@ std::vector<std::u16string> PlainTextLines(const std::vector<Paragraph>& paragra
 }
 
 std::vector<std::u16string> PlainTextLines(const RichDocument& doc) { return PlainTextLines(doc.paragraphs); }
+
+std::size_t PlainTextLineCount(const RichDocument& doc) {
+    std::size_t count = 0;
+    bool lastEmpty = false;  // the line after the last line end has no character
+    for (const Paragraph& p : doc.paragraphs) {
+        lastEmpty = true;
+        for (const Run& run : p.runs) {
+            for (const char16_t c : run.text) {
+                if (c == kSoftBreak) {
+                    ++count;
+                    lastEmpty = true;
+                } else {
+                    lastEmpty = false;
+                }
+            }
+        }
+        ++count;
+    }
+    return count > 0 && lastEmpty ? count - 1 : count;
+}
 
 }  // namespace wp1

@@ -14,6 +14,9 @@ namespace wp1 {
 // empty document has no lines and "A" then a paragraph mark has one.
 std::vector<std::u16string> PlainTextLines(const RichDocument& doc);
 
+// The number of those lines, without building them.
+std::size_t PlainTextLineCount(const RichDocument& doc);
+
 // The same for a list of paragraphs (a header or footer story).
 std::vector<std::u16string> PlainTextLines(const std::vector<Paragraph>& paragraphs);
 

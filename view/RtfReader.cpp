@@ -133,6 +133,7 @@ private:
         case u'\n':
         case u'\0': break;  // line ends of the RTF source are not text
         default:
+            groupStart_ = false;
             if (!ConsumeSkipped()) Char(c);
             break;
         }

@@ -33,6 +33,8 @@ void ScreenModel::SetDocument(ScreenControl c, RichDocument doc) {
 
 std::vector<std::u16string> ScreenModel::Lines(ScreenControl c) const { return PlainTextLines(Document(c)); }
 
+std::size_t ScreenModel::LineCount(ScreenControl c) const { return PlainTextLineCount(Document(c)); }
+
 std::vector<std::u16string> ScreenModel::RtfLines(ScreenControl c) const { return WriteRtfLines(Document(c)); }
 
 }  // namespace wp1

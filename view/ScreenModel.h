@@ -43,7 +43,7 @@ public:
     // The empty line after the last paragraph end is not listed (an empty
     // control has no lines).
     std::vector<std::u16string> Lines(ScreenControl c) const;
-    std::size_t LineCount(ScreenControl c) const { return Lines(c).size(); }
+    std::size_t LineCount(ScreenControl c) const;  // Lines(c).size(), without building them
 
     // The control's content as RTF in the layout saving relies on (line 1 prolog
     // and font table, line 2 colour table, one paragraph per line, "}" last);

@@ -14,9 +14,31 @@ constexpr auto npos = std::u16string::npos;
 
 bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
-void PopBlanks(std::u16string& out) {
-    while (!out.empty() && out.back() == kBlank) out.pop_back();
-}
+// Rewrites a text in place, left to right: what is kept or inserted is written
+// at w, which never passes the read position, because every step deletes at
+// least as many characters as it inserts. The text at any moment is the
+// written part followed by the unread rest.
+class Compactor {
+public:
+    explicit Compactor(std::u16string& text) : s_(text) {}
+    void Keep(std::size_t from, std::size_t to) {  // s_[from, to) stays; from >= w
+        if (from != w_) std::copy(s_.begin() + from, s_.begin() + to, s_.begin() + w_);
+        w_ += to - from;
+    }
+    void Put(char16_t c) { s_[w_++] = c; }
+    bool Empty() const { return w_ == 0; }
+    char16_t Back() const { return s_[w_ - 1]; }
+    void Pop() { --w_; }
+    void PopBlanks() {
+        while (w_ > 0 && s_[w_ - 1] == kBlank) --w_;
+    }
+    std::size_t Size() const { return w_; }
+    void Finish() { s_.resize(w_); }
+
+private:
+    std::u16string& s_;
+    std::size_t w_ = 0;
+};
 
 // A soft line break in the RTF form: each \line goes with the blanks before it;
 // one blank takes its place unless the text after it starts with a blank, a
@@ -24,21 +46,20 @@ void PopBlanks(std::u16string& out) {
 // blank then stands in for the break).
 void RemoveRtfLineBreaks(std::u16string& line) {
     if (line.find(kLineWord) == npos) return;
-    std::u16string out;
-    out.reserve(line.size());
+    Compactor out(line);
+    const std::size_t n = line.size();
     std::size_t i = 0;
     for (;;) {
         const std::size_t c = line.find(kLineWord, i);
         if (c == npos) break;
-        out.append(line, i, c - i);
-        PopBlanks(out);
+        out.Keep(i, c);
+        out.PopBlanks();
         i = c + kLineWord.size();
-        const bool delimited = i < line.size() && (line[i] == kBlank || line[i] == u'"' || line[i] == u'.' ||
-                                                   line[i] == u'\\');
-        if (!delimited) out.push_back(kBlank);
+        const bool delimited = i < n && (line[i] == kBlank || line[i] == u'"' || line[i] == u'.' || line[i] == u'\\');
+        if (!delimited) out.Put(kBlank);
     }
-    out.append(line, i);
-    line = std::move(out);
+    out.Keep(i, n);
+    out.Finish();
 }
 
 // The RTF writer writes a middle dot as \'b7. Float text takes it as the
@@ -46,56 +67,54 @@ void RemoveRtfLineBreaks(std::u16string& line) {
 // "-" in RTF as in plain text. An escaped backslash is stepped over whole.
 void UnescapeMiddleDots(std::u16string& line) {
     if (line.find(u"\\'b7") == npos && line.find(u"\\'B7") == npos) return;
-    std::u16string out;
-    out.reserve(line.size());
+    Compactor out(line);
     const std::size_t n = line.size();
     std::size_t i = 0;
     while (i < n) {
         if (line[i] == u'\\' && i + 1 < n && line[i + 1] == u'\\') {
-            out.append(line, i, 2);
+            out.Keep(i, i + 2);
             i += 2;
         } else if (line[i] == u'\\' && i + 3 < n && line[i + 1] == u'\'' && (line[i + 2] == u'b' || line[i + 2] == u'B') &&
                    line[i + 3] == u'7') {
-            out.push_back(kProtectedHyphen);
+            out.Put(kProtectedHyphen);
             i += 4;
         } else {
-            out.push_back(line[i++]);
+            out.Keep(i, i + 1);
+            ++i;
         }
     }
-    line = std::move(out);
+    out.Finish();
 }
 
 // Every \line of the text becomes one blank. A blank can never be part of a
 // new \line, so one pass gives what a repeated search would.
 void ReplaceLineWords(std::u16string& text) {
     if (text.find(kLineWord) == npos) return;
-    std::u16string out;
-    out.reserve(text.size());
+    Compactor out(text);
     std::size_t i = 0;
     for (;;) {
         const std::size_t c = text.find(kLineWord, i);
         if (c == npos) break;
-        out.append(text, i, c - i);
-        out.push_back(kBlank);
+        out.Keep(i, c);
+        out.Put(kBlank);
         i = c + kLineWord.size();
     }
-    out.append(text, i);
-    text = std::move(out);
+    out.Keep(i, text.size());
+    out.Finish();
 }
 
 // Soft line breaks of the joined plain text. The first VT always lies in the
-// part not yet produced, so the text at each step is `out` followed by the rest
-// of the input, and every position the step looks at can be read from the two.
+// unread rest, so every position a step looks at can be read from the written
+// part and the rest.
 void JoinSoftBreaks(std::u16string& text) {
     if (text.find(kSoftBreak) == npos) return;
     const std::size_t n = text.size();
-    std::u16string out;
-    out.reserve(n);
+    Compactor out(text);
     std::size_t i = 0;
     for (;;) {
         const std::size_t v = text.find(kSoftBreak, i);
         if (v == npos) break;
-        out.append(text, i, v - i);
+        out.Keep(i, v);
         i = v;
         std::size_t e = text.find(u'\n', v + 1);
         if (e == npos) break;  // joined lines always have one; without it the VT stays
@@ -105,37 +124,47 @@ void JoinSoftBreaks(std::u16string& text) {
             if (f == n) break;  // only blanks follow: the rest stays as it is
             e = f - 1;
         }
-        const std::size_t endBefore = out.size() + (e - v);  // e in the text before this step
-        PopBlanks(out);
-        if (!out.empty() && out.back() == u'-') {
-            out.pop_back();  // a hyphenated word is joined
+        const std::size_t endBefore = out.Size() + (e - v);  // e in the text before this step
+        out.PopBlanks();
+        if (!out.Empty() && out.Back() == u'-') {
+            out.Pop();  // a hyphenated word is joined
         } else {
-            out.push_back(kBlank);
+            out.Put(kBlank);
         }
         i = e + 1;
-        if (endBefore >= out.size() + (n - i)) break;  // e lies beyond the shortened text
+        if (endBefore >= out.Size() + (n - i)) break;  // e lies beyond the shortened text
     }
-    out.append(text, i);
-    text = std::move(out);
+    out.Keep(i, n);
+    out.Finish();
 }
 
 // "- " after an ASCII letter is deleted; the letter before stays the character
 // before the next position, so one pass sees what a rescan would.
 void JoinHyphenatedWords(std::u16string& text) {
-    const std::size_t first = text.find(u"- ");
-    if (first == npos) return;
-    std::u16string out(text, 0, first);
-    out.reserve(text.size());
+    std::size_t h = text.find(u"- ");
+    if (h == npos) return;
     const std::size_t n = text.size();
-    std::size_t i = first;
-    while (i < n) {
-        if (text[i] == u'-' && i + 1 < n && text[i + 1] == kBlank && !out.empty() && IsAsciiLetter(out.back())) {
-            i += 2;
+    Compactor out(text);
+    std::size_t kept = 0;  // text[kept, h) is still to be written
+    while (h != npos) {
+        out.Keep(kept, h);
+        kept = h;
+        if (!out.Empty() && IsAsciiLetter(out.Back())) {
+            kept = h + 2;
+            h = text.find(u"- ", kept);
         } else {
-            out.push_back(text[i++]);
+            h = text.find(u"- ", h + 1);
         }
     }
-    text = std::move(out);
+    out.Keep(kept, n);
+    out.Finish();
+}
+
+// TrimBlanks without a copy.
+void TrimInPlace(std::u16string& s) {
+    while (!s.empty() && s.back() == kBlank) s.pop_back();
+    const std::size_t first = s.find_first_not_of(kBlank);
+    s.erase(0, first == npos ? s.size() : first);
 }
 
 }  // namespace
@@ -147,7 +176,8 @@ bool LineFollows(std::u16string_view text, std::size_t pos) {
 
 void ProtectHyphens(std::u16string& line, FloatForm form) {
     if (line.find(u'-') == npos) return;
-    std::u16string t = TrimBlanks(line);
+    TrimInPlace(line);
+    std::u16string& t = line;
     const std::size_t size = t.size();
     std::size_t p = 0;
     for (;;) {
@@ -172,27 +202,25 @@ void ProtectHyphens(std::u16string& line, FloatForm form) {
         t[h] = kProtectedHyphen;
         p = k;
     }
-    line = std::move(t);
 }
 
 void ShrinkBlankRuns(std::u16string& text) {
-    if (text.find(u"  ") == npos) return;
+    std::size_t i = text.find(u"  ");
+    if (i == npos) return;
     const std::size_t n = text.size();
-    std::u16string out;
-    out.reserve(n);
-    std::size_t i = 0;
-    while (i < n) {
-        if (text[i] != kBlank || i + 1 >= n || text[i + 1] != kBlank) {
-            out.push_back(text[i++]);
-            continue;
-        }
+    Compactor out(text);
+    std::size_t kept = 0;  // no run of two blanks in text[kept, i)
+    while (i != npos) {
+        out.Keep(kept, i);
         std::size_t j = i;
         while (j < n && text[j] == kBlank) ++j;
-        const bool keepOne = !out.empty() && out.back() != u'\n' && n - j >= 2 && text[j + 1] != kBlank;
-        if (keepOne) out.push_back(kBlank);
-        i = j;
+        const bool keepOne = !out.Empty() && out.Back() != u'\n' && n - j >= 2 && text[j + 1] != kBlank;
+        if (keepOne) out.Put(kBlank);
+        kept = j;
+        i = text.find(u"  ", j);
     }
-    text = std::move(out);
+    out.Keep(kept, n);
+    out.Finish();
 }
 
 void FloatFinish(std::u16string& text) {
@@ -201,27 +229,40 @@ void FloatFinish(std::u16string& text) {
     std::replace(text.begin(), text.end(), kProtectedHyphen, u'-');
 }
 
+namespace {
+
+// The finish and the split into lines, with the protected marks turned back
+// while splitting (one pass less over a large text).
+LineList FinishAndSplit(std::u16string& text) {
+    ShrinkBlankRuns(text);
+    JoinHyphenatedWords(text);
+    LineList lines = SplitLines(text);
+    for (auto& line : lines) std::replace(line.begin(), line.end(), kProtectedHyphen, u'-');
+    return lines;
+}
+
+}  // namespace
+
 void FloatRtf(LineList& lines, std::size_t untouched) {
     for (auto& line : lines) UnescapeMiddleDots(line);
     for (std::size_t i = untouched; i < lines.size(); ++i) ProtectHyphens(lines[i], FloatForm::Rtf);
     for (std::size_t i = untouched; i < lines.size(); ++i) {
-        std::u16string line = TrimBlanks(lines[i]);
+        std::u16string& line = lines[i];
+        TrimInPlace(line);
         RemoveRtfLineBreaks(line);
         ShrinkBlankRuns(line);
-        lines[i] = std::move(line);
     }
+    // A \line never spans a line end, so the lines can lose theirs one by one.
+    for (auto& line : lines) ReplaceLineWords(line);
     std::u16string text = JoinLines(lines);
-    ReplaceLineWords(text);
-    FloatFinish(text);
-    lines = SplitLines(text);
+    lines = FinishAndSplit(text);
 }
 
 void FloatPlain(LineList& lines) {
     for (auto& line : lines) ProtectHyphens(line, FloatForm::Plain);
     std::u16string text = JoinLines(lines);
     JoinSoftBreaks(text);
-    FloatFinish(text);
-    lines = SplitLines(text);
+    lines = FinishAndSplit(text);
 }
 
 std::u16string JoinLines(const LineList& lines) {

@@ -49,12 +49,13 @@ std::vector<std::size_t> ChooseRows(const std::vector<DocumentRow>& rows, const 
 }
 
 // A second document of the same name would overwrite the first one's file:
-// it gets its slot number in front of ".wp1".
-fs::path Distinct(const fs::path& target, std::size_t slot, const std::set<fs::path>& written) {
-    if (!written.contains(target)) return target;
-    fs::path other = target;
-    other.replace_extension();
-    return other.string() + "." + std::to_string(slot) + ".wp1";
+// it gets the next free number in front of ".wp1" (NAME.1.wp1, NAME.2.wp1).
+fs::path Distinct(const fs::path& target, const std::set<fs::path>& written) {
+    fs::path stem = target;
+    stem.replace_extension();
+    fs::path candidate = target;
+    for (int n = 1; written.contains(candidate); ++n) candidate = fs::path(stem.native() + "." + std::to_string(n) + ".wp1");
+    return candidate;
 }
 
 class ExtractCommand final : public Command {
@@ -134,8 +135,7 @@ private:
 
         std::set<fs::path> written;
         for (std::size_t row : chosen) {
-            const std::size_t slot = *rows[row].slot;
-            const fs::path target = Distinct(session.ExtractionTarget(row), slot, written);
+            const fs::path target = Distinct(session.ExtractionTarget(row), written);
             const std::string label = Printable(a.image) + " [" + Printable(TrimBlanks(rows[row].text)) + "]: ";
             if (a.out && !a.force && !written.contains(target) && fs::exists(target)) {
                 status = fail(label + Printable(target) + " exists; not overwritten (use --force)");

@@ -518,7 +518,7 @@ void TForm1::ScreenRefresh() {
     const int column = RichEdit1->CaretColumn();
     // 1. The upper status line, named after the row clicked last.
     const std::u16string status =
-        wp1::StatusLine(Hint(lb_Status).toStdU16String(), Hint(lb_image).toStdU16String(), line, column);
+        wp1::StatusLine(Hint(lb_Status).toStdU16String(), session_->Page().lb_image_hint, line, column);
     lb_Status->setText(QString::fromStdU16String(status));
     // 2. The gutters' carets go to the caret's line.
     for (wp1::gui::RichTextEdit* g : {re_left, re_linle})
@@ -529,7 +529,8 @@ void TForm1::ScreenRefresh() {
     //    pitch places the mark right at once.
     const int cpi = CurrentCpi();
     QWidget* rulerLine = lb_Lineal->parentWidget();
-    const int textLeft = RichEdit1->viewport()->mapTo(rulerLine, QPoint(0, 0)).x() +
+    const QPoint textOrigin = RichEdit1->viewport()->mapTo(pn_Screen, QPoint(0, 0));
+    const int textLeft = rulerLine->mapFrom(pn_Screen, textOrigin).x() +
                          static_cast<int>(RichEdit1->document()->documentMargin());
     const int wRuler = QFontMetrics(lb_Lineal->font()).horizontalAdvance(QLatin1Char('W'));
     const int wCursor = QFontMetrics(lb_cursor->font()).horizontalAdvance(QLatin1Char('W'));

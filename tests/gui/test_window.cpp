@@ -1,0 +1,309 @@
+// The window over the core: file browser, document list, show flow with its
+// questions, the layout panel, the Tools panel and the settings at start and
+// close.
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFontDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "GuiFixture.h"
+#include "app/Unit1.h"
+#include "view/widgets/FileBrowser.h"
+#include "view/widgets/LayoutPanel.h"
+#include "view/widgets/RichTextEdit.h"
+
+using namespace wp1::guitest;
+
+class TestWindow : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir samples_;
+    QTemporaryDir config_;
+
+    std::unique_ptr<TForm1> NewForm() {
+        auto f = std::make_unique<TForm1>(config_.path());
+        f->resize(1280, 800);
+        f->show();
+        return f;
+    }
+
+    // Opens disk.img as a click in the file list would.
+    static void OpenImage(TForm1& f) {
+        QVERIFY(f.OpenPath(QDir(f.FileListBox1->Directory()).filePath(QStringLiteral("disk.img"))));
+    }
+
+    static void ClickRow(TForm1& f, int row) {
+        f.lb_image->setCurrentRow(row);
+        f.lb_imageClick(f.lb_image);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(samples_.isValid());
+        QVERIFY(config_.isValid());
+        WriteSampleFolder(Path(samples_.path()));
+    }
+
+    void init() {
+        QFile::remove(QDir(config_.path()).filePath(QStringLiteral("typcon.ini")));
+    }
+
+    void startsOnConvertWithFormDefaults() {
+        auto f = NewForm();
+        QCOMPARE(f->PageControl1->count(), 4);
+        QCOMPARE(f->PageControl1->tabText(0), QStringLiteral("Read new WP-Floppy"));
+        QCOMPARE(f->PageControl1->tabText(3), QStringLiteral("Help?"));
+        QCOMPARE(f->PageControl1->currentWidget(), f->TabSheet2);
+        // With no settings file the browser starts in the program folder.
+        QCOMPARE(QDir(f->FileListBox1->Directory()), QDir(QCoreApplication::applicationDirPath()));
+        QVERIFY(f->findChild<QLabel*>(QStringLiteral("lb_Status")));
+        QCOMPARE(f->findChild<QPushButton*>(QStringLiteral("btn_Convert"))->text(), QStringLiteral("show file"));
+        QVERIFY(!f->btn_Convert->isEnabled());
+        QVERIFY(!f->Button1->isEnabled());
+        QVERIFY(!f->Button4->isEnabled());
+        QVERIFY(!f->lb_image->isVisible());
+        QCOMPARE(f->pn_list->currentWidget(), static_cast<QWidget*>(f->pn_choose));
+        QCOMPARE(f->pn_choose->text(), QStringLiteral("Choose an image file!"));
+        QVERIFY(!f->pn_Tools->isVisible());
+        QCOMPARE(f->lb_f10->text(), QStringLiteral("Lucida Sans Typewriter"));
+        QCOMPARE(f->lb_f12->text(), QStringLiteral("LM Mono 10"));
+        QCOMPARE(f->lb_f15->text(), QStringLiteral("LM Mono Light Cond 10"));
+        QVERIFY(f->chk_stop->isChecked());
+        QCOMPARE(f->ed_20->text(), QStringLiteral("\u00B7"));
+        QCOMPARE(f->RichEdit1->toPlainText(), QStringLiteral("...!!!''' Document"));
+        QCOMPARE(f->re_linle->LineCount(), 11);
+        QVERIFY(f->Memo2->toPlainText().startsWith(QStringLiteral("WP-1 Textconverter to RTF\n")));
+        QVERIFY(f->m_op->toPlainText().startsWith(QStringLiteral("O/\u00D8\no/\u00F8")));
+    }
+
+    void imageListsItsDocuments() {
+        auto f = NewForm();
+        QVERIFY(f->OpenPath(samples_.path()));
+        QCOMPARE(f->FileListBox1->count(), 1);  // disk.img under "*.img"
+        OpenImage(*f);
+        QVERIFY(f->lb_image->isVisible());
+        QCOMPARE(f->pn_list->currentWidget(), static_cast<QWidget*>(f->lb_image));
+        QStringList rows;
+        for (int i = 0; i < f->lb_image->count(); ++i) rows << f->lb_image->item(i)->text();
+        QCOMPARE(rows, (QStringList{QStringLiteral("BRIEF   "), QStringLiteral("*sysfile"), QStringLiteral("*deleted"),
+                                    QStringLiteral("KURZ    "), QStringLiteral("LOOP    ")}));
+        QCOMPARE(f->Label1->text(), QStringLiteral("Imagefile of a diskette\nclick 'open' for details"));
+        QVERIFY(f->btn_image->isEnabled());
+        QVERIFY(!f->btn_Convert->isEnabled());
+    }
+
+    void rowShowsDocumentScreenAndLayout() {
+        auto f = NewForm();
+        f->OpenPath(samples_.path());
+        OpenImage(*f);
+        ClickRow(*f, 0);
+        QVERIFY(f->RichEdit1->toPlainText().startsWith(QStringLiteral("Sehr geehrte Damen und Herren,")));
+        QVERIFY(f->RichEdit1->toPlainText().contains(QStringLiteral("Zeile 60 des Briefes")));
+        QCOMPARE(f->RichEdit2->toPlainText().trimmed(), QStringLiteral("Kopfzeile"));
+        QCOMPARE(f->RichEdit3->toPlainText().trimmed(), QStringLiteral("Fusszeile"));
+        // Gutters: a line number every fifth line, one line kind per line.
+        QVERIFY(f->re_linle->LineCount() >= 60);
+        QCOMPARE(f->re_linle->LineText(4).trimmed(), QStringLiteral("05"));
+        QCOMPARE(f->re_linle->LineText(1).trimmed(), QStringLiteral(":"));
+        QCOMPARE(f->re_left->LineCount(), f->re_linle->LineCount());
+        // Status lines.
+        QCOMPARE(f->lb_Status->text().left(31), QStringLiteral("  NAME:BRIEF             SEI.:1"));
+        QVERIFY(f->lb_Status->text().contains(QStringLiteral("ZEI.:1 ")));
+        QVERIFY(f->lb_Status2->text().contains(QStringLiteral("TLG.:10")));
+        // Layout panel.
+        QVERIFY(f->lb_mtop->isVisible());
+        QCOMPARE(f->lb_mtop->text(), QStringLiteral("upper margin 3 lines"));
+        QCOMPARE(f->lb_bbot->text(), QStringLiteral("lower space 2 lines"));
+        QVERIFY(f->pn_head->isVisible());
+        QCOMPARE(f->pn_head->text(), QStringLiteral("Header: 1"));
+        QCOMPARE(f->pn_foot->text(), QStringLiteral("Footer: 1"));
+        QVERIFY(f->lb_Layout->text().startsWith(QStringLiteral("DIN A4\n\nlines/page: 70\ntext area: 58")));
+        QVERIFY(f->lb_Layout->text().contains(QStringLiteral("CPI 10")));
+        // Buttons and the document written beside the image.
+        QVERIFY(f->btn_Convert->isEnabled());
+        QVERIFY(f->Button1->isEnabled());
+        QVERIFY(f->Button4->isEnabled());
+        QVERIFY(QFile::exists(QDir(samples_.path()).filePath(QStringLiteral("wp1_temp/disk.BRIEF.wp1"))));
+        // The line-kind gutter is one inch wide: Cpi letters W of the ruler.
+        const int w = QFontMetrics(f->lb_Lineal->font()).horizontalAdvance(QLatin1Char('W'));
+        QCOMPARE(f->re_left->width(), 10 * w);
+    }
+
+    void starRowShowsNothing() {
+        auto f = NewForm();
+        f->OpenPath(samples_.path());
+        OpenImage(*f);
+        ClickRow(*f, 3);
+        const QString shown = f->RichEdit1->toPlainText();
+        ClickRow(*f, 1);
+        QVERIFY(!f->btn_Convert->isEnabled());
+        QCOMPARE(f->RichEdit1->toPlainText(), shown);
+        QCOMPARE(TForm1::Hint(f->lb_image), QStringLiteral("*sysfile"));
+    }
+
+    void damagedDocumentAsksAndNoKeepsTheScreen() {
+        auto f = NewForm();
+        QStringList questions;
+        bool answer = false;
+        f->askYesNoHook = [&](const QString& q) {
+            questions << q;
+            return answer;
+        };
+        f->OpenPath(samples_.path());
+        OpenImage(*f);
+        ClickRow(*f, 3);
+        const QString text = f->RichEdit1->toPlainText();
+        const QString layout = f->lb_Layout->text();
+        const QString status = f->lb_Status->text();
+        ClickRow(*f, 4);
+        QCOMPARE(questions.size(), 1);
+        QCOMPARE(questions[0], QString::fromStdU16String(wp1::kChainQuestion));
+        QCOMPARE(f->RichEdit1->toPlainText(), text);
+        QCOMPARE(f->lb_Layout->text(), layout);
+        QCOMPARE(f->lb_Status->text(), status);
+
+        answer = true;
+        ClickRow(*f, 4);
+        QCOMPARE(questions.size(), 2);
+        QVERIFY(f->RichEdit1->toPlainText().startsWith(QStringLiteral("Im Kreis")));
+    }
+
+    void questionIsAWarningBoxWithYesAndNo() {
+        auto f = NewForm();
+        f->OpenPath(samples_.path());
+        OpenImage(*f);
+        ClickRow(*f, 3);
+        const QString before = f->RichEdit1->toPlainText();
+        QString seen;
+        QMessageBox::StandardButtons buttons;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            seen = box->text();
+            buttons = box->standardButtons();
+            QCOMPARE(box->icon(), QMessageBox::Warning);
+            box->button(QMessageBox::No)->click();
+        });
+        ClickRow(*f, 4);
+        QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
+        QVERIFY(seen.startsWith(QStringLiteral("File can't read out complete, the image seems be corrupt.\n")));
+        QCOMPARE(f->RichEdit1->toPlainText(), before);
+    }
+
+    void documentFileIsShownAtOnce() {
+        auto f = NewForm();
+        QVERIFY(f->OpenPath(QDir(samples_.path()).filePath(QStringLiteral("doc.wp1"))));
+        QVERIFY(!f->ToggleSwitch1->isChecked());
+        QCOMPARE(f->ToggleSwitch1->text(), QStringLiteral("*.wp1"));
+        QCOMPARE(f->FileListBox1->count(), 1);
+        QCOMPARE(f->Label1->text(), QStringLiteral("This is a WP-1 document file - click 'convert'."));
+        QVERIFY(!f->lb_image->isVisible());
+        QVERIFY(f->btn_Convert->isEnabled());
+        QVERIFY(f->RichEdit1->toPlainText().startsWith(QStringLiteral("Ein einzelnes Dokument")));
+        QVERIFY(f->lb_Status->text().contains(QStringLiteral("NAME:*NEU.DOK")));
+    }
+
+    void toolsCheckBoxShowsAndHidesThePanel() {
+        auto f = NewForm();
+        QVERIFY(!f->Button6->isEnabled());
+        QVERIFY(!f->Button5->isEnabled());
+        f->CheckBox1->click();
+        QVERIFY(f->pn_Tools->isVisible());
+        QVERIFY(f->Button6->isEnabled());
+        QVERIFY(f->Button5->isEnabled());
+        f->CheckBox1->click();
+        QVERIFY(!f->pn_Tools->isVisible());
+        f->CheckBox1->click();
+        QVERIFY(f->pn_Tools->isVisible());
+        QVERIFY(f->Button6->isEnabled() && f->Button5->isEnabled());
+    }
+
+    void ownDefinitionsHelpIsShown() {
+        auto f = NewForm();
+        QString shown;
+        f->messageHook = [&](const QString& m) { shown = m; };
+        QTest::mouseClick(f->Label4, Qt::LeftButton);
+        QVERIFY(shown.startsWith(QStringLiteral("Here you may define used TOT-characters")));
+        QVERIFY(shown.contains(QLatin1Char('\n')));
+    }
+
+    void settingsSurviveACloseAndANewStart() {
+        {
+            auto f = NewForm();
+            f->OpenPath(samples_.path());
+            f->m_op->setPlainText(QStringLiteral(",c\u00E7\nab=X"));
+            f->le_fluxexe->setText(QStringLiteral("/opt/flux/reader"));
+            f->le_fluxOptions->setText(QStringLiteral("--fast"));
+            // Slot 2 gets a font through the dialog; only its name is kept.
+            QTimer::singleShot(0, [&] {
+                auto* dlg = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+                if (!dlg) return;
+                QFont font(QStringLiteral("DejaVu Sans Mono"));
+                font.setBold(true);
+                dlg->setCurrentFont(font);
+                dlg->accept();
+            });
+            f->btn_f12->click();
+            QCOMPARE(f->lb_f12->text(), QStringLiteral("DejaVu Sans Mono"));
+            QCOMPARE(f->le_f12->font().pointSize(), 30);
+            QVERIFY(!f->le_f12->font().bold());
+            QVERIFY(f->close());
+        }
+        auto g = NewForm();
+        QCOMPARE(QDir(g->FileListBox1->Directory()), QDir(samples_.path()));
+        QCOMPARE(g->m_op->toPlainText(), QStringLiteral(",c\u00E7\nab=X"));
+        QCOMPARE(g->lb_f12->text(), QStringLiteral("DejaVu Sans Mono"));
+        QCOMPARE(g->lb_f10->text(), QStringLiteral("Lucida Sans Typewriter"));
+        QCOMPARE(g->le_fluxexe->text(), QStringLiteral("/opt/flux/reader"));
+        QCOMPARE(g->le_fluxOptions->text(), QStringLiteral("--fast"));
+        QCOMPARE(g->le_FluxOut->text(), QStringLiteral("Images"));
+    }
+
+    void cancelledFontDialogChangesNothing() {
+        auto f = NewForm();
+        QTimer::singleShot(0, [] {
+            if (auto* dlg = qobject_cast<QFontDialog*>(QApplication::activeModalWidget())) dlg->reject();
+        });
+        f->btn_f15->click();
+        QCOMPARE(f->lb_f15->text(), QStringLiteral("LM Mono Light Cond 10"));
+    }
+
+    void unwritableSettingsKeepTheWindowOpenUnlessTheUserSaysClose() {
+        QTemporaryDir dir;
+        TForm1 f(dir.path());
+        f.show();
+        // A folder where typcon.ini should be: the file cannot be written.
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("typcon.ini")));
+        QStringList asked;
+        bool answer = false;
+        f.askYesNoHook = [&](const QString& q) {
+            asked << q;
+            return answer;
+        };
+        QVERIFY(!f.close());
+        QVERIFY(f.isVisible());
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked[0].contains(QStringLiteral("typcon.ini")));
+        answer = true;
+        QVERIFY(f.close());
+    }
+};
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TestWindow t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_window.moc"

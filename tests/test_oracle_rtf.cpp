@@ -55,7 +55,7 @@ std::vector<std::u16string> ExpectedLines(const RichDocument& doc) {
     std::u16string line;
     for (const Paragraph& p : doc.paragraphs) {
         const std::u16string text = p.Text();
-        if (p.pageBreak && text.empty()) continue;
+        if (p.format.pageBreak && text.empty()) continue;
         for (const char16_t c : text) {
             if (c == kSoftBreak) {
                 out.push_back(line);

@@ -39,7 +39,7 @@ std::string Dump(const std::vector<Paragraph>& paragraphs) {
             out += std::string(f.tabStopsDecimal[i] ? " dec" : " tx") + std::to_string(f.tabStopsTwips[i]);
         if (f.marginLeftTwips >= 0 || f.marginRightTwips >= 0)
             out += " m" + std::to_string(f.marginLeftTwips) + "/" + std::to_string(f.marginRightTwips);
-        if (p.pageBreak) out += " page";
+        if (f.pageBreak) out += " page";
         out += "]";
         for (const Run& r : p.runs) {
             const CharFormat& c = r.format;

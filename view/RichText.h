@@ -65,13 +65,15 @@ struct ParagraphFormat {
     bool lineSpacingMultiple = false;   // \slmult1
     int marginLeftTwips = -1;           // page margins (\marglN) given with this paragraph, -1 = none
     int marginRightTwips = -1;
+    // The paragraph ends in a page break instead of a paragraph mark. Kept with
+    // the layout so that it stays with the paragraph wherever layouts go.
+    bool pageBreak = false;
     bool operator==(const ParagraphFormat&) const = default;
 };
 
 struct Paragraph {
     ParagraphFormat format;
     std::vector<Run> runs;
-    bool pageBreak = false;  // ends in a page break instead of a paragraph mark
     bool operator==(const Paragraph&) const = default;
 
     std::u16string Text() const;  // the runs' text joined

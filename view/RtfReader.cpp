@@ -437,7 +437,7 @@ private:
         Story& story = CurrentStory();
         Paragraph p = std::move(story.open);
         if (!story.hasContent) p.format = State().para;
-        p.pageBreak = pageBreak;
+        p.format.pageBreak = pageBreak;
         story.done.push_back(std::move(p));
         story.open = Paragraph{};
         story.open.format = State().para;

@@ -157,7 +157,7 @@ private:
                 out += RtfEscapeText(run.text);
             }
         }
-        out += p.pageBreak ? u"\\page" : u"\\par";
+        out += p.format.pageBreak ? u"\\page" : u"\\par";
         return out;
     }
 

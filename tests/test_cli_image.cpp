@@ -10,6 +10,7 @@
 
 #include <sys/wait.h>
 
+#include "app/Settings.h"
 #include "support/DocumentBuilder.h"
 #include "support/ImageBuilder.h"
 #include "support/StreamBuilder.h"
@@ -203,6 +204,17 @@ TEST_F(Wp1conv, ShowPrintsTheLayoutSummaryAndTheConvertedBody) {
                                "--defs", (dir / "defs.txt").string()});
     EXPECT_EQ(own.status, 0) << own.err;
     EXPECT_NE(own.out.find("Overprint:_Xre"), std::string::npos) << own.out;
+}
+
+TEST_F(Wp1conv, SettingsFileGivesTheOwnDefinitions) {
+    Settings settings = DefaultSettings(dir);
+    settings.ownDefinitions = {u"/OQ"};
+    WriteIni(dir / "typcon.ini", settings);
+    const RunResult r = Run({"show", Copy("english.img"), "--doc", "FORMULAE", "--body", "--settings",
+                             (dir / "typcon.ini").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Overprint: Qre"), std::string::npos) << r.out;
+    EXPECT_EQ(Run({"show", Copy("einladung.wp1"), "--settings", (dir / "none.ini").string()}).status, 2);
 }
 
 TEST_F(Wp1conv, ShowOfDamagedDocumentsWarnsConvertsAndFails) {

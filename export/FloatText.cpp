@@ -14,6 +14,24 @@ constexpr auto npos = std::u16string::npos;
 
 bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
+// True when text ends in an RTF control word (an unescaped backslash, letters,
+// an optional signed number): a blank after it is the word's delimiter, not
+// text.
+bool EndsInControlWord(std::u16string_view text) {
+    std::size_t k = text.size();
+    while (k > 0 && text[k - 1] >= u'0' && text[k - 1] <= u'9') --k;
+    if (k < text.size() && k > 0 && text[k - 1] == u'-') --k;
+    const std::size_t letters = k;
+    while (k > 0 && IsAsciiLetter(text[k - 1])) --k;
+    if (k == letters || k == 0 || text[k - 1] != u'\\') return false;
+    std::size_t backslashes = 0;
+    while (k > 0 && text[k - 1] == u'\\') {
+        --k;
+        ++backslashes;
+    }
+    return backslashes % 2 == 1;
+}
+
 // Rewrites a text in place, left to right: what is kept or inserted is written
 // at w, which never passes the read position, because every step deletes at
 // least as many characters as it inserts. The text at any moment is the
@@ -33,6 +51,7 @@ public:
         while (w_ > 0 && s_[w_ - 1] == kBlank) --w_;
     }
     std::size_t Size() const { return w_; }
+    std::u16string_view Written() const { return std::u16string_view(s_).substr(0, w_); }
     void Finish() { s_.resize(w_); }
 
 private:
@@ -53,7 +72,11 @@ void RemoveRtfLineBreaks(std::u16string& line) {
         const std::size_t c = line.find(kLineWord, i);
         if (c == npos) break;
         out.Keep(i, c);
+        const std::size_t before = out.Size();
         out.PopBlanks();
+        // A control word keeps its delimiting blank, or the text after it
+        // would run into the word.
+        if (out.Size() < before && EndsInControlWord(out.Written())) out.Put(kBlank);
         i = c + kLineWord.size();
         const bool delimited = i < n && (line[i] == kBlank || line[i] == u'"' || line[i] == u'.' || line[i] == u'\\');
         if (!delimited) out.Put(kBlank);
@@ -204,14 +227,24 @@ void ProtectHyphens(std::u16string& line, FloatForm form) {
     }
 }
 
-void ShrinkBlankRuns(std::u16string& text) {
+void ShrinkBlankRuns(std::u16string& text, FloatForm form) {
     std::size_t i = text.find(u"  ");
     if (i == npos) return;
     const std::size_t n = text.size();
     Compactor out(text);
-    std::size_t kept = 0;  // no run of two blanks in text[kept, i)
+    std::size_t kept = 0;  // no run of two blanks in text[kept, i) that the rule takes
     while (i != npos) {
         out.Keep(kept, i);
+        if (form == FloatForm::Rtf && EndsInControlWord(out.Written())) {
+            // The first blank delimits the control word; the run starts after it.
+            out.Put(kBlank);
+            ++i;
+            if (i + 1 >= n || text[i + 1] != kBlank) {
+                kept = i;
+                i = text.find(u"  ", i);
+                continue;
+            }
+        }
         std::size_t j = i;
         while (j < n && text[j] == kBlank) ++j;
         const bool keepOne = !out.Empty() && out.Back() != u'\n' && n - j >= 2 && text[j + 1] != kBlank;
@@ -223,8 +256,8 @@ void ShrinkBlankRuns(std::u16string& text) {
     out.Finish();
 }
 
-void FloatFinish(std::u16string& text) {
-    ShrinkBlankRuns(text);
+void FloatFinish(std::u16string& text, FloatForm form) {
+    ShrinkBlankRuns(text, form);
     JoinHyphenatedWords(text);
     std::replace(text.begin(), text.end(), kProtectedHyphen, u'-');
 }
@@ -233,8 +266,8 @@ namespace {
 
 // The finish and the split into lines, with the protected marks turned back
 // while splitting (one pass less over a large text).
-LineList FinishAndSplit(std::u16string& text) {
-    ShrinkBlankRuns(text);
+LineList FinishAndSplit(std::u16string& text, FloatForm form) {
+    ShrinkBlankRuns(text, form);
     JoinHyphenatedWords(text);
     LineList lines = SplitLines(text);
     for (auto& line : lines) std::replace(line.begin(), line.end(), kProtectedHyphen, u'-');
@@ -250,19 +283,19 @@ void FloatRtf(LineList& lines, std::size_t untouched) {
         std::u16string& line = lines[i];
         TrimInPlace(line);
         RemoveRtfLineBreaks(line);
-        ShrinkBlankRuns(line);
+        ShrinkBlankRuns(line, FloatForm::Rtf);
     }
     // A \line never spans a line end, so the lines can lose theirs one by one.
     for (auto& line : lines) ReplaceLineWords(line);
     std::u16string text = JoinLines(lines);
-    lines = FinishAndSplit(text);
+    lines = FinishAndSplit(text, FloatForm::Rtf);
 }
 
 void FloatPlain(LineList& lines) {
     for (auto& line : lines) ProtectHyphens(line, FloatForm::Plain);
     std::u16string text = JoinLines(lines);
     JoinSoftBreaks(text);
-    lines = FinishAndSplit(text);
+    lines = FinishAndSplit(text, FloatForm::Plain);
 }
 
 std::u16string JoinLines(const LineList& lines) {

@@ -40,15 +40,18 @@ void ProtectHyphens(std::u16string& line, FloatForm form);
 // The blank-run rule: every run of two or more blanks is removed; one blank takes
 // its place unless the run starts the text or a line, is followed by a single
 // last character, or is followed by a one-character word and a blank.
-void ShrinkBlankRuns(std::u16string& text);
+// In the RTF form the blank that ends a control word ("\i0 ") is the word's
+// delimiter and never part of a run, so text after the word keeps its blank.
+void ShrinkBlankRuns(std::u16string& text, FloatForm form = FloatForm::Plain);
 
 // Last steps of both forms: blank runs, joining of "- " after an ASCII letter,
 // and protected marks back to "-".
-void FloatFinish(std::u16string& text);
+void FloatFinish(std::u16string& text, FloatForm form = FloatForm::Plain);
 
 // The float transformation for RTF. The first `untouched` lines (the prolog and
 // the header group) are left out of hyphen protection and \line removal; \line
-// and the finish reach them.
+// and the finish reach them. A control word's delimiting blank is kept where
+// a \line or a blank run after it goes.
 void FloatRtf(LineList& lines, std::size_t untouched);
 
 // The float transformation for plain text lines (a soft-broken line ends in VT).

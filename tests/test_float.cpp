@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <regex>
 
 #include "convert/wbasic.h"
 #include "export/FloatText.h"
@@ -60,8 +61,22 @@ void Protect(Str& line, bool rtf) {
     line = t;
 }
 
-void BlankRuns(Str& s) {
-    while (std::size_t i = Pos(u"  ", s)) {
+// An RTF control word at the end of the text, by a regular expression.
+bool EndsInControlWord(const Str& s) {
+    static const std::regex word(R"((^|[^\\])(\\\\)*\\[A-Za-z]+(-?[0-9]+)?$)");
+    return std::regex_search(U16ToUtf8(s), word);
+}
+
+void BlankRuns(Str& s, bool rtf = false) {
+    std::size_t from = 1;  // runs before it are delimiters left alone
+    while (std::size_t i = Pos(u"  ", s, from)) {
+        if (rtf && EndsInControlWord(s.substr(0, i - 1))) {
+            if (At(s, i + 2) != u' ') {
+                from = i + 1;
+                continue;
+            }
+            ++i;
+        }
         std::size_t j = i;
         while (At(s, j) == u' ') ++j;
         s.erase(i - 1, j - i);
@@ -69,8 +84,8 @@ void BlankRuns(Str& s) {
     }
 }
 
-void Finish(Str& s) {
-    BlankRuns(s);
+void Finish(Str& s, bool rtf = false) {
+    BlankRuns(s, rtf);
     if (std::size_t pos = Pos(u"- ", s)) {
         while (pos < s.size()) {
             if (At(s, pos) == u'-' && At(s, pos + 1) == u' ' && Letter(At(s, pos - 1))) {
@@ -117,15 +132,16 @@ void Rtf(LineList& lines, std::size_t untouched) {
         while (std::size_t c = Pos(u"\\line", t)) {
             std::size_t start = c;
             while (start > 1 && At(t, start - 1) == u' ') --start;
+            if (start < c && EndsInControlWord(t.substr(0, start - 1))) ++start;  // the word's delimiter stays
             t.erase(start - 1, c + 5 - start);
             const char16_t ch = At(t, start);
             if (!(ch == u' ' || ch == u'"' || ch == u'.' || ch == u'\\')) t.insert(start - 1, u" ");
         }
-        BlankRuns(t);
+        BlankRuns(t, true);
         lines[i] = t;
     }
     Str text = ReplaceAll(u"\\line", u" ", Join(lines));
-    Finish(text);
+    Finish(text, true);
     lines = Split(text);
 }
 
@@ -178,6 +194,10 @@ TEST(FloatRtf, WorkedExamples) {
         {u"a\\line\\line b\\par", u"a b\\par"},
         {u"zeile   \\line weiter\\par", u"zeile weiter\\par"},      // blanks before \line go with it
         {u"a\u00B7b\\par", u"a-b\\par"},                            // middle dots come out as "-"
+        {u"\\i baldige\\i0  Antwort\\par", u"\\i baldige\\i0  Antwort\\par"},  // delimiter is no run
+        {u"\\i x\\i0 \\line weiter\\par", u"\\i x\\i0  weiter\\par"},       // nor goes with \line
+        {u"\\b0    x  y\\par", u"\\b0 x y\\par"},                       // the run after it shrinks
+        {u"\\\\b  x\\par", u"\\\\b x\\par"},                            // escaped backslash: a text run
         {u"a\\'b7b\\'B7\\par", u"a-b-\\par"},                     // also as the writer escapes them
         {u"a\\\\'b7\\par", u"a\\\\'b7\\par"},                         // an escaped backslash, then text
     };
@@ -262,6 +282,7 @@ public:
         static const std::u16string_view kPieces[] = {
             u"a", u"Wort", u"x", u"1", u"19", u" ", u" ", u"  ", u"   ", u"-", u"-", u"- ", u" -", u"\"",
             u".", u"\\", u"\u00B7", u"\u00E4", u"\\line ", u"\\line", u"\\par", u"\\f1 ", u"Z-", u"\v",
+            u"\\i0", u"\\b", u"\\fs-2", u"\\\\",
         };
         std::uniform_int_distribution<std::size_t> pick(0, std::size(kPieces) - 1);
         std::u16string s;
@@ -342,6 +363,10 @@ TEST(FloatText, SingleStepsMatchTheStepByStepRules) {
         std::u16string fast = s, slow = s;
         ShrinkBlankRuns(fast);
         ref::BlankRuns(slow);
+        ASSERT_EQ(fast, slow) << U16ToUtf8(s);
+        fast = slow = s;
+        ShrinkBlankRuns(fast, FloatForm::Rtf);
+        ref::BlankRuns(slow, true);
         ASSERT_EQ(fast, slow) << U16ToUtf8(s);
         fast = slow = s;
         FloatFinish(fast);

@@ -8,6 +8,7 @@
 #include "cli/Command.h"
 #include "cli/ConvOptions.h"
 #include "convert/wbasic.h"
+#include "export/Exporter.h"
 #include "image/ShowFile.h"
 
 namespace wp1::cli {
@@ -23,6 +24,8 @@ struct ShowArgs {
     fs::path input;
     std::vector<std::u16string> docs;
     bool body = false;
+    bool text = false;  // print what a plain-text save would write
+    bool rtf = false;   // print what an RTF save would write
 };
 
 class ShowCommand final : public Command {
@@ -36,7 +39,9 @@ public:
                "page, text area, characters per inch, pages, lines) and, with --body, the\n"
                "RTF body the conversion makes of the document's text (UTF-8).\n\n"
                "  --doc NAME  a document of the image, as listed by 'list' (repeatable)\n"
-               "  --body      also print the converted text\n\n";
+               "  --body      also print the converted text\n"
+               "  --text      also print what saving as plain text writes (UTF-8 here)\n"
+               "  --rtf       also print what saving as RTF writes\n\n";
         ConvOptions::Help(out);
         out << "\nA damaged document is converted as far as it can be read; the damage is\n"
                "reported on stderr. Exit status: 0 when all was read whole, 1 when an input was\n"
@@ -59,6 +64,10 @@ public:
                 }
                 if (s == "--body")
                     a.body = true;
+                else if (s == "--text")
+                    a.text = true;
+                else if (s == "--rtf")
+                    a.rtf = true;
                 else if (s.size() > 1 && s[0] == '-')
                     throw UsageError("unknown option " + s);
                 else
@@ -96,7 +105,7 @@ private:
             if (r.outcome == ShowOutcome::NotRun)
                 fail(Printable(a.input) + ": not a WP-1 document (*.wp1 or no extension) nor a disk image (*.img)");
             else
-                Report(session, ui, r, Printable(a.input), a.body, out, fail);
+                Report(session, ui, r, Printable(a.input), a, out, fail);
             return status;
         }
 
@@ -113,7 +122,7 @@ private:
                 ui.Reset();
                 const ShowReport r = session.lb_imageClick(static_cast<int>(i));
                 Report(session, ui, r, Printable(a.input) + " [" + Printable(TrimBlanks(rows[i].text)) + "]",
-                       a.body, out, fail);
+                       a, out, fail);
             }
             if (!found) fail(Printable(a.input) + ": no document named \"" + Printable(name) + "\"");
         }
@@ -122,13 +131,15 @@ private:
 
     template <class Fail>
     static void Report(const ConvertSession& session, const CliUi& ui, const ShowReport& r, const std::string& label,
-                       bool body, std::ostream& out, Fail& fail) {
+                       const ShowArgs& a, std::ostream& out, Fail& fail) {
         for (const auto& m : ui.messages) fail(label + ": " + Printable(m));
         for (const auto& e : ui.errors) fail(Printable(e));
         for (const auto& note : DamageNotes(r)) fail(label + ": " + note);
         if (r.outcome != ShowOutcome::Shown) return;
         out << "== " << label << "\n" << Lines(session.Page().layout.lb_Layout) << "\n";
-        if (body) out << "\n" << U16ToUtf8(session.Shown().screen) << "\n";
+        if (a.body) out << "\n" << U16ToUtf8(session.Shown().screen) << "\n";
+        if (a.text) out << "\n" << ShownBytes(session, true, false, TextEncoding::Utf8);
+        if (a.rtf) out << "\n" << ShownBytes(session, false, false);
     }
 };
 

@@ -3,15 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include <sys/wait.h>
 
 #include "app/Settings.h"
+#include "support/CliRun.h"
 #include "support/DocumentBuilder.h"
+#include "support/ScratchDir.h"
 #include "support/ImageBuilder.h"
 #include "support/StreamBuilder.h"
 
@@ -23,46 +20,13 @@ using test::DocumentBuilder;
 using test::ImageBuilder;
 using test::StreamBuilder;
 
-struct RunResult {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 fs::path Sample(const std::string& name) { return fs::path(WP1_SOURCE_DIR) / "samples" / name; }
 
 class Wp1conv : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("wp1_test_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
 
-    RunResult Run(const std::vector<std::string>& args) {
-        std::string command = Quote(std::string(WP1_BINARY_DIR) + "/wp1conv");
-        for (const auto& a : args) command += " " + Quote(a);
-        command += " > " + Quote((dir / "out.txt").string()) + " 2> " + Quote((dir / "err.txt").string());
-        const int raw = std::system(command.c_str());
-        RunResult r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = Slurp(dir / "out.txt");
-        r.err = Slurp(dir / "err.txt");
-        return r;
+    test::CliResult Run(const std::vector<std::string>& args) {
+        return test::RunProgram(WP1_BINARY_DIR "/wp1conv", args, dir);
     }
 
     // A copy of a sample in the scratch folder, so extraction beside it stays there.
@@ -71,11 +35,12 @@ protected:
         return (dir / name).string();
     }
 
-    fs::path dir;
+    test::ScratchDir scratch{"cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())};
+    const std::filesystem::path& dir = scratch.Path();
 };
 
 TEST_F(Wp1conv, ListShowsRowsInSlotOrder) {
-    const RunResult r = Run({"list", Sample("deutsch.img").string()});
+    const test::CliResult r = Run({"list", Sample("deutsch.img").string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("     0     0     14       5  BRIEF   \n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("     2     3     23       3  NOTIZ   \n"), std::string::npos) << r.out;
@@ -87,7 +52,7 @@ TEST_F(Wp1conv, ListShowsRowsInSlotOrder) {
 TEST_F(Wp1conv, ListJsonRowsAndTheErrorRow) {
     const std::string blank = (dir / "blank.img").string();
     test::WriteFile(blank, ImageBuilder(20).Build());
-    const RunResult r = Run({"list", "--json", Sample("english.img").string(), blank});
+    const test::CliResult r = Run({"list", "--json", Sample("english.img").string(), blank});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("{\"row\": 1, \"text\": \"LETTER  \", \"kind\": \"document\", \"slot\": 1, "
                          "\"start_block\": 15, \"blocks\": 5}"),
@@ -105,14 +70,14 @@ TEST_F(Wp1conv, NamesFromTheDiskAreEscaped) {
     ImageBuilder img(20);
     img.SetSlot(0, {'A', 0x01, '"', '\\', 0xE4, 0x1B, '[', '2'}, 0, 0);
     test::WriteFile(dir / "odd.img", img.Build());
-    const RunResult plain = Run({"list", (dir / "odd.img").string()});
+    const test::CliResult plain = Run({"list", (dir / "odd.img").string()});
     EXPECT_NE(plain.out.find("A\\x01\"\\\\\xC3\xA4\\x1B[2\n"), std::string::npos) << plain.out;
-    const RunResult json = Run({"list", "--json", (dir / "odd.img").string()});
+    const test::CliResult json = Run({"list", "--json", (dir / "odd.img").string()});
     EXPECT_NE(json.out.find("\"text\": \"A\\u0001\\\"\\\\\xC3\xA4\\u001B[2\""), std::string::npos) << json.out;
 }
 
 TEST_F(Wp1conv, DamagedImagesListWhatCanBeReadAndFail) {
-    const RunResult r = Run({"list", Sample("cutoff.img").string(), Sample("damaged.img").string()});
+    const test::CliResult r = Run({"list", Sample("cutoff.img").string(), Sample("damaged.img").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("FIRST"), std::string::npos);
     EXPECT_NE(r.out.find("LOST"), std::string::npos);  // the next image is still listed
@@ -120,7 +85,7 @@ TEST_F(Wp1conv, DamagedImagesListWhatCanBeReadAndFail) {
     EXPECT_NE(r.err.find("damaged.img [LOOP]: the block chain leads back into itself"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("damaged.img [LOST]: 4 of 6 blocks lie past the end of the image"), std::string::npos);
 
-    const RunResult missing = Run({"list", (dir / "none.img").string()});
+    const test::CliResult missing = Run({"list", (dir / "none.img").string()});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("none.img: No such file or directory"), std::string::npos) << missing.err;
 }
@@ -132,38 +97,38 @@ TEST_F(Wp1conv, UsageErrorsExitWithTwo) {
     EXPECT_EQ(Run({"show", Sample("deutsch.img").string()}).status, 2);  // an image needs --doc
     EXPECT_EQ(Run({"show", Sample("einladung.wp1").string(), "--defs"}).status, 2);
     EXPECT_EQ(Run({"show", Sample("einladung.wp1").string(), "--defs", (dir / "none.txt").string()}).status, 2);
-    const RunResult help = Run({"extract", "--help"});
+    const test::CliResult help = Run({"extract", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: wp1conv extract"), std::string::npos);
 }
 
 TEST_F(Wp1conv, ExtractWritesBesideTheImageWithSafeNames) {
     const std::string image = Copy("deutsch.img");
-    const RunResult r = Run({"extract", image});
+    const test::CliResult r = Run({"extract", image});
     EXPECT_EQ(r.status, 0) << r.err;
     const fs::path temp = dir / "wp1_temp";
     EXPECT_EQ(r.out, (temp / "deutsch.BRIEF.wp1").string() + "\n" + (temp / "deutsch.RECHNUNG.wp1").string() + "\n" +
                          (temp / "deutsch.NOTIZ.wp1").string() + "\n" + (temp / "deutsch.WAS_.wp1").string() + "\n");
     EXPECT_EQ(fs::file_size(temp / "deutsch.BRIEF.wp1"), 5u * 256u);
 
-    const RunResult one = Run({"extract", image, "--doc", "NOTIZ", "--out", (dir / "out").string()});
+    const test::CliResult one = Run({"extract", image, "--doc", "NOTIZ", "--out", (dir / "out").string()});
     EXPECT_EQ(one.status, 0) << one.err;
     EXPECT_EQ(one.out, (dir / "out" / "deutsch.NOTIZ.wp1").string() + "\n");
 
     // A user's folder: an existing file is kept unless --force.
-    const RunResult again = Run({"extract", image, "--doc", "NOTIZ", "--out", (dir / "out").string()});
+    const test::CliResult again = Run({"extract", image, "--doc", "NOTIZ", "--out", (dir / "out").string()});
     EXPECT_EQ(again.status, 1);
     EXPECT_NE(again.err.find("exists; not overwritten"), std::string::npos);
     EXPECT_EQ(Run({"extract", image, "--doc", "NOTIZ", "--out", (dir / "out").string(), "--force"}).status, 0);
 
-    const RunResult none = Run({"extract", image, "--doc", "NOPE"});
+    const test::CliResult none = Run({"extract", image, "--doc", "NOPE"});
     EXPECT_EQ(none.status, 1);
     EXPECT_NE(none.err.find("no document named \"NOPE\""), std::string::npos);
 }
 
 TEST_F(Wp1conv, ExtractFromTheDamagedDiskKeepsWhatItCanAndFails) {
     const std::string image = Copy("damaged.img");
-    const RunResult r = Run({"extract", image});
+    const test::CliResult r = Run({"extract", image});
     EXPECT_EQ(r.status, 1);
     const fs::path temp = dir / "wp1_temp";
     EXPECT_NE(r.out.find((temp / "damaged.GOOD.wp1").string()), std::string::npos);
@@ -180,19 +145,19 @@ TEST_F(Wp1conv, DocumentsOfTheSameNameDoNotOverwriteEachOther) {
     img.AddDocument(u"SAME", doc);
     img.AddDocument(u"SAME", doc);
     test::WriteFile(dir / "twins.img", img.Build());
-    const RunResult r = Run({"extract", (dir / "twins.img").string()});
+    const test::CliResult r = Run({"extract", (dir / "twins.img").string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, (dir / "wp1_temp" / "twins.SAME.wp1").string() + "\n" +
                          (dir / "wp1_temp" / "twins.SAME.1.wp1").string() + "\n");
 }
 
 TEST_F(Wp1conv, ShowPrintsTheLayoutSummaryAndTheConvertedBody) {
-    const RunResult doc = Run({"show", Copy("einladung.wp1")});
+    const test::CliResult doc = Run({"show", Copy("einladung.wp1")});
     EXPECT_EQ(doc.status, 0) << doc.err;
     EXPECT_NE(doc.out.find("DIN A4\n\nlines/page: 70\ntext area: 58\n\nCPI 10\npages: 1\nsum lines: "), std::string::npos)
         << doc.out;
 
-    const RunResult body = Run({"show", Copy("deutsch.img"), "--doc", "BRIEF", "--body"});
+    const test::CliResult body = Run({"show", Copy("deutsch.img"), "--doc", "BRIEF", "--body"});
     EXPECT_EQ(body.status, 0) << body.err;
     EXPECT_NE(body.out.find("Gr\xC3\xA4" "fin \xC3\x84nne"), std::string::npos);
     EXPECT_NE(body.out.find("Silben-\\line trennung"), std::string::npos);
@@ -200,7 +165,7 @@ TEST_F(Wp1conv, ShowPrintsTheLayoutSummaryAndTheConvertedBody) {
 
     fs::remove_all(dir / "wp1_temp");
     test::WriteFile(dir / "defs.txt", {'/', 'O', 'X', '\n'});
-    const RunResult own = Run({"show", Copy("english.img"), "--doc", "FORMULAE", "--body", "--show-blanks=_",
+    const test::CliResult own = Run({"show", Copy("english.img"), "--doc", "FORMULAE", "--body", "--show-blanks=_",
                                "--defs", (dir / "defs.txt").string()});
     EXPECT_EQ(own.status, 0) << own.err;
     EXPECT_NE(own.out.find("Overprint:_Xre"), std::string::npos) << own.out;
@@ -210,7 +175,7 @@ TEST_F(Wp1conv, SettingsFileGivesTheOwnDefinitions) {
     Settings settings = DefaultSettings(dir);
     settings.ownDefinitions = {u"/OQ"};
     WriteIni(dir / "typcon.ini", settings);
-    const RunResult r = Run({"show", Copy("english.img"), "--doc", "FORMULAE", "--body", "--settings",
+    const test::CliResult r = Run({"show", Copy("english.img"), "--doc", "FORMULAE", "--body", "--settings",
                              (dir / "typcon.ini").string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Overprint: Qre"), std::string::npos) << r.out;
@@ -218,14 +183,14 @@ TEST_F(Wp1conv, SettingsFileGivesTheOwnDefinitions) {
 }
 
 TEST_F(Wp1conv, ShowOfDamagedDocumentsWarnsConvertsAndFails) {
-    const RunResult r = Run({"show", Copy("damaged.img"), "--doc", "LOST", "--doc", "GOOD"});
+    const test::CliResult r = Run({"show", Copy("damaged.img"), "--doc", "LOST", "--doc", "GOOD"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("== " + (dir / "damaged.img").string() + " [LOST]"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("[GOOD]"), std::string::npos);
     EXPECT_NE(r.err.find("[LOST]: the image ends inside a block of the chain"), std::string::npos) << r.err;
 
     test::WriteFile(dir / "short.wp1", std::vector<std::uint8_t>(100, 0x41));
-    const RunResult shortDoc = Run({"show", (dir / "short.wp1").string()});
+    const test::CliResult shortDoc = Run({"show", (dir / "short.wp1").string()});
     EXPECT_EQ(shortDoc.status, 1);
     EXPECT_NE(shortDoc.err.find("short.wp1: the document header is incomplete (100 of 467 bytes)"), std::string::npos)
         << shortDoc.err;

@@ -4,6 +4,7 @@
 
 #include "image/DocHeader.h"
 #include "support/DocumentBuilder.h"
+#include "support/ScratchDir.h"
 #include "support/ImageBuilder.h"
 #include "support/StreamBuilder.h"
 
@@ -29,18 +30,12 @@ TDocHeader WithTabArea(const Bytes& area) {
 
 class DocumentFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("wp1_test_doc_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     std::filesystem::path Write(const std::string& name, const Bytes& bytes) {
         test::WriteFile(dir / name, bytes);
         return dir / name;
     }
-    std::filesystem::path dir;
+    test::ScratchDir scratch{"doc_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())};
+    const std::filesystem::path& dir = scratch.Path();
 };
 
 TEST(DocHeader, FieldsAtTheirOffsets) {

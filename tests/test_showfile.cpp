@@ -5,6 +5,7 @@
 #include "convert/wbasic.h"
 #include "image/ShowFile.h"
 #include "support/DocumentBuilder.h"
+#include "support/ScratchDir.h"
 #include "support/ImageBuilder.h"
 #include "support/StreamBuilder.h"
 
@@ -50,19 +51,13 @@ Bytes Letter(std::u16string_view text, std::uint8_t textLines = 12) {
 
 class ShowFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("wp1_test_show_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
     fs::path Write(const std::string& name, const Bytes& bytes) {
         test::WriteFile(dir / name, bytes);
         return dir / name;
     }
 
-    fs::path dir;
+    test::ScratchDir scratch{"show_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())};
+    const std::filesystem::path& dir = scratch.Path();
     ConversionOptions options;
     OptionsHost host{options};
     RecordingUi ui;

@@ -1,0 +1,27 @@
+// Runs a built program as a user would, for black-box tests: arguments quoted
+// for the shell, stdin empty, stdout and stderr captured through files.
+//
+//   CliResult r = RunProgram(WP1_BINARY_DIR "/wp1conv", {"list", image}, scratchDir);
+//   EXPECT_EQ(r.status, 1);
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace wp1::test {
+
+struct CliResult {
+    int status = -1;  // exit status, -1 when the program did not exit normally
+    std::string out, err;
+};
+
+// The text in single quotes for a POSIX shell.
+std::string ShellQuote(const std::string& text);
+
+// Runs program with args; the captured output passes through two files in
+// scratch, which are removed afterwards.
+CliResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                     const std::filesystem::path& scratch);
+
+}  // namespace wp1::test

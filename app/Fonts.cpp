@@ -44,7 +44,7 @@ QFont ScreenFont(const QString& wanted, int pointSize) {
     QFont f(InstalledFamily(wanted));
     f.setPointSize(pointSize);
     f.setFixedPitch(true);
-    f.setStyleHint(QFont::TypeWriter);
+    f.setStyleHint(QFont::TypeWriter, QFont::PreferNoShaping);
     return f;
 }
 

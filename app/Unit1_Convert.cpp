@@ -543,7 +543,7 @@ void TForm1::SetScreenControlFonts() {
                                          wp1::kScreenFontSize);
     for (QWidget* w : std::initializer_list<QWidget*>{lb_Lineal, lb_Status, lb_Status2, re_linle, re_left, RichEdit1,
                                                       RichEdit2, RichEdit3, lb_cursor})
-        w->setFont(f);
+        if (w->font() != f) w->setFont(f);
     lb_Lineal->adjustSize();
     lb_cursor->adjustSize();
     const int lineHeight = QFontMetrics(f).lineSpacing();
@@ -580,7 +580,11 @@ void TForm1::RefreshScreen() {
 }
 
 void TForm1::ShowScreen() {
-    for (wp1::gui::RichTextEdit* e : {RichEdit1, RichEdit2, RichEdit3, re_pre}) UpdateRTF(e);
+    for (wp1::gui::RichTextEdit* e : {RichEdit1, RichEdit2, RichEdit3}) UpdateRTF(e);
+    // The preview's document stays in the screen model; its box is loaded
+    // only while it is shown (never, so far), which halves the time a long
+    // document takes to appear.
+    if (pn_preview->isVisible()) UpdateRTF(re_pre);
     const wp1::WP1convert& conv = session_->Converter();
     re_linle->SetLines(conv.re_linle);
     re_left->SetLines(conv.re_left);

@@ -60,7 +60,9 @@ RichTextEdit::RichTextEdit(QWidget* parent) : QTextEdit(parent) {
 }
 
 void RichTextEdit::SetFixedLineHeight(int pixels) {
-    fixedLineHeight_ = std::max(0, pixels);
+    pixels = std::max(0, pixels);
+    if (pixels == fixedLineHeight_) return;
+    fixedLineHeight_ = pixels;
     ApplyLineHeight();
 }
 
@@ -132,6 +134,9 @@ void RichTextEdit::SetRichDocument(const RichDocument& doc) {
             const QString name = fontName(r.format.font);
             if (!name.isEmpty()) cf.setFontFamilies({resolveFamily ? resolveFamily(name) : name});
             cf.setFontPointSize(r.format.sizeHalfPoints > 0 ? r.format.sizeHalfPoints / 2.0 : 10.0);
+            // Typewriter text needs no shaping; skipping it makes loading a
+            // long document several times faster.
+            cf.setFontStyleStrategy(QFont::PreferNoShaping);
             cf.setFontWeight(r.format.bold ? QFont::Bold : QFont::Normal);
             cf.setFontItalic(r.format.italic);
             cf.setFontUnderline(r.format.underline);
@@ -198,22 +203,22 @@ void RichTextEdit::SetLines(const QStringList& lines) {
     charFormats_.clear();
     paraFormats_.clear();
     loadedEmpty_ = lines.isEmpty();
+    QString text = lines.join(QChar::ParagraphSeparator);
+    text.replace(QChar(kSoftBreak), QChar(' '));
     const bool undo = isUndoRedoEnabled();
     setUndoRedoEnabled(false);
     QTextDocument* d = document();
-    d->clear();
+    // One edit for the text and one for the lines' format: the box lays
+    // itself out once.
     QTextCursor cur(d);
     cur.beginEditBlock();
-    QTextBlockFormat bf = cur.blockFormat();
+    cur.select(QTextCursor::Document);
+    cur.insertText(text);
+    cur.select(QTextCursor::Document);
+    QTextBlockFormat bf;
     bf.setAlignment(lineAlignment_);
     if (fixedLineHeight_ > 0) bf.setLineHeight(fixedLineHeight_, QTextBlockFormat::FixedHeight);
     cur.setBlockFormat(bf);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0) cur.insertBlock(bf);
-        QString line = lines[i];
-        line.replace(QChar(kSoftBreak), QChar(' '));
-        cur.insertText(line);
-    }
     cur.endEditBlock();
     setUndoRedoEnabled(undo);
     setTextCursor(QTextCursor(d));

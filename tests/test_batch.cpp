@@ -199,6 +199,21 @@ TEST_F(Batch, FolderRunSkipsImagesWithAnOutputFolderInAnyLetterCase) {
     EXPECT_TRUE(fs::exists(dir.Path() / "DISK" / "D.1.txt"));
 }
 
+TEST_F(Batch, FolderRunWithNoTypeTickedStillCreatesTheFoldersAndSoSkipsNextTime) {
+    Image("a.img", {u"A"});
+    Image("b.img", {u"B"});
+    EXPECT_EQ(exporter.FolderRun(dir.Path()).images, 2u);
+    EXPECT_TRUE(fs::is_directory(dir.Path() / "a"));
+    EXPECT_TRUE(Files(dir.Path() / "b").empty());
+    EXPECT_EQ(exporter.FolderRun(dir.Path()).imagesSkipped, 2u);
+}
+
+TEST_F(Batch, FolderWithoutImages) {
+    const BatchSummary s = exporter.FolderRun(dir.Path());
+    EXPECT_TRUE(s.Ok());
+    EXPECT_EQ(ui.messages, std::vector<std::u16string>{u"We converted 0 images."});
+}
+
 TEST_F(Batch, OutputRootAndRefusalWithoutAnImage) {
     EXPECT_TRUE(exporter.WholeImageRun().refused);
     EXPECT_EQ(ui.messages, std::vector<std::u16string>{std::u16string(kSelectImageFirst)});

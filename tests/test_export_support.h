@@ -9,27 +9,20 @@
 #include <random>
 #include <string>
 
+#include "support/ScratchDir.h"
+
 namespace wp1::test {
 
-class TempDir {
+// A scratch folder with a name of its own, so tests need not invent one.
+class TempDir : public ScratchDir {
 public:
-    TempDir() {
-        static std::atomic<unsigned> counter{0};
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() /
-                ("wp1-export-" + std::to_string(rd()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
+    TempDir() : ScratchDir(UniqueName()) {}
 
 private:
-    std::filesystem::path path_;
+    static std::string UniqueName() {
+        static std::atomic<unsigned> counter{0};
+        return "export_" + std::to_string(std::random_device{}()) + "_" + std::to_string(counter++);
+    }
 };
 
 inline std::string ReadAll(const std::filesystem::path& file) {

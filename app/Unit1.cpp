@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -256,6 +257,7 @@ void TForm1::BuildCapturePage(QWidget* page) {
     le_FluxDisknamePrefix->setFixedWidth(60);
     auto* nameLabel = new QLabel(QStringLiteral("Diskname (will be folder name too)"), gb_fluxRun);
     nameLabel->setObjectName(QStringLiteral("le_fluxDiskname_label"));
+    nameLabel->setWordWrap(true);
     le_fluxDiskname = new QLineEdit(gb_fluxRun);
     le_fluxDiskname->setObjectName(QStringLiteral("le_fluxDiskname"));
     le_fluxDiskname->setAlignment(Qt::AlignCenter);
@@ -303,22 +305,29 @@ void TForm1::BuildCapturePage(QWidget* page) {
     se_FluxCount->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     se_FluxCount->setValue(1);
     lb_fluxNext->setBuddy(se_FluxCount);
-    g->addWidget(lb_fluxNext, 4, 0, 1, 2);
-    g->addWidget(se_FluxCount, 4, 2, 1, 2);
+    se_FluxCount->setFixedWidth(80);
+    auto* nextRow = new QHBoxLayout;
+    nextRow->addWidget(lb_fluxNext);
+    nextRow->addWidget(se_FluxCount);
+    nextRow->addStretch(1);
+    g->addLayout(nextRow, 4, 0, 1, 4);
     CheckBox3 = Check(gb_fluxRun, QStringLiteral("CheckBox3"),
                       QStringLiteral("Fill length              with leading zeros"), true);
     se_stellen = new QSpinBox(gb_fluxRun);
     se_stellen->setObjectName(QStringLiteral("se_stellen"));
     se_stellen->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     se_stellen->setValue(3);
-    se_stellen->setFixedWidth(56);
     // The width field sits in the gap of the check box's caption.
     auto* fillRow = new QWidget(gb_fluxRun);
     fillRow->setMinimumHeight(28);
     CheckBox3->setParent(fillRow);
     se_stellen->setParent(fillRow);
     CheckBox3->move(0, 4);
-    se_stellen->move(CheckBox3->fontMetrics().horizontalAdvance(QStringLiteral("Fill length ")) + 24, 0);
+    const QFontMetrics fm = CheckBox3->fontMetrics();
+    const int box = CheckBox3->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                    CheckBox3->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+    se_stellen->setFixedWidth(std::max(36, fm.horizontalAdvance(QString(13, QLatin1Char(' ')))));
+    se_stellen->move(box + fm.horizontalAdvance(QStringLiteral("Fill length ")) + 2, 0);
     g->addWidget(fillRow, 5, 0, 1, 4);
 
     btn_StartFlux = new QPushButton(QStringLiteral("Start"), gb_fluxRun);

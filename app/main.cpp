@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QTabWidget>
 #include <QTimer>
 
 #include "app/Unit1.h"
@@ -24,14 +25,16 @@ int main(int argc, char* argv[]) {
     QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Save a picture of the window and quit."),
                                   QStringLiteral("FILE"));
     QCommandLineOption row(QStringLiteral("row"), QStringLiteral("Document row to show."), QStringLiteral("N"));
-    for (QCommandLineOption* o : {&screenshot, &row}) o->setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({configDir, screenshot, row});
+    QCommandLineOption page(QStringLiteral("page"), QStringLiteral("Page to show (0 to 3)."), QStringLiteral("N"));
+    for (QCommandLineOption* o : {&screenshot, &row, &page}) o->setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({configDir, screenshot, row, page});
     parser.process(app);
 
     TForm1 form(parser.value(configDir));
     const QStringList args = parser.positionalArguments();
     if (!args.isEmpty()) form.OpenPath(QDir::current().absoluteFilePath(args.front()));
     form.show();
+    if (parser.isSet(page)) form.PageControl1->setCurrentIndex(parser.value(page).toInt());
     if (parser.isSet(screenshot)) return form.SaveScreenshot(parser.value(screenshot), parser.value(row).toInt()) ? 0 : 1;
     return QApplication::exec();
 }

@@ -195,8 +195,7 @@ public:
                "  --out DIR         write into DIR/<image name> (a document: into DIR)\n"
                "  --encoding ENC    text files in cp1252 (default; other characters as '?')\n"
                "                    or utf-8 (no byte-order mark); RTF is always ASCII\n"
-               "\n"
-               "conversion options (as for show):\n";
+               "\n";
         ConvOptions::Help(out);
         out << "\n"
                "Progress goes to stderr when it is a terminal. Exit status: 0 all converted,\n"

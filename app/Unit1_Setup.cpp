@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "app/Fonts.h"
+#include "view/widgets/InfoSign.h"
 #include "view/widgets/RadioGroup.h"
 #include "view/widgets/RichTextEdit.h"
 
@@ -123,7 +124,7 @@ void TForm1::BuildSetupPage(QWidget* page) {
                         gb_ownDefs);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setWordWrap(true);
-    Label4 = new QLabel(QStringLiteral("\u24D8"), gb_ownDefs);
+    Label4 = new wp1::gui::InfoSign(gb_ownDefs);
     Label4->setObjectName(QStringLiteral("Label4"));
     QFont infoFont = Label4->font();
     infoFont.setPointSize(infoFont.pointSize() + 6);

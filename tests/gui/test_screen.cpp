@@ -11,6 +11,7 @@
 #include "app/Fonts.h"
 #include "app/Unit1.h"
 #include "view/widgets/FileBrowser.h"
+#include "view/widgets/RadioGroup.h"
 #include "view/widgets/RichTextEdit.h"
 
 using namespace wp1::guitest;
@@ -193,6 +194,19 @@ private slots:
             QCOMPARE(F().lb_Lineal->font().family(), wp1::gui::kPreferredMono);
         }
         QVERIFY(F().Screen().Document(wp1::ScreenControl::RichEdit1).fonts.at(0).name == u"Lucida Sans Typewriter");
+    }
+
+    void screenFontChoiceReachesTheScreenControls() {
+        F().rg_screenFont->SetItemIndex(2);  // "Font 12": the 12-pitch slot's font
+        F().rg_screenFontClick(F().rg_screenFont);
+        const QString family = wp1::gui::InstalledFamily(QStringLiteral("LM Mono 10"));
+        for (QWidget* w : std::initializer_list<QWidget*>{F().RichEdit1, F().re_left, F().lb_Status, F().lb_Lineal})
+            QCOMPARE(w->font().family(), family);
+        QVERIFY(F().Screen().fonts.ScreenFontName() == u"LM Mono 10");
+        F().rg_screenFont->SetItemIndex(0);
+        F().rg_screenFontClick(F().rg_screenFont);
+        QVERIFY(F().Screen().fonts.ScreenFontName() == u"Lucida Sans Typewriter");
+        QCOMPARE(F().Label4->text(), QStringLiteral("\u24D8"));
     }
 
     void cleanupTestCase() {

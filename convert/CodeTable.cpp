@@ -291,37 +291,24 @@ constexpr std::array<char16_t, 256> MakeSelf() {
 }
 constexpr std::array<char16_t, 256> kSelf = MakeSelf();
 
-struct MergedTable {
-    std::array<CodeEntry, 256> entries{};
-    std::array<Control, 256> controls{};
-};
-
-MergedTable Merge() {
-    MergedTable t;
-    t.entries.fill(CodeEntry{CodeKind::Unknown, kUnknownOutput});
-    t.controls.fill(Control::Nothing);
-    for (const ControlCode& c : kControlCodes) {
-        t.entries[c.code] = CodeEntry{CodeKind::Control, {}};
-        t.controls[c.code] = c.action;
-    }
+constexpr std::array<CodeEntry, 256> Merge() {
+    std::array<CodeEntry, 256> t{};
+    t.fill(CodeEntry{CodeKind::Unknown, Control::Nothing, kUnknownOutput});
+    for (const ControlCode& c : kControlCodes) t[c.code] = CodeEntry{CodeKind::Control, c.action, {}};
     for (const CopiedRange& r : kCopiedCodes)
         for (int b = r.first; b <= r.last; ++b)
-            t.entries[static_cast<std::size_t>(b)] =
-                CodeEntry{CodeKind::Copied, std::u16string_view(&kSelf[static_cast<std::size_t>(b)], 1)};
-    for (const FixedCode& f : kFixedCodes) t.entries[f.code] = CodeEntry{CodeKind::Fixed, f.output};
-    for (std::uint8_t a : kAccentCodes) t.entries[a] = CodeEntry{CodeKind::Accent, {}};
+            t[static_cast<std::size_t>(b)] = CodeEntry{CodeKind::Copied, Control::Nothing,
+                                                       std::u16string_view(&kSelf[static_cast<std::size_t>(b)], 1)};
+    for (const FixedCode& f : kFixedCodes) t[f.code] = CodeEntry{CodeKind::Fixed, Control::Nothing, f.output};
+    for (std::uint8_t a : kAccentCodes) t[a] = CodeEntry{CodeKind::Accent, Control::Nothing, {}};
     return t;
 }
 
-const MergedTable& Table() {
-    static const MergedTable table = Merge();
-    return table;
-}
+constexpr std::array<CodeEntry, 256> kEntries = Merge();
 
 }  // namespace
 
-const CodeEntry& CodeFor(std::uint8_t code) { return Table().entries[code]; }
-Control ControlFor(std::uint8_t code) { return Table().controls[code]; }
+const std::array<CodeEntry, 256>& CodeEntries() { return kEntries; }
 
 std::span<const ControlCode> ControlCodes() { return kControlCodes; }
 std::span<const CopiedRange> CopiedCodes() { return kCopiedCodes; }

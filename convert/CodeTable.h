@@ -6,6 +6,7 @@
 // main loop dispatches on.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -20,14 +21,6 @@ enum class CodeKind : std::uint8_t {
     Accent,   // a dead-key accent: the next byte is the base letter
     Unknown,  // no meaning: the currency sign "\'a4"
 };
-
-struct CodeEntry {
-    CodeKind kind = CodeKind::Unknown;
-    std::u16string_view text;  // output for Copied, Fixed and Unknown; empty otherwise
-};
-
-// The entry of one byte value.
-const CodeEntry& CodeFor(std::uint8_t code);
 
 // Control codes and what the converter does with them.
 enum class Control : std::uint8_t {
@@ -58,6 +51,16 @@ enum class Control : std::uint8_t {
     Subscript,       // next byte lowered
     Corrupt,         // a run of corrupt text follows
 };
+
+struct CodeEntry {
+    CodeKind kind = CodeKind::Unknown;
+    Control control = Control::Nothing;  // for CodeKind::Control
+    std::u16string_view text;            // output for Copied, Fixed and Unknown; empty otherwise
+};
+
+// The entries of all byte values, indexed by the byte.
+const std::array<CodeEntry, 256>& CodeEntries();
+inline const CodeEntry& CodeFor(std::uint8_t code) { return CodeEntries()[code]; }
 
 struct ControlCode {
     std::uint8_t code;
@@ -93,8 +96,6 @@ std::span<const CopiedRange> CopiedCodes();    // table 2
 std::span<const FixedCode> FixedCodes();       // table 3
 std::span<const std::uint8_t> AccentCodes();   // table 4: 0x8B-0x8F
 std::span<const std::uint8_t> UnknownCodes();  // list 5
-
-Control ControlFor(std::uint8_t code);  // only meaningful for CodeKind::Control
 
 // Output of an accent code followed by a base letter; empty when the pair has
 // none (the letter is then lost).

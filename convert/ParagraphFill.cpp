@@ -20,7 +20,8 @@ bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 // The five characters before position k are "\pard".
 bool PardBefore(const std::u16string& s, Pos k) {
     if (k < 6 || k - 1 > static_cast<Pos>(s.size())) return false;
-    return std::u16string_view(s).substr(static_cast<std::size_t>(k - 6), 5) == u"\\pard";
+    const char16_t* p = s.data() + (k - 6);
+    return p[4] == u'd' && p[0] == u'\\' && p[1] == u'p' && p[2] == u'a' && p[3] == u'r';
 }
 
 constexpr int kMaxControlLetters = 32;  // RTF control words are at most 32 letters long

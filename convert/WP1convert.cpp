@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <stdexcept>
 #include <string_view>
 
 #include "convert/CodeTable.h"
@@ -18,6 +20,33 @@ constexpr std::uint8_t kTabListEnd = 0xF2;    // ends the tab list of a format r
 constexpr std::uint8_t kLineBreak = 0x0F;     // after 0x0B: line break
 constexpr std::uint8_t kParagraphEnd = 0x02;  // ends a corrupt run together with 0x0F
 constexpr std::uint8_t kLineEndPrefix = 0x0B;
+constexpr std::uint8_t kBlank = 0x20;
+constexpr std::uint8_t kSpace = 0xF4;
+constexpr std::u16string_view kEscapedBlank = uR"(\'20)";
+
+// The fixed outputs of the code table, each padded to one length so that a
+// run of plain bytes copies them without a length-dependent loop.
+constexpr std::size_t kLongestPlain = 24;
+struct PlainOutputs {
+    std::array<std::uint8_t, 256> length{};  // 0: the byte is no plain byte
+    std::array<std::array<char16_t, kLongestPlain>, 256> text{};
+};
+
+PlainOutputs MakePlain() {
+    PlainOutputs plain;
+    for (std::size_t b = 0; b < 256; ++b) {
+        const std::u16string_view text = CodeEntries()[b].text;
+        if (text.size() > kLongestPlain) throw std::logic_error("code table output longer than the plain-run pad");
+        plain.length[b] = static_cast<std::uint8_t>(text.size());
+        std::copy(text.begin(), text.end(), plain.text[b].begin());
+    }
+    return plain;
+}
+
+const PlainOutputs& Plain() {
+    static const PlainOutputs plain = MakePlain();
+    return plain;
+}
 
 constexpr std::u16string_view kCorruptNotice = uR"(\b0\ul0\nosupersub\cb1\cf0 [corrupt text #)";
 constexpr std::u16string_view kCorruptNoticeEnd = uR"(\cb1\cf2\par\pard)";
@@ -34,11 +63,17 @@ std::u16string Decimal(long long n) {
     return s;
 }
 
-// "%.2d": at least two digits.
-std::u16string TwoDigits(unsigned n) {
-    std::u16string s = Decimal(n);
-    if (s.size() < 2) s.insert(s.begin(), u'0');
-    return s;
+// "%.2d" of the gutter counter: at least two digits.
+std::u16string_view TwoDigits(std::uint8_t n) {
+    static const std::array<std::u16string, 256> kNumbers = [] {
+        std::array<std::u16string, 256> numbers;
+        for (unsigned i = 0; i < 256; ++i) {
+            numbers[i] = Decimal(i);
+            if (numbers[i].size() < 2) numbers[i].insert(numbers[i].begin(), u'0');
+        }
+        return numbers;
+    }();
+    return kNumbers[n];
 }
 
 // Fills the status hint: %2d with the pitch, %1.1f with the line spacing and
@@ -116,11 +151,60 @@ std::u16string WP1convert::Convert(std::span<const std::uint8_t> input) {
     if (input.empty() || input[0] == 0x00) return {};  // no end steps either
     Call call(input);
     call.out.reserve(input.size() * 2);
-    do {
-        Dispatch(call, call.Next());
-    } while (!call.end && !call.AtEnd());
+    const std::array<CodeEntry, 256>& table = CodeEntries();
+    for (;;) {
+        AppendPlainRun(call);
+        if (call.AtEnd()) break;
+        const std::uint8_t code = call.Next();
+        const CodeEntry& entry = table[code];
+        switch (entry.kind) {
+        case CodeKind::Copied:
+        case CodeKind::Fixed:
+        case CodeKind::Unknown: call.out.append(entry.text.data(), entry.text.size()); break;
+        case CodeKind::Accent: Accent(call, code); break;
+        case CodeKind::Control: Dispatch(call, entry.control); break;
+        }
+        if (call.end || call.AtEnd()) break;
+    }
     EndSteps(call);
     return std::move(call.out);
+}
+
+// Converts the run of bytes at the cursor whose output is one fixed text
+// (letters, digits, signs; blanks and fill spaces while they are not shown as
+// marks) through a small buffer, so that the output grows once per piece.
+void WP1convert::AppendPlainRun(Call& call) {
+    constexpr std::size_t kBuffer = 512;
+    const PlainOutputs& plain = Plain();
+    const std::uint8_t* bytes = call.in.data();
+    const std::size_t size = call.in.size();
+    std::size_t i = call.cursor;
+    char16_t buffer[kBuffer];
+    for (;;) {
+        std::size_t used = 0;
+        bool stopped = false;
+        while (i < size && used <= kBuffer - kLongestPlain) {
+            const std::uint8_t b = bytes[i];
+            const std::size_t length = plain.length[b];
+            if (length != 0) {
+                // The whole padded text, whatever its length: no branch on it.
+                std::memcpy(buffer + used, plain.text[b].data(), sizeof(plain.text[b]));
+                used += length;
+            } else if (b == kBlank && !host_.ShowBlanks()) {
+                buffer[used++] = u' ';
+            } else if (b == kSpace && !host_.ShowSpaces()) {
+                std::memcpy(buffer + used, kEscapedBlank.data(), kEscapedBlank.size() * sizeof(char16_t));
+                used += kEscapedBlank.size();
+            } else {
+                stopped = true;
+                break;
+            }
+            ++i;
+        }
+        call.out.append(buffer, used);
+        if (stopped || i >= size) break;
+    }
+    call.cursor = i;
 }
 
 void WP1convert::EndSteps(Call& call) {
@@ -133,17 +217,10 @@ void WP1convert::EndSteps(Call& call) {
     lb_Status2 = FormatStatus(lb_Status2_hint, State.Cpi, State.LineSpacing, keyboard);
 }
 
-void WP1convert::Dispatch(Call& call, std::uint8_t code) {
-    const CodeEntry& entry = CodeFor(code);
-    switch (entry.kind) {
-    case CodeKind::Copied:
-    case CodeKind::Fixed:
-    case CodeKind::Unknown: call.out += entry.text; return;
-    case CodeKind::Accent: Accent(call, code); return;
-    case CodeKind::Control: break;
-    }
+// The control codes of table 1.
+void WP1convert::Dispatch(Call& call, Control control) {
     std::u16string& out = call.out;
-    switch (ControlFor(code)) {
+    switch (control) {
     case Control::Nothing: break;
     case Control::DecimalTab: out += uR"(\tqdec\'20)"; break;
     case Control::ParagraphEnd: CloseParagraph(call); break;
@@ -199,7 +276,7 @@ void WP1convert::Dispatch(Call& call, std::uint8_t code) {
         if (host_.ShowSpaces())
             out += FirstChar(host_.SpaceMark());
         else
-            out += uR"(\'20)";
+            out += kEscapedBlank;
         break;
     case Control::Overprint: {
         const std::uint8_t a = call.Next();
@@ -383,8 +460,11 @@ void WP1convert::GutterLine(Call& call, std::u16string_view marker) {
         call.gutter = 0;
         marker = u"------";
     }
-    re_linle.push_back(call.gutter % 5 == 0 ? TwoDigits(call.gutter) : std::u16string(u":"));
-    re_left.push_back(TwoDigits(call.gutter) + u' ' + std::u16string(marker));
+    const std::u16string_view number = TwoDigits(call.gutter);
+    re_linle.emplace_back(call.gutter % 5 == 0 ? number : std::u16string_view(u":"));
+    std::u16string& line = re_left.emplace_back(number);
+    line += u' ';
+    line += marker;
     ++call.gutter;
 }
 

@@ -98,6 +98,8 @@ private:
     std::uint8_t count_ = 0;    // "Skip#" occurrences in the lines, 8 bits wide
 };
 
+enum class Control : std::uint8_t;  // the control codes (convert/CodeTable.h)
+
 class WP1convert {
 public:
     explicit WP1convert(const ConverterHost& host);
@@ -144,7 +146,8 @@ private:
     struct Call;  // the values of one (possibly nested) call
 
     std::u16string Convert(std::span<const std::uint8_t> input);
-    void Dispatch(Call& call, std::uint8_t code);
+    void AppendPlainRun(Call& call);
+    void Dispatch(Call& call, Control control);
     void LineEndPrefix(Call& call);
     void StopCode(Call& call);
     void Accent(Call& call, std::uint8_t accent);

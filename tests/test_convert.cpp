@@ -173,6 +173,36 @@ TEST_F(ConvertTest, NestedCallsShareTheItalicGroup) {
     EXPECT_EQ(Convert({'a', 0xFB, 'b'}), "a\\super b}\\nosupersub ");
 }
 
+TEST_F(ConvertTest, NestedCallsWriteTheGuttersWithTheirOwnCounter) {
+    EXPECT_EQ(Convert({0x0F, 0x0F, 0xFB, 0x0F}), "\\pard \\pard \\super \\pard \\nosupersub ");
+    EXPECT_EQ(converter.re_left, (std::vector<std::u16string>{u"01 ~", u"02 ~", u"01 ~"}));
+}
+
+// Counts how often the conversion asks for each option.
+class CountingHost final : public ConverterHost {
+public:
+    bool ShowBlanks() const override { return ++blanks, showBlanks; }
+    std::u16string BlankMark() const override { return u"_"; }
+    bool ShowSpaces() const override { return false; }
+    std::u16string SpaceMark() const override { return u""; }
+    bool StopItalic() const override { return ++stops, true; }
+    std::vector<std::u16string> OwnDefinitions() const override { return {}; }
+
+    bool showBlanks = false;
+    mutable int blanks = 0;
+    mutable int stops = 0;
+};
+
+TEST(ConvertOptions, AreAskedForAtEveryUse) {
+    CountingHost host;
+    WP1convert converter(host);
+    EXPECT_EQ(U16ToUtf8(converter.ConvertText(std::vector<std::uint8_t>{'a', 0x20, 'b', 0x20, 0x0C})), "a b {\\i }");
+    EXPECT_GE(host.blanks, 2);
+    EXPECT_EQ(host.stops, 2);  // the stop code and the end steps
+    host.showBlanks = true;  // seen by the very next conversion
+    EXPECT_EQ(U16ToUtf8(converter.ConvertText(std::vector<std::uint8_t>{'a', 0x20})), "a_");
+}
+
 TEST_F(ConvertTest, StatusLine) {
     Convert({'a'});
     EXPECT_EQ(converter.lb_Status2, u"  TLG.: 0   Z.ABSTAND:0.0   KB:");

@@ -8,10 +8,4 @@ std::u16string Paragraph::Text() const {
     return text;
 }
 
-const FontEntry* RichDocument::FindFont(int number) const {
-    for (const FontEntry& f : fonts)
-        if (f.number == number) return &f;
-    return nullptr;
-}
-
 }  // namespace wp1

@@ -90,15 +90,13 @@ struct HeaderFooter {
 struct RichDocument {
     std::vector<FontEntry> fonts;
     std::vector<RgbColor> colors;
-    int defaultCodePage = 1252;  // \ansicpgN
+    int defaultCodePage = 1252;  // \ansicpgN as read; the writer always declares 1252, its escapes' code page
     int defaultFont = 0;         // \deffN
     std::vector<HeaderFooter> headersFooters;
     // The reader always gives at least one paragraph (an empty document is one
     // empty paragraph, as a text control always holds its final paragraph mark).
     std::vector<Paragraph> paragraphs;
     bool operator==(const RichDocument&) const = default;
-
-    const FontEntry* FindFont(int number) const;
 };
 
 }  // namespace wp1

@@ -11,7 +11,9 @@
 //   last     "}"
 // Every line starts its paragraph afresh, so a line read alone (a header or
 // footer paragraph) means the same as in its document. Paragraph lines hold no
-// literal brace: braces of the text are written "\'7b" and "\'7d".
+// literal brace: braces of the text are written "\'7b" and "\'7d", so a header
+// text ending in "}" cannot fool the save step, which closes the header group
+// only when the line's last five characters hold no "}".
 //
 // The output is 7-bit ASCII: characters of Windows-1252 beyond ASCII are
 // written "\'xx", all others "\uN?" with N a signed 16-bit value.

@@ -203,8 +203,11 @@ void RichTextEdit::SetLines(const QStringList& lines) {
     charFormats_.clear();
     paraFormats_.clear();
     loadedEmpty_ = lines.isEmpty();
-    QString text = lines.join(QChar::ParagraphSeparator);
-    text.replace(QChar(kSoftBreak), QChar(' '));
+    // One block of lines: a block per line costs far more to lay out, and
+    // the gutters are read and scrolled by line anyway.
+    QStringList clean = lines;
+    for (QString& l : clean) l.replace(QChar(kSoftBreak), QChar(' '));
+    const QString text = clean.join(QChar::LineSeparator);
     const bool undo = isUndoRedoEnabled();
     setUndoRedoEnabled(false);
     QTextDocument* d = document();

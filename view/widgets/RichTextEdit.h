@@ -41,7 +41,7 @@ public:
     // Alignment of the lines SetLines writes.
     void SetLineAlignment(Qt::Alignment a) { lineAlignment_ = a; }
 
-    // Plain lines, one block each, in the box's own font (the gutters).
+    // Plain lines in the box's own font (the gutters), as one block.
     void SetLines(const std::vector<std::u16string>& lines);
     void SetLines(const QStringList& lines);
 

@@ -1,0 +1,268 @@
+// The capture page with the stand-in flux reader: a good read, a problem read,
+// Cancel, "Covert after reading complete", closing during a run, the naming
+// controls, and the refusals.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QUrl>
+
+#include <csignal>
+
+#include "capture/CaptureRun.h"
+#include "test_save_support.h"
+#include "view/widgets/ActivityIndicator.h"
+#include "view/widgets/Browser.h"
+
+using namespace wp1::guitest;
+
+namespace {
+
+constexpr int kRunTimeoutMs = 30000;
+
+wp1::gui::Browser* BrowserOf(TForm1& f) {
+    return qobject_cast<wp1::gui::Browser*>(f.Browser);
+}
+
+// The process id the stand-in reader wrote into FAKEFLUX_ARGS_OUT.
+qint64 ReaderPid(const QString& argsFile) {
+    QFile f(argsFile);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    return QString::fromUtf8(f.readLine()).trimmed().toLongLong();
+}
+
+bool ProcessAlive(qint64 pid) {
+    if (pid <= 0) return false;
+    // A finished child that was reaped is gone; a zombie counts as ended.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QList<QByteArray> fields = stat.readAll().split(' ');
+    return fields.size() > 2 && fields[2] != "Z";
+}
+
+}  // namespace
+
+class TestCapture : public QObject {
+    Q_OBJECT
+
+    // A window set up for the stand-in reader, capturing into out_.
+    std::unique_ptr<Window> Make(const QString& mode, int delayMs = 0) {
+        qputenv("FAKEFLUX_MODE", mode.toUtf8());
+        qputenv("FAKEFLUX_DELAY_MS", QByteArray::number(delayMs));
+        const QString args = QDir(work_.path()).filePath(QStringLiteral("args.txt"));
+        QFile::remove(args);
+        qputenv("FAKEFLUX_ARGS_OUT", args.toUtf8());
+        auto w = std::make_unique<Window>(config_.path());
+        out_ = std::make_unique<QTemporaryDir>();
+        w->form->le_fluxexe->setText(QStringLiteral(WP1_BINARY_DIR "/fake_fluxengine"));
+        w->form->le_FluxOut->setText(out_->path());
+        return w;
+    }
+    QString Out(const QString& name) const { return QDir(out_->path()).filePath(name); }
+    QString Memo(TForm1& f) const { return f.memo_flux->toPlainText(); }
+
+    QTemporaryDir config_, work_;
+    std::unique_ptr<QTemporaryDir> out_;
+
+private slots:
+    void goodReadShowsNoticeLogPictureAndCountsUp() {
+        auto w = Make(QStringLiteral("good"), 10);
+        TForm1& f = *w->form;
+        f.btn_StartFlux->click();
+        QVERIFY(f.CaptureRunning());
+        QVERIFY(f.ai->Animate());
+        QCOMPARE(f.le_fluxDiskname->text(), QStringLiteral("001"));
+        QCOMPARE(BrowserOf(f)->Showing(), wp1::gui::Browser::Shows::Html);
+        QVERIFY(BrowserOf(f)->Html().contains(QStringLiteral("Disk 001 is reading now...")));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.CaptureRunning(), kRunTimeoutMs);
+        QVERIFY(!f.ai->Animate());
+        QVERIFY(QFile::exists(Out(QStringLiteral("001.img"))));
+        const QString memo = Memo(f);
+        QVERIFY2(memo.contains(QStringLiteral("  0.0: ")), qPrintable(memo));
+        QVERIFY(memo.contains(QStringLiteral("------------ RESULTS of disk 001 --------------------")));
+        QVERIFY(memo.contains(QStringLiteral("*** Great disk condition! No errors.")));
+        QVERIFY(memo.contains(QStringLiteral("Reading out done in ")));
+        // The log on disk holds the analysis too.
+        QVERIFY(ReadAll(Out(QStringLiteral("001.log"))).contains("*** Great disk condition! No errors."));
+        QCOMPARE(BrowserOf(f)->Showing(), wp1::gui::Browser::Shows::Svg);
+        QVERIFY(BrowserOf(f)->SvgValid());
+        QCOMPARE(BrowserOf(f)->File(), Out(QStringLiteral("001.svg")));
+        QCOMPARE(f.se_FluxCount->value(), 2);
+        QCOMPARE(f.le_fluxDiskname->text(), QStringLiteral("002"));
+        QVERIFY(f.lb_fluxtime->text().contains(QLatin1Char(':')));
+        // The memo shows its end.
+        QCOMPARE(f.memo_flux->verticalScrollBar()->value(), f.memo_flux->verticalScrollBar()->maximum());
+        QVERIFY(w->messages.isEmpty());
+    }
+
+    void problemReadListsItsTracks() {
+        auto w = Make(QStringLiteral("conflicts"));
+        TForm1& f = *w->form;
+        f.chk_prefix->setChecked(true);
+        f.se_FluxCount->setValue(12);
+        f.btn_StartFlux->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.CaptureRunning(), kRunTimeoutMs);
+        QVERIFY(QFile::exists(Out(QStringLiteral("hd-012.img"))));
+        const QString memo = Memo(f);
+        QVERIFY2(memo.contains(QStringLiteral("Conflicts in Track  10.")), qPrintable(memo));
+        QVERIFY(memo.contains(QStringLiteral("Fails in Track  40.")));
+        QVERIFY(memo.contains(QStringLiteral("In sum 2 Tracks made problems.")));
+        QCOMPARE(f.le_fluxDiskname->text(), QStringLiteral("013"));
+    }
+
+    void cancelEndsTheReaderAndDoesNotCountUp() {
+        auto w = Make(QStringLiteral("slow"));
+        TForm1& f = *w->form;
+        f.btn_StartFlux->click();
+        const QString args = QDir(work_.path()).filePath(QStringLiteral("args.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(ReaderPid(args) > 0, 5000);
+        const qint64 pid = ReaderPid(args);
+        QVERIFY(ProcessAlive(pid));
+        // A second "Start" while the reader runs is refused.
+        f.btn_StartFlux->click();
+        QCOMPARE(w->messages.size(), 1);
+        QVERIFY(w->messages.first().contains(QStringLiteral("already")));
+
+        f.btn_fluxCancel->click();
+        QVERIFY(!f.CaptureRunning());
+        QVERIFY(!f.ai->Animate());
+        QCOMPARE(TForm1::Tag(f.btn_fluxCancel), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessAlive(pid), 5000);
+        QCOMPARE(f.se_FluxCount->value(), 1);
+        QCOMPARE(f.le_fluxDiskname->text(), QStringLiteral("001"));
+        QVERIFY(!QFile::exists(Out(QStringLiteral("001.img"))));
+        QVERIFY(!Memo(f).contains(QStringLiteral("RESULTS of disk")));
+        // The same name is used again, and the run goes as usual.
+        qputenv("FAKEFLUX_MODE", "good");
+        f.btn_StartFlux->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.CaptureRunning(), kRunTimeoutMs);
+        QVERIFY(QFile::exists(Out(QStringLiteral("001.img"))));
+        QVERIFY(Memo(f).contains(QStringLiteral("*** Great disk condition! No errors.")));
+    }
+
+    void convertAfterReadingOpensTheNewImage() {
+        auto w = Make(QStringLiteral("good"));
+        TForm1& f = *w->form;
+        f.chk_FluxThenConvert->setChecked(true);
+        f.chk_FluxCountUp->setChecked(false);
+        f.chk_fluxCountClick(f.chk_FluxCountUp);
+        QVERIFY(f.le_fluxDiskname->isEnabled());
+        f.le_fluxDiskname->setText(QStringLiteral("box 7"));
+        f.btn_StartFlux->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.CaptureRunning(), kRunTimeoutMs);
+        QCOMPARE(QFileInfo(f.FileListBox1->FileName()).canonicalFilePath(),
+                 QFileInfo(Out(QStringLiteral("box 7.img"))).canonicalFilePath());
+        QVERIFY(!f.Session().Page().lb_image.empty());
+        QVERIFY(f.lb_image->count() > 0);
+        QCOMPARE(f.se_FluxCount->value(), 1);  // counting is off
+    }
+
+    void problemsBeforeAndWithoutAReader() {
+        auto w = Make(QStringLiteral("good"));
+        TForm1& f = *w->form;
+        f.le_fluxexe->setText(QDir(work_.path()).filePath(QStringLiteral("no-such-reader")));
+        f.btn_StartFlux->click();
+        QCOMPARE(w->messages, QStringList{QStringLiteral("Flux-Enging not found. Please check your settings.")});
+        QVERIFY(!f.ai->Animate());
+
+        // A reader that ends without an image: its error is listed.
+        qputenv("FAKEFLUX_MODE", "noimage");
+        f.le_fluxexe->setText(QStringLiteral(WP1_BINARY_DIR "/fake_fluxengine"));
+        f.btn_StartFlux->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.CaptureRunning(), kRunTimeoutMs);
+        QVERIFY2(Memo(f).contains(QStringLiteral("Error: no disk in drive")), qPrintable(Memo(f)));
+        QVERIFY(Memo(f).contains(QStringLiteral("without writing the image")));
+        QCOMPARE(f.se_FluxCount->value(), 1);
+    }
+
+    void currentCommandFormHasNoPicture() {
+        auto w = Make(QStringLiteral("good"));
+        TForm1& f = *w->form;
+        f.lb_fluxFormNote->parentWidget()->show();
+        f.cb_fluxForm->setCurrentIndex(1);
+        QVERIFY(!f.lb_fluxFormNote->isHidden());
+        f.btn_StartFlux->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.CaptureRunning(), kRunTimeoutMs);
+        QVERIFY(QFile::exists(Out(QStringLiteral("001.img"))));
+        QVERIFY(!QFile::exists(Out(QStringLiteral("001.svg"))));
+        QCOMPARE(BrowserOf(f)->Showing(), wp1::gui::Browser::Shows::Html);  // the notice stays
+        QVERIFY(Memo(f).contains(QStringLiteral("cannot write an SVG picture")));
+        f.cb_fluxForm->setCurrentIndex(0);
+        QVERIFY(f.lb_fluxFormNote->isHidden());
+    }
+
+    void closingDuringARunCancelsItAndWritesTheSettings() {
+        QTemporaryDir config;
+        qputenv("FAKEFLUX_MODE", "slow");
+        Window w(config.path());
+        TForm1& f = *w.form;
+        auto out = std::make_unique<QTemporaryDir>();
+        f.le_fluxexe->setText(QStringLiteral(WP1_BINARY_DIR "/fake_fluxengine"));
+        f.le_FluxOut->setText(out->path());
+        f.cb_fluxForm->setCurrentIndex(1);
+        f.show();
+        f.btn_StartFlux->click();
+        QVERIFY(f.CaptureRunning());
+        QVERIFY(f.close());
+        QVERIFY(!f.CaptureRunning());
+        const QByteArray ini = ReadAll(QDir(config.path()).filePath(QStringLiteral("typcon.ini")));
+        QVERIFY2(ini.contains(out->path().toUtf8()), ini.constData());
+        QVERIFY(ReadAll(QDir(config.path()).filePath(QStringLiteral("typcon-capture.ini"))).contains("current"));
+    }
+
+    void namingControls() {
+        Window w(config_.path());
+        TForm1& f = *w.form;
+        f.se_stellen->setValue(4);
+        f.se_FluxCount->setValue(7);
+        QCOMPARE(f.le_fluxDiskname->text(), QStringLiteral("0007"));
+        f.chk_FluxCountUp->setChecked(false);
+        f.chk_fluxCountClick(f.chk_FluxCountUp);
+        QVERIFY(f.le_fluxDiskname->isEnabled());
+        f.se_FluxCount->setValue(8);  // still writes the padded number
+        QCOMPARE(f.le_fluxDiskname->text(), QStringLiteral("0008"));
+        f.chk_FluxCountUp->setChecked(true);
+        f.chk_fluxCountClick(f.chk_FluxCountUp);
+        QVERIFY(!f.le_fluxDiskname->isEnabled());
+        // The arrows step the postfix's number.
+        f.le_FluxDisknamePostfix->setText(QStringLiteral("41"));
+        f.UpDown1->stepUp();
+        QCOMPARE(f.le_FluxDisknamePostfix->text(), QStringLiteral("42"));
+    }
+
+    void documentationAndPickers() {
+        Window w(config_.path());
+        TForm1& f = *w.form;
+        f.Button8->click();
+        QCOMPARE(w.opened, QList<QUrl>{QUrl(QStringLiteral(WP1_DOC_URL))});
+        QList<bool> asked;
+        f.pickPathHook = [&](const QString&, bool folder) {
+            asked.append(folder);
+            return folder ? QStringLiteral("/tmp/floppies") : QStringLiteral("/opt/flux/fluxengine");
+        };
+        f.btn_fluxexe->click();
+        f.btn_FluxOut->click();
+        f.btn_fluxConv->click();
+        QCOMPARE(asked, (QList<bool>{false, true, true}));
+        QCOMPARE(f.le_fluxexe->text(), QStringLiteral("/opt/flux/fluxengine"));
+        QCOMPARE(f.le_FluxOut->text(), QStringLiteral("/tmp/floppies"));
+        QCOMPARE(f.le_fluxConv->text(), QStringLiteral("/tmp/floppies"));
+    }
+};
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TestCapture t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_capture.moc"

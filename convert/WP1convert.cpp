@@ -25,21 +25,29 @@ constexpr std::uint8_t kSpace = 0xF4;
 constexpr std::u16string_view kEscapedBlank = uR"(\'20)";
 
 // The fixed outputs of the code table, each padded to one length so that a
-// run of plain bytes copies them without a length-dependent loop.
+// run of plain bytes copies them without a length-dependent loop. The blank
+// and the fill space are plain only while they are not shown as marks: one
+// table of lengths for each of the four cases.
 constexpr std::size_t kLongestPlain = 24;
+constexpr std::size_t kPlainBlank = 1;  // the blank is written as itself
+constexpr std::size_t kPlainSpace = 2;  // the fill space is written as "\'20"
 struct PlainOutputs {
-    std::array<std::uint8_t, 256> length{};  // 0: the byte is no plain byte
+    std::array<std::array<std::uint8_t, 256>, 4> length{};  // 0: no plain byte
     std::array<std::array<char16_t, kLongestPlain>, 256> text{};
 };
 
 PlainOutputs MakePlain() {
     PlainOutputs plain;
-    for (std::size_t b = 0; b < 256; ++b) {
-        const std::u16string_view text = CodeEntries()[b].text;
+    const auto set = [&plain](std::size_t b, std::u16string_view text, std::size_t cases) {
         if (text.size() > kLongestPlain) throw std::logic_error("code table output longer than the plain-run pad");
-        plain.length[b] = static_cast<std::uint8_t>(text.size());
         std::copy(text.begin(), text.end(), plain.text[b].begin());
-    }
+        for (std::size_t c = 0; c < 4; ++c)
+            if ((c & cases) == cases) plain.length[c][b] = static_cast<std::uint8_t>(text.size());
+    };
+    for (std::size_t b = 0; b < 256; ++b)
+        if (!CodeEntries()[b].text.empty()) set(b, CodeEntries()[b].text, 0);
+    set(kBlank, u" ", kPlainBlank);
+    set(kSpace, kEscapedBlank, kPlainSpace);
     return plain;
 }
 
@@ -170,39 +178,35 @@ std::u16string WP1convert::Convert(std::span<const std::uint8_t> input) {
     return std::move(call.out);
 }
 
-// Converts the run of bytes at the cursor whose output is one fixed text
-// (letters, digits, signs; blanks and fill spaces while they are not shown as
-// marks) through a small buffer, so that the output grows once per piece.
+// Converts the run of bytes at the cursor whose output is one fixed text:
+// letters, digits and signs, and blanks and fill spaces while they are not
+// shown as marks. The two options are asked for once, right before the run
+// is converted; nothing can change them while it is. The texts go through a
+// buffer, so that the output grows once per piece of the run.
 void WP1convert::AppendPlainRun(Call& call) {
-    constexpr std::size_t kBuffer = 512;
+    constexpr std::size_t kBuffer = 4096;
+    constexpr std::size_t kBytesPerPiece = kBuffer / kLongestPlain;
     const PlainOutputs& plain = Plain();
+    const std::array<std::uint8_t, 256>& lengths =
+        plain.length[(host_.ShowBlanks() ? 0 : kPlainBlank) | (host_.ShowSpaces() ? 0 : kPlainSpace)];
     const std::uint8_t* bytes = call.in.data();
     const std::size_t size = call.in.size();
     std::size_t i = call.cursor;
     char16_t buffer[kBuffer];
     for (;;) {
+        const std::size_t pieceEnd = std::min(size, i + kBytesPerPiece);
         std::size_t used = 0;
-        bool stopped = false;
-        while (i < size && used <= kBuffer - kLongestPlain) {
+        while (i < pieceEnd) {
             const std::uint8_t b = bytes[i];
-            const std::size_t length = plain.length[b];
-            if (length != 0) {
-                // The whole padded text, whatever its length: no branch on it.
-                std::memcpy(buffer + used, plain.text[b].data(), sizeof(plain.text[b]));
-                used += length;
-            } else if (b == kBlank && !host_.ShowBlanks()) {
-                buffer[used++] = u' ';
-            } else if (b == kSpace && !host_.ShowSpaces()) {
-                std::memcpy(buffer + used, kEscapedBlank.data(), kEscapedBlank.size() * sizeof(char16_t));
-                used += kEscapedBlank.size();
-            } else {
-                stopped = true;
-                break;
-            }
+            const std::size_t length = lengths[b];
+            if (length == 0) break;
+            // The whole padded text, whatever its length: no branch on it.
+            std::memcpy(buffer + used, plain.text[b].data(), sizeof(plain.text[b]));
+            used += length;
             ++i;
         }
         call.out.append(buffer, used);
-        if (stopped || i >= size) break;
+        if (i < pieceEnd || i == size) break;
     }
     call.cursor = i;
 }

@@ -96,9 +96,15 @@ void TForm1::WorkParts::SetUpCapturePage() {
     });
 
     // The pickers of the three "..." buttons.
-    QObject::connect(form.btn_fluxexe, &QPushButton::clicked, &form, [this] { PickPath(form.le_fluxexe, false); });
-    QObject::connect(form.btn_FluxOut, &QPushButton::clicked, &form, [this] { PickPath(form.le_FluxOut, true); });
-    QObject::connect(form.btn_fluxConv, &QPushButton::clicked, &form, [this] { PickPath(form.le_fluxConv, true); });
+    QObject::connect(form.btn_fluxexe, &QPushButton::clicked, &form, [this] {
+        PickPath(form.le_fluxexe, false, QStringLiteral("Location of Flux-Engine"));
+    });
+    QObject::connect(form.btn_FluxOut, &QPushButton::clicked, &form, [this] {
+        PickPath(form.le_FluxOut, true, QStringLiteral("Folder for output images"));
+    });
+    QObject::connect(form.btn_fluxConv, &QPushButton::clicked, &form, [this] {
+        PickPath(form.le_fluxConv, true, QStringLiteral("Location for converted floppies"));
+    });
 
     // The arrows beside the postfix step its number.
     form.UpDown1->setProperty("Position", form.UpDown1->value());
@@ -154,7 +160,7 @@ void TForm1::WorkParts::ShowCommandFormNote() {
     form.lb_fluxFormNote->setVisible(!wp1::FormWritesSvg(capture.commandForm));
 }
 
-void TForm1::WorkParts::PickPath(QLineEdit* field, bool folder) {
+void TForm1::WorkParts::PickPath(QLineEdit* field, bool folder, const QString& title) {
     const QString current = field->text();
     QString chosen;
     if (form.pickPathHook) {
@@ -162,8 +168,8 @@ void TForm1::WorkParts::PickPath(QLineEdit* field, bool folder) {
     } else {
         const QFileInfo info(current);
         const QString start = info.isDir() ? current : info.absolutePath();
-        chosen = folder ? QFileDialog::getExistingDirectory(&form, field->accessibleName(), start)
-                        : QFileDialog::getOpenFileName(&form, field->accessibleName(), start);
+        chosen = folder ? QFileDialog::getExistingDirectory(&form, title, start)
+                        : QFileDialog::getOpenFileName(&form, title, start);
     }
     if (!chosen.isEmpty()) field->setText(QDir::toNativeSeparators(chosen));
 }

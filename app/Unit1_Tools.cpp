@@ -188,7 +188,7 @@ void TForm1::WorkParts::BeginBatch() {
     ToolsToCore();
 }
 
-void TForm1::WorkParts::EndBatch(const wp1::BatchSummary& summary) {
+void TForm1::WorkParts::EndBatch() {
     batchRunning = false;
     CoreToTools();
     form.MirrorSession();
@@ -199,7 +199,6 @@ void TForm1::WorkParts::EndBatch(const wp1::BatchSummary& summary) {
         form.ShowError(QString::number(batchErrors) +
                        (batchErrors == 1 ? QStringLiteral(" problem") : QStringLiteral(" problems")) +
                        QStringLiteral(" during the conversion: see the list at the bottom of the Tools panel."));
-    (void)summary;
 }
 
 // ---------------------------------------------------------------- handlers
@@ -230,8 +229,8 @@ void TForm1::Button6Click(QObject* Sender) {
         return;
     }
     w.BeginBatch();
-    const wp1::BatchSummary summary = w.exporter.WholeImageRun();
-    w.EndBatch(summary);
+    w.exporter.WholeImageRun();
+    w.EndBatch();
 }
 
 void TForm1::Button5Click(QObject*) {
@@ -248,6 +247,6 @@ void TForm1::Button5Click(QObject*) {
     FileListBox1->SetMask(QStringLiteral("*.img"));
     const QString folder = FileListBox1->Directory();
     w.BeginBatch();
-    const wp1::BatchSummary summary = w.exporter.FolderRun(fs::path(folder.toStdU16String()));
-    w.EndBatch(summary);
+    w.exporter.FolderRun(fs::path(folder.toStdU16String()));
+    w.EndBatch();
 }

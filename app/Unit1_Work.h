@@ -73,7 +73,7 @@ struct TForm1::WorkParts {
     void ToolsToCore();  // check boxes into the exporter
     void CoreToTools();  // the exporter's state into the check boxes and labels
     void BeginBatch();
-    void EndBatch(const wp1::BatchSummary& summary);
+    void EndBatch();
     bool batchRunning = false;
     bool closing = false;
     std::filesystem::path progressImage;  // image whose documents the list shows
@@ -86,7 +86,7 @@ struct TForm1::WorkParts {
     void ShowCapture();
     void FinishRun();
     void ReaderOutput(QProcess::ProcessChannel channel);
-    void PickPath(QLineEdit* field, bool folder);
+    void PickPath(QLineEdit* field, bool folder, const QString& title);
     void ShowCommandFormNote();
     bool captureShownRunning = false;
     std::vector<std::u16string> memoShown;  // the run's log memo as last shown

@@ -8,34 +8,34 @@ namespace {
 // ---------------------------------------------------------------- table 1
 // Control and multi-byte codes; the converter carries them out.
 constexpr std::array kControlCodes = {
-    ControlCode{0x00, Control::Nothing},       // nothing; as first byte: empty result
-    ControlCode{0x01, Control::DecimalTab},    // decimal tab, shows as a blank
-    ControlCode{0x02, Control::ParagraphEnd},  // paragraph end, no gutter line
-    ControlCode{0x03, Control::Nothing},       // meaning unknown, dropped
-    ControlCode{0x04, Control::Nothing},       // meaning unknown, dropped
-    ControlCode{0x06, Control::Keyboard1},     // keyboard 1
-    ControlCode{0x07, Control::Keyboard2},     // keyboard 2
-    ControlCode{0x08, Control::Keyboard3},     // keyboard 3 (Greek), advanced characters
-    ControlCode{0x09, Control::Centre},        // centred line
-    ControlCode{0x0A, Control::Right},         // right-aligned line
-    ControlCode{0x0B, Control::LineEndPrefix}, // 0x0B 0x0F line break, 0x0B 0xFF end mark, else hard spaces
-    ControlCode{0x0C, Control::Stop},          // stop code
-    ControlCode{0x0D, Control::HardSpace},     // non-breaking space
-    ControlCode{0x0E, Control::PageBreak},     // page break, restarts the line numbers
-    ControlCode{0x0F, Control::LineStart},     // line start
-    ControlCode{0x1E, Control::Indent},        // paragraph end and indented start (indent 0)
-    ControlCode{0x20, Control::Blank},         // blank
-    ControlCode{0xF1, Control::FormatRecord},  // format record follows
-    ControlCode{0xF4, Control::Space},         // fill space
-    ControlCode{0xF5, Control::Overprint},     // overprint of the next two bytes
-    ControlCode{0xF6, Control::HardHyphen},    // non-breaking hyphen
-    ControlCode{0xF7, Control::BoldOn},        // bold on
-    ControlCode{0xF8, Control::BoldOff},       // bold off
-    ControlCode{0xF9, Control::UnderlineOn},   // underline on
-    ControlCode{0xFA, Control::UnderlineOff},  // underline off
-    ControlCode{0xFB, Control::Superscript},   // superscript of the next byte
-    ControlCode{0xFD, Control::Subscript},     // subscript of the next byte
-    ControlCode{0xFF, Control::Corrupt},       // corrupt-text marker
+    ControlCode{0x00, ControlAction::Nothing},       // nothing; as first byte: empty result
+    ControlCode{0x01, ControlAction::DecimalTab},    // decimal tab, shows as a blank
+    ControlCode{0x02, ControlAction::ParagraphEnd},  // paragraph end, no gutter line
+    ControlCode{0x03, ControlAction::Nothing},       // meaning unknown, dropped
+    ControlCode{0x04, ControlAction::Nothing},       // meaning unknown, dropped
+    ControlCode{0x06, ControlAction::Keyboard1},     // keyboard 1
+    ControlCode{0x07, ControlAction::Keyboard2},     // keyboard 2
+    ControlCode{0x08, ControlAction::Keyboard3},     // keyboard 3 (Greek), advanced characters
+    ControlCode{0x09, ControlAction::Centre},        // centred line
+    ControlCode{0x0A, ControlAction::Right},         // right-aligned line
+    ControlCode{0x0B, ControlAction::LineEndPrefix}, // 0x0B 0x0F line break, 0x0B 0xFF end mark, else hard spaces
+    ControlCode{0x0C, ControlAction::Stop},          // stop code
+    ControlCode{0x0D, ControlAction::HardSpace},     // non-breaking space
+    ControlCode{0x0E, ControlAction::PageBreak},     // page break, restarts the line numbers
+    ControlCode{0x0F, ControlAction::LineStart},     // line start
+    ControlCode{0x1E, ControlAction::Indent},        // paragraph end and indented start (indent 0)
+    ControlCode{0x20, ControlAction::Blank},         // blank
+    ControlCode{0xF1, ControlAction::FormatRecord},  // format record follows
+    ControlCode{0xF4, ControlAction::Space},         // fill space
+    ControlCode{0xF5, ControlAction::Overprint},     // overprint of the next two bytes
+    ControlCode{0xF6, ControlAction::HardHyphen},    // non-breaking hyphen
+    ControlCode{0xF7, ControlAction::BoldOn},        // bold on
+    ControlCode{0xF8, ControlAction::BoldOff},       // bold off
+    ControlCode{0xF9, ControlAction::UnderlineOn},   // underline on
+    ControlCode{0xFA, ControlAction::UnderlineOff},  // underline off
+    ControlCode{0xFB, ControlAction::Superscript},   // superscript of the next byte
+    ControlCode{0xFD, ControlAction::Subscript},     // subscript of the next byte
+    ControlCode{0xFF, ControlAction::Corrupt},       // corrupt-text marker
 };
 
 // ---------------------------------------------------------------- table 2
@@ -293,14 +293,14 @@ constexpr std::array<char16_t, 256> kSelf = MakeSelf();
 
 constexpr std::array<CodeEntry, 256> Merge() {
     std::array<CodeEntry, 256> t{};
-    t.fill(CodeEntry{CodeKind::Unknown, Control::Nothing, kUnknownOutput});
+    t.fill(CodeEntry{CodeKind::Unknown, ControlAction::Nothing, kUnknownOutput});
     for (const ControlCode& c : kControlCodes) t[c.code] = CodeEntry{CodeKind::Control, c.action, {}};
     for (const CopiedRange& r : kCopiedCodes)
         for (int b = r.first; b <= r.last; ++b)
-            t[static_cast<std::size_t>(b)] = CodeEntry{CodeKind::Copied, Control::Nothing,
+            t[static_cast<std::size_t>(b)] = CodeEntry{CodeKind::Copied, ControlAction::Nothing,
                                                        std::u16string_view(&kSelf[static_cast<std::size_t>(b)], 1)};
-    for (const FixedCode& f : kFixedCodes) t[f.code] = CodeEntry{CodeKind::Fixed, Control::Nothing, f.output};
-    for (std::uint8_t a : kAccentCodes) t[a] = CodeEntry{CodeKind::Accent, Control::Nothing, {}};
+    for (const FixedCode& f : kFixedCodes) t[f.code] = CodeEntry{CodeKind::Fixed, ControlAction::Nothing, f.output};
+    for (std::uint8_t a : kAccentCodes) t[a] = CodeEntry{CodeKind::Accent, ControlAction::Nothing, {}};
     return t;
 }
 

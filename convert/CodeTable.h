@@ -23,7 +23,7 @@ enum class CodeKind : std::uint8_t {
 };
 
 // Control codes and what the converter does with them.
-enum class Control : std::uint8_t {
+enum class ControlAction : std::uint8_t {
     Nothing,         // appends nothing
     DecimalTab,      // "\tqdec\'20"
     ParagraphEnd,    // closes the paragraph
@@ -54,7 +54,7 @@ enum class Control : std::uint8_t {
 
 struct CodeEntry {
     CodeKind kind = CodeKind::Unknown;
-    Control control = Control::Nothing;  // for CodeKind::Control
+    ControlAction control = ControlAction::Nothing;  // for CodeKind::Control
     std::u16string_view text;            // output for Copied, Fixed and Unknown; empty otherwise
 };
 
@@ -64,7 +64,7 @@ inline const CodeEntry& CodeFor(std::uint8_t code) { return CodeEntries()[code];
 
 struct ControlCode {
     std::uint8_t code;
-    Control action;
+    ControlAction action;
 };
 
 struct CopiedRange {

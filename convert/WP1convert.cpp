@@ -222,80 +222,80 @@ void WP1convert::EndSteps(Call& call) {
 }
 
 // The control codes of table 1.
-void WP1convert::Dispatch(Call& call, Control control) {
+void WP1convert::Dispatch(Call& call, ControlAction control) {
     std::u16string& out = call.out;
     switch (control) {
-    case Control::Nothing: break;
-    case Control::DecimalTab: out += uR"(\tqdec\'20)"; break;
-    case Control::ParagraphEnd: CloseParagraph(call); break;
-    case Control::Keyboard1:
+    case ControlAction::Nothing: break;
+    case ControlAction::DecimalTab: out += uR"(\tqdec\'20)"; break;
+    case ControlAction::ParagraphEnd: CloseParagraph(call); break;
+    case ControlAction::Keyboard1:
         State.Keyboard = 1;
         out += u"\\cpg1252 ";
         break;
-    case Control::Keyboard2:
+    case ControlAction::Keyboard2:
         State.Keyboard = 2;
         out += u"\\cpg1252 ";
         break;
-    case Control::Keyboard3:
+    case ControlAction::Keyboard3:
         State.Keyboard = 3;
         out += u"\\cpg1253 ";
         State.AdvancedChars = true;
         break;
-    case Control::Centre:
+    case ControlAction::Centre:
         out += u"\\qc ";
         GutterLine(call, u"z");
         State.CentreFlag = true;
         State.RightFlag = false;
         break;
-    case Control::Right:
+    case ControlAction::Right:
         out += u"\\qr ";
         GutterLine(call, u"R");
         State.RightFlag = true;
         State.CentreFlag = false;
         break;
-    case Control::LineEndPrefix: LineEndPrefix(call); break;
-    case Control::Stop: StopCode(call); break;
-    case Control::HardSpace: out += u"\\~"; break;
-    case Control::PageBreak:
+    case ControlAction::LineEndPrefix: LineEndPrefix(call); break;
+    case ControlAction::Stop: StopCode(call); break;
+    case ControlAction::HardSpace: out += u"\\~"; break;
+    case ControlAction::PageBreak:
         out += u"\\*\\page";
         GutterLine(call, u"p");
         break;
-    case Control::LineStart:
+    case ControlAction::LineStart:
         out += u"\\pard ";
         GutterLine(call, u"");
         break;
-    case Control::Indent:
+    case ControlAction::Indent:
         CloseParagraph(call);
         out += u"\\pard\\li0 ";
         GutterLine(call, u"");
         break;
-    case Control::Blank:
+    case ControlAction::Blank:
         if (host_.ShowBlanks())
             out += FirstChar(host_.BlankMark());
         else
             out += u' ';
         break;
-    case Control::FormatRecord: FormatRecordCode(call); break;
-    case Control::Space:
+    case ControlAction::FormatRecord: FormatRecordCode(call); break;
+    case ControlAction::Space:
         if (host_.ShowSpaces())
             out += FirstChar(host_.SpaceMark());
         else
             out += kEscapedBlank;
         break;
-    case Control::Overprint: {
+    case ControlAction::Overprint: {
         const std::uint8_t a = call.Next();
         const std::uint8_t b = call.Next();
         out += OverprintLookup(a, b);
         break;
     }
-    case Control::HardHyphen: out += u"\\_"; break;
-    case Control::BoldOn: out += u"\\b "; break;
-    case Control::BoldOff: out += u"\\b0 "; break;
-    case Control::UnderlineOn: out += u"\\ul "; break;
-    case Control::UnderlineOff: out += u"\\ul0 "; break;
-    case Control::Superscript: Raised(call, u"\\super "); break;
-    case Control::Subscript: Raised(call, u"\\sub "); break;
-    case Control::Corrupt: CorruptRun(call); break;
+    case ControlAction::HardHyphen: out += u"\\_"; break;
+    case ControlAction::BoldOn: out += u"\\b "; break;
+    case ControlAction::BoldOff: out += u"\\b0 "; break;
+    case ControlAction::UnderlineOn: out += u"\\ul "; break;
+    case ControlAction::UnderlineOff: out += u"\\ul0 "; break;
+    case ControlAction::Superscript: Raised(call, u"\\super "); break;
+    case ControlAction::Subscript: Raised(call, u"\\sub "); break;
+    case ControlAction::Corrupt: CorruptRun(call); break;
     }
 }
 

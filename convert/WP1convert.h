@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wp1 {
@@ -98,7 +99,7 @@ private:
     std::uint8_t count_ = 0;    // "Skip#" occurrences in the lines, 8 bits wide
 };
 
-enum class Control : std::uint8_t;  // the control codes (convert/CodeTable.h)
+enum class ControlAction : std::uint8_t;  // what a control code does (convert/CodeTable.h)
 
 class WP1convert {
 public:
@@ -147,7 +148,7 @@ private:
 
     std::u16string Convert(std::span<const std::uint8_t> input);
     void AppendPlainRun(Call& call);
-    void Dispatch(Call& call, Control control);
+    void Dispatch(Call& call, ControlAction control);
     void LineEndPrefix(Call& call);
     void StopCode(Call& call);
     void Accent(Call& call, std::uint8_t accent);

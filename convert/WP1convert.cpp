@@ -116,6 +116,35 @@ std::u16string FirstChar(const std::u16string& mark) { return mark.substr(0, 1);
 
 }  // namespace
 
+bool JoinsControlWord(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' ||
+           c == u' ';
+}
+
+bool EndsInOpenControlWord(std::u16string_view text) {
+    constexpr std::size_t kMaxLetters = 32;  // RTF control words are at most 32 letters long
+    constexpr std::size_t kMaxDigits = 10;
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const auto isLetter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    std::size_t j = text.size();
+    std::size_t digits = 0;
+    while (j > 0 && isDigit(text[j - 1]) && digits <= kMaxDigits) --j, ++digits;
+    if (digits > kMaxDigits) return false;
+    if (digits > 0 && j > 0 && text[j - 1] == u'-') --j;
+    std::size_t letters = 0;
+    while (j > 0 && isLetter(text[j - 1]) && letters <= kMaxLetters) --j, ++letters;
+    if (letters == 0 || letters > kMaxLetters || j == 0 || text[j - 1] != u'\\') return false;
+    // An even number of backslashes is escaped backslashes followed by text.
+    std::size_t slashes = 0;
+    while (j > 0 && text[j - 1] == u'\\') --j, ++slashes;
+    return slashes % 2 == 1;
+}
+
+void AppendRtfBody(std::u16string& Out, std::u16string_view Next) {
+    if (!Next.empty() && JoinsControlWord(Next.front()) && EndsInOpenControlWord(Out)) Out += u' ';
+    Out += Next;
+}
+
 std::uint8_t WidthToCpi(std::uint8_t width) {
     switch (width) {
     case 16: return 15;
@@ -137,6 +166,9 @@ struct WP1convert::Call {
     std::uint8_t tabCount = 0;
     std::u16string out;
     FillTrimmer fill;
+    // Where an open control word ended before the latest step appended to
+    // out (npos when out did not end in one).
+    std::size_t openWord = std::u16string::npos;
 
     // The one reader of the stream: at and past the end it gives 0xFF.
     std::uint8_t Next() {
@@ -161,10 +193,13 @@ std::u16string WP1convert::Convert(std::span<const std::uint8_t> input) {
     call.out.reserve(input.size() * 2);
     const std::array<CodeEntry, 256>& table = CodeEntries();
     for (;;) {
+        NoteOpenWord(call);
         AppendPlainRun(call);
+        SeparateOpenWord(call);
         if (call.AtEnd()) break;
         const std::uint8_t code = call.Next();
         const CodeEntry& entry = table[code];
+        NoteOpenWord(call);
         switch (entry.kind) {
         case CodeKind::Copied:
         case CodeKind::Fixed:
@@ -172,6 +207,7 @@ std::u16string WP1convert::Convert(std::span<const std::uint8_t> input) {
         case CodeKind::Accent: Accent(call, code); break;
         case CodeKind::Control: Dispatch(call, entry.control); break;
         }
+        SeparateOpenWord(call);
         if (call.end || call.AtEnd()) break;
     }
     EndSteps(call);
@@ -209,6 +245,22 @@ void WP1convert::AppendPlainRun(Call& call) {
         if (i < pieceEnd || i == size) break;
     }
     call.cursor = i;
+}
+
+// Paragraph ends, page breaks, format records and the corrupt-text notice end
+// in control words without a delimiter ("\par", "\*\page", "\tx720"). Text
+// written right after such a word would join it: "\par" and "danach" read as
+// the unknown word "\pardanach" and the text is lost. So when the next step
+// begins with a character that would join, a delimiting blank goes first;
+// readers take that blank as the word's end, and the text stays whole.
+void WP1convert::NoteOpenWord(Call& call) {
+    call.openWord = EndsInOpenControlWord(call.out) ? call.out.size() : std::u16string::npos;
+}
+
+void WP1convert::SeparateOpenWord(Call& call) {
+    const std::size_t at = call.openWord;
+    call.openWord = std::u16string::npos;
+    if (at < call.out.size() && JoinsControlWord(call.out[at])) call.out.insert(at, 1, u' ');
 }
 
 void WP1convert::EndSteps(Call& call) {
@@ -479,6 +531,9 @@ char16_t WP1convert::FillMark() const {
 }
 
 void WP1convert::CloseParagraph(Call& call) {
+    // "\par" ends any open word before it; the fill removal below may move
+    // the text, so the noted position no longer holds.
+    call.openWord = std::u16string::npos;
     call.fill.CloseParagraph(call.out, State.CentreFlag, State.RightFlag, FillMark());
     State.JustifyFlag = false;
     State.CentreFlag = false;

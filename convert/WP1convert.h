@@ -75,6 +75,21 @@ struct ConverterState {
     double LineSpacing = 0.0;        // 0 until set, then 1.0, 1.5 or 2.0
 };
 
+// True when Text ends in an RTF control word with nothing after it to end it
+// ("\par", "\pard", "\*\page", "\tx720"): a letter, digit, hyphen or blank
+// written next would join the word and be lost to every RTF reader.
+bool EndsInOpenControlWord(std::u16string_view Text);
+
+// True for the characters that would join an open control word: ASCII
+// letters and digits, the hyphen, and the blank (which a reader takes as the
+// word's end and drops).
+bool JoinsControlWord(char16_t c);
+
+// Appends Next to Out, with one delimiting blank between them when Out ends in
+// an open control word that the start of Next would join. The blank is what
+// ends the word for a reader, so the text stays as converted.
+void AppendRtfBody(std::u16string& Out, std::u16string_view Next);
+
 // Characters per inch for a character width in 1/240 inch: 16 -> 15, 20 -> 12,
 // 24 -> 10; any other width w gives 240 / w rounded, 0 counting as 24.
 std::uint8_t WidthToCpi(std::uint8_t width);
@@ -159,6 +174,8 @@ private:
     void GutterLine(Call& call, std::u16string_view marker);
     void CloseParagraph(Call& call);
     void EndSteps(Call& call);
+    void NoteOpenWord(Call& call);
+    void SeparateOpenWord(Call& call);
 
     const ConverterHost& host_;
 };

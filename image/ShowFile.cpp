@@ -287,10 +287,10 @@ void ConvertSession::ConvertAndDisplay() {
     shown_.screen = converter_.ConvertText(textBuffer_);
     screen_.UpdateRTF(ScreenControl::RichEdit1, shown_.screen, false);
     shown_.header = converter_.ConvertText(header_.HeaderPrefix());
-    shown_.header += converter_.ConvertText(header_.HeaderText());
+    AppendRtfBody(shown_.header, converter_.ConvertText(header_.HeaderText()));
     screen_.UpdateRTF(ScreenControl::RichEdit2, shown_.header, false);
     shown_.footer = converter_.ConvertText(header_.FooterPrefix());
-    shown_.footer += converter_.ConvertText(header_.FooterText());
+    AppendRtfBody(shown_.footer, converter_.ConvertText(header_.FooterText()));
     screen_.UpdateRTF(ScreenControl::RichEdit3, shown_.footer, false);
     shown_.preview = converter_.ConvertText(textBuffer_);
     screen_.UpdateRTF(ScreenControl::re_pre, shown_.preview, true);

@@ -81,7 +81,7 @@ TEST_F(ConvertTest, FormatRecordMarksTheLastGutterLine) {
 
 TEST_F(ConvertTest, FormatRecordExample) {
     const std::string out = Convert({0xF1, 10, 0, 70, 0, 24, 1, 0, 5, 0, 20, 0, 0xF2, 'x'});
-    EXPECT_EQ(out, "\\pard\\margl1440\\margr10080\\sl240\\slmult1 \\tx720\\tx2880x");
+    EXPECT_EQ(out, "\\pard\\margl1440\\margr10080\\sl240\\slmult1 \\tx720\\tx2880 x");  // the blank ends "\\tx2880" for readers
     EXPECT_EQ(converter.State.Cpi, 10);
     EXPECT_EQ(converter.State.LineSpacing, 1.0);
     EXPECT_EQ(converter.State.TabStops[1], 5);
@@ -145,7 +145,7 @@ TEST_F(ConvertTest, WidthToCpi) {
 TEST_F(ConvertTest, JustifiedLineBreaksRepeatTheAlignment) {
     StreamBuilder s;
     s.Format(0, 0, 24, 0, 1).Text(u"a").SoftBreak().Text(u"b").ParagraphEnd().Text(u"c").SoftBreak();
-    EXPECT_EQ(Convert(s), "\\pard\\margl0\\margr0\\qj a\\line \\qj b\\parc\\line ");
+    EXPECT_EQ(Convert(s), "\\pard\\margl0\\margr0\\qj a\\line \\qj b\\par c\\line ");
 }
 
 TEST_F(ConvertTest, StopCodeItalicsClosedAtTheEndWhenOptionOn) {

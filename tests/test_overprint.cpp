@@ -88,7 +88,7 @@ const std::string kNotice = "\\b0\\ul0\\nosupersub\\cb1\\cf0 [corrupt text #";
 
 TEST_F(OverprintTest, CorruptRunToTheNextLineEnd) {
     EXPECT_EQ(Convert({0xFF, 'a', 'b', 0x02, 0x0F, 'c'}),
-              kNotice + "1 skipped 4 chars]\\cb1\\cf2\\par\\pardc");
+              kNotice + "1 skipped 4 chars]\\cb1\\cf2\\par\\pard c");
     EXPECT_EQ(converter.memo_skips.Lines(),
               (std::vector<std::u16string>{u"Skip#1: 4 chars", u"ab\u0002\u000F", u""}));
     EXPECT_TRUE(converter.memo_skips.Visible());
@@ -103,10 +103,10 @@ TEST_F(OverprintTest, CorruptRunToTheEndOfTheInput) {
 TEST_F(OverprintTest, CorruptRunPartnerIsNotTestedAgain) {
     // The b after 0x02 is its partner, not 0x0F: the run goes on to 0x0B 0x0F.
     EXPECT_EQ(Convert({0xFF, 'a', 0x02, 'b', 0x0B, 0x0F, 'z'}),
-              kNotice + "1 skipped 5 chars]\\cb1\\cf2\\par\\pardz");
+              kNotice + "1 skipped 5 chars]\\cb1\\cf2\\par\\pard z");
     // The end mark's 0xFF as a partner does not end the run either.
     EXPECT_EQ(Convert({0xFF, 'a', 0x0B, 0xFF, 'b', 0x02, 0x0F, 'z'}),
-              kNotice + "2 skipped 6 chars]\\cb1\\cf2\\par\\pardz");
+              kNotice + "2 skipped 6 chars]\\cb1\\cf2\\par\\pard z");
 }
 
 TEST_F(OverprintTest, CorruptRunDoesNotTrimFillOrClearAlignment) {
@@ -137,7 +137,7 @@ TEST_F(OverprintTest, SecondConversionAddsNoEntryAndCountsOn) {
 TEST_F(OverprintTest, SecondConversionOfOneRunCarriesNumberTwo) {
     const std::vector<std::uint8_t> bytes{0xFF, 'a', 'b', 0x02, 0x0F, 'c'};
     Convert(bytes);
-    EXPECT_EQ(Convert(bytes), kNotice + "2 skipped 4 chars]\\cb1\\cf2\\par\\pardc");
+    EXPECT_EQ(Convert(bytes), kNotice + "2 skipped 4 chars]\\cb1\\cf2\\par\\pard c");
     EXPECT_EQ(converter.memo_skips.Lines().size(), 3u);
 }
 

@@ -498,6 +498,9 @@ void WP1convert::CorruptRun(Call& call) {
             y = call.Next();
             skipped += Cp1252ToUnicode(y);
             ++count;
+            // A partner that was the last byte ends the input too: reading on
+            // would add a byte that is not there to the skipped text.
+            call.end = call.AtEnd();
         }
         if (y == kLineBreak || call.end) break;
     }

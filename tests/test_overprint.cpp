@@ -170,3 +170,22 @@ TEST_F(OverprintTest, SkippedBytesGoThroughTheCodePage) {
 
 }  // namespace
 }  // namespace wp1
+
+namespace wp1::test {
+namespace {
+
+class CorruptRunEndTest : public ConvertFixture {};
+
+// A line-end byte whose partner is the last byte of the input: the run ends
+// with the input, and nothing past the end is taken into the skipped text.
+TEST_F(CorruptRunEndTest, PartnerAsLastByteEndsTheRunWithoutAPhantomByte) {
+    const std::string out = Convert({0xFF, 'a', 0x02, 'b'});
+    EXPECT_TRUE(out.ends_with("[corrupt text #1 skipped  until end of document]\\cb1\\cf2\\par\\pard")) << out;
+    const auto& lines = converter.memo_skips.Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], u"Skip#1: 3 chars");
+    EXPECT_EQ(lines[1], u"a\u0002b");
+}
+
+}  // namespace
+}  // namespace wp1::test

@@ -2,14 +2,13 @@
 // folders, no overwriting, encodings, and the same files as the core batch.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
 #include "export/Exporter.h"
 #include "image/ShowFile.h"
+#include "support/CliRun.h"
 #include "support/DocumentBuilder.h"
 #include "support/ImageBuilder.h"
 #include "support/StreamBuilder.h"
@@ -23,16 +22,7 @@ using test::DocumentBuilder;
 using test::ImageBuilder;
 using test::StreamBuilder;
 
-struct CliResult {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using test::CliResult;
 
 std::vector<std::uint8_t> Doc(std::u16string_view text) {
     return DocumentBuilder()
@@ -47,19 +37,9 @@ std::vector<std::uint8_t> Doc(std::u16string_view text) {
 
 class CliConvert : public ::testing::Test {
 protected:
-    CliResult Run(const std::vector<std::string>& args) {
-        std::string cmd = Quote(WP1_BINARY_DIR "/wp1conv") + " convert";
-        for (const auto& a : args) cmd += " " + Quote(a);
-        const fs::path out = dir.Path() / ".stdout", err = dir.Path() / ".stderr";
-        cmd += " >" + Quote(out.string()) + " 2>" + Quote(err.string()) + " </dev/null";
-        const int raw = std::system(cmd.c_str());
-        CliResult r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = test::ReadAll(out);
-        r.err = test::ReadAll(err);
-        fs::remove(out);
-        fs::remove(err);
-        return r;
+    CliResult Run(std::vector<std::string> args) {
+        args.insert(args.begin(), "convert");
+        return test::RunProgram(WP1_BINARY_DIR "/wp1conv", args, dir.Path());
     }
 
     fs::path Image(const std::string& name, std::initializer_list<std::u16string_view> docs) {

@@ -28,8 +28,8 @@
 #include <limits>
 
 #include "app/Fonts.h"
-#include "app/Settings.h"
-#include "image/ShowFile.h"
+#include "settings/Settings.h"
+#include "export/ShowFile.h"
 #include "view/widgets/ActivityIndicator.h"
 #include "view/widgets/FileBrowser.h"
 #include "view/widgets/LayoutPanel.h"

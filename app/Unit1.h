@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "convert/WP1convert.h"
-#include "image/ShowFile.h"
+#include "export/ShowFile.h"
 #include "view/DisplayRtf.h"
 #include "view/ScreenModel.h"
 

@@ -26,7 +26,7 @@
 
 #include <cerrno>
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "app/Unit1_Work.h"
 #include "view/widgets/ActivityIndicator.h"
 #include "view/widgets/Browser.h"

@@ -17,10 +17,10 @@
 #include <random>
 #include <string>
 
-#include "convert/wbasic.h"
+#include "base/wbasic.h"
 #include "export/Exporter.h"
 #include "export/FloatText.h"
-#include "image/ShowFile.h"
+#include "export/ShowFile.h"
 #include "support/DocumentBuilder.h"
 #include "support/ImageBuilder.h"
 #include "support/StreamBuilder.h"

@@ -5,10 +5,10 @@
 #include <sstream>
 #include <system_error>
 
-#include "app/Settings.h"
+#include "base/TextFile.h"
 #include "capture/LogAnalysis.h"
-#include "capture/PathText.h"
-#include "convert/wbasic.h"
+#include "base/PathText.h"
+#include "base/wbasic.h"
 
 namespace wp1 {
 namespace {
@@ -73,22 +73,6 @@ std::u16string HtmlEscape(std::u16string_view text) {
 
 std::u16string ReadingNoticeHtml(std::u16string_view diskName) {
     return u"<h1>Disk " + HtmlEscape(diskName) + u" is reading now...</h1><p>Results will visible here soon.</p>";
-}
-
-void CaptureRun::ApplySettings(const Settings& s) {
-    le_fluxexe = s.fluxexe;
-    le_FluxOut = s.FluxOut;
-    le_fluxConv = s.fluxConv;
-    le_fluxOptions = s.fluxOptions;
-    commandForm = s.fluxCommandForm;
-}
-
-void CaptureRun::StoreSettings(Settings& s) const {
-    s.fluxexe = le_fluxexe;
-    s.FluxOut = le_FluxOut;
-    s.fluxConv = le_fluxConv;
-    s.fluxOptions = le_fluxOptions;
-    s.fluxCommandForm = commandForm;
 }
 
 bool CaptureRun::ConvertAfterwards() const {

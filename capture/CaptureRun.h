@@ -32,7 +32,6 @@
 
 namespace wp1 {
 
-struct Settings;
 
 // Starts and ends the flux reader. The window implements it with a process
 // object, wp1conv with posix_spawn.
@@ -110,8 +109,6 @@ public:
     Clock::duration logWait = std::chrono::seconds(5);
 
     // The four flux reader texts and the command form, from and to settings.
-    void ApplySettings(const Settings& s);
-    void StoreSettings(Settings& s) const;
 
     // ---- events
     // "Start". Returns true when the reader is being started; false when the

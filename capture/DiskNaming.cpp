@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "convert/wbasic.h"
+#include "base/wbasic.h"
 
 namespace wp1 {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "capture/PathText.h"
+#include "base/PathText.h"
 
 namespace wp1 {
 namespace {

@@ -1,6 +1,6 @@
 #include "capture/LogAnalysis.h"
 
-#include "convert/wbasic.h"
+#include "base/wbasic.h"
 
 namespace wp1 {
 namespace {

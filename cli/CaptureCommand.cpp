@@ -6,11 +6,11 @@
 #include <ostream>
 #include <thread>
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "capture/CaptureRun.h"
 #include "cli/Command.h"
 #include "cli/PosixProcess.h"
-#include "convert/wbasic.h"
+#include "base/wbasic.h"
 
 namespace wp1::cli {
 namespace {
@@ -211,7 +211,7 @@ public:
                 err << "wp1conv capture: " << e.what() << "\n";
                 return kExitFailed;
             }
-            run.ApplySettings(s);
+            ApplyCaptureSettings(s, run);
         }
         Configure(run, o);
 

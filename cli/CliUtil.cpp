@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "convert/wbasic.h"
-#include "image/FileIo.h"
+#include "base/wbasic.h"
+#include "base/FileIo.h"
 
 namespace wp1::cli {
 

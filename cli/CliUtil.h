@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "image/ShowFile.h"
+#include "export/ShowFile.h"
 
 namespace wp1::cli {
 

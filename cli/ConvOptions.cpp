@@ -4,10 +4,10 @@
 #include <iterator>
 #include <sstream>
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "cli/CliUtil.h"
-#include "convert/wbasic.h"
-#include "image/FileIo.h"
+#include "base/wbasic.h"
+#include "base/FileIo.h"
 
 namespace wp1::cli {
 

@@ -13,12 +13,12 @@
 #include "cli/CliUtil.h"
 #include "cli/Command.h"
 #include "cli/ConvOptions.h"
-#include "convert/wbasic.h"
+#include "base/wbasic.h"
 #include "export/ExportName.h"
 #include "export/Exporter.h"
 #include "image/DiskImage.h"
-#include "image/FileIo.h"
-#include "image/ShowFile.h"
+#include "base/FileIo.h"
+#include "export/ShowFile.h"
 
 namespace wp1::cli {
 namespace {

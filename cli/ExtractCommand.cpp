@@ -8,8 +8,8 @@
 #include "cli/CliUtil.h"
 #include "cli/Command.h"
 #include "convert/WP1convert.h"
-#include "convert/wbasic.h"
-#include "image/ShowFile.h"
+#include "base/wbasic.h"
+#include "export/ShowFile.h"
 
 namespace wp1::cli {
 namespace {

@@ -8,9 +8,9 @@
 #include "cli/CliUtil.h"
 #include "cli/Command.h"
 #include "convert/WP1convert.h"
-#include "convert/wbasic.h"
-#include "image/FileIo.h"
-#include "image/ShowFile.h"
+#include "base/wbasic.h"
+#include "base/FileIo.h"
+#include "export/ShowFile.h"
 
 namespace wp1::cli {
 namespace {

@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "convert/wbasic.h"
+#include "base/wbasic.h"
 
 extern char** environ;
 

@@ -7,9 +7,9 @@
 #include "cli/CliUtil.h"
 #include "cli/Command.h"
 #include "cli/ConvOptions.h"
-#include "convert/wbasic.h"
+#include "base/wbasic.h"
 #include "export/Exporter.h"
-#include "image/ShowFile.h"
+#include "export/ShowFile.h"
 
 namespace wp1::cli {
 namespace {

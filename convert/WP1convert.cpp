@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "convert/CodeTable.h"
-#include "convert/Cp1252.h"
+#include "base/Cp1252.h"
 #include "convert/Overprint.h"
 #include "convert/ParagraphFill.h"
-#include "convert/wbasic.h"
+#include "base/wbasic.h"
 
 namespace wp1 {
 namespace {

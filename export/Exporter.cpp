@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "convert/wbasic.h"
+#include "base/wbasic.h"
 #include "export/ExportName.h"
 #include "export/OutputFile.h"
 #include "image/DiskImage.h"
-#include "image/FileIo.h"
-#include "image/ShowFile.h"
+#include "base/FileIo.h"
+#include "export/ShowFile.h"
 
 namespace wp1 {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "convert/wbasic.h"
+#include "base/wbasic.h"
 #include "view/RichText.h"
 
 namespace wp1 {

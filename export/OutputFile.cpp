@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "image/FileIo.h"
+#include "base/FileIo.h"
 
 namespace wp1 {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "convert/Cp1252.h"
-#include "convert/wbasic.h"
+#include "base/Cp1252.h"
+#include "base/wbasic.h"
 #include "view/RichText.h"
 
 namespace wp1 {

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cstring>
 
-#include "convert/Cp1252.h"
+#include "base/Cp1252.h"
 #include "image/ByteReader.h"
-#include "image/FileIo.h"
+#include "base/FileIo.h"
 
 namespace wp1 {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "image/ByteReader.h"
-#include "image/FileIo.h"
+#include "base/FileIo.h"
 
 namespace wp1 {
 

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "convert/wbasic.h"
+#include "base/wbasic.h"
 #include "export/ExportName.h"
 #include "export/Exporter.h"
-#include "image/ShowFile.h"
+#include "export/ShowFile.h"
 #include "support/DocumentBuilder.h"
 #include "support/ImageBuilder.h"
 #include "support/StreamBuilder.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "capture/CaptureRun.h"
 
 namespace wp1 {
@@ -284,11 +284,11 @@ TEST_F(CaptureRunTest, SettingsCarryTheReaderTexts) {
     s.FluxOut = u"/data";
     s.fluxOptions = u"--x";
     s.fluxCommandForm = FluxCommandForm::Current;
-    run_.ApplySettings(s);
+    ApplyCaptureSettings(s, run_);
     EXPECT_EQ(run_.le_fluxexe, u"/opt/fe");
     EXPECT_EQ(run_.commandForm, FluxCommandForm::Current);
     Settings back = DefaultSettings(dir_);
-    run_.StoreSettings(back);
+    StoreCaptureSettings(run_, back);
     EXPECT_EQ(back.FluxOut, u"/data");
     EXPECT_EQ(back.fluxOptions, u"--x");
 }

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "export/Exporter.h"
-#include "image/ShowFile.h"
+#include "export/ShowFile.h"
 #include "support/CliRun.h"
 #include "support/DocumentBuilder.h"
 #include "support/ImageBuilder.h"

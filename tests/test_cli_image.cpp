@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "support/CliRun.h"
 #include "support/DocumentBuilder.h"
 #include "support/ScratchDir.h"

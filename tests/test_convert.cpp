@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "convert/WP1convert.h"
-#include "convert/wbasic.h"
+#include "base/wbasic.h"
 #include "support/StreamBuilder.h"
 #include "test_convert_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "convert/WP1convert.h"
-#include "convert/wbasic.h"
+#include "base/wbasic.h"
 #include "test_convert_fixture.h"
 #include "view/DisplayRtf.h"
 #include "view/PlainText.h"

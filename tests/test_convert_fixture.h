@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "convert/WP1convert.h"
-#include "convert/wbasic.h"
+#include "base/wbasic.h"
 #include "support/StreamBuilder.h"
 
 namespace wp1::test {

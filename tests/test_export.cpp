@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "convert/wbasic.h"
+#include "base/wbasic.h"
 #include "export/ExportName.h"
 #include "export/OutputFile.h"
 #include "export/SaveText.h"

@@ -11,7 +11,7 @@
 
 #include "export/Exporter.h"
 #include "image/DiskImage.h"
-#include "image/ShowFile.h"
+#include "export/ShowFile.h"
 #include "test_export_support.h"
 
 namespace wp1 {

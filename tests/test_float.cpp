@@ -6,7 +6,7 @@
 #include <random>
 #include <regex>
 
-#include "convert/wbasic.h"
+#include "base/wbasic.h"
 #include "export/FloatText.h"
 #include "view/RichText.h"
 

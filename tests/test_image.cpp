@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "convert/wbasic.h"
+#include "base/wbasic.h"
 #include "image/ByteReader.h"
 #include "image/DiskImage.h"
 #include "support/ImageBuilder.h"

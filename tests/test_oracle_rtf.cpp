@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "convert/WP1convert.h"
-#include "convert/wbasic.h"
+#include "base/wbasic.h"
 #include "support/StreamBuilder.h"
 #include "test_rtf_samples.h"
 #include "view/PlainText.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/wbasic.h"
+#include "base/wbasic.h"
 #include "view/DisplayRtf.h"
 #include "view/PlainText.h"
 #include "view/RtfReader.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "convert/WP1convert.h"
-#include "convert/wbasic.h"
-#include "image/ShowFile.h"
+#include "base/wbasic.h"
+#include "export/ShowFile.h"
 
 namespace wp1::test {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "convert/WP1convert.h"
-#include "convert/wbasic.h"
+#include "base/wbasic.h"
 #include "image/DocHeader.h"
 #include "support/StreamBuilder.h"
 #include "test_rtf_samples.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "convert/WP1convert.h"
 
 namespace wp1 {

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "convert/wbasic.h"
-#include "image/ShowFile.h"
+#include "base/wbasic.h"
+#include "export/ShowFile.h"
 #include "support/DocumentBuilder.h"
 #include "support/ScratchDir.h"
 #include "support/ImageBuilder.h"

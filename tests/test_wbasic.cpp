@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "convert/Cp1252.h"
-#include "convert/wbasic.h"
+#include "base/Cp1252.h"
+#include "base/wbasic.h"
 
 namespace wp1 {
 namespace {

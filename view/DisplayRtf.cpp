@@ -1,6 +1,6 @@
 #include "view/DisplayRtf.h"
 
-#include "convert/wbasic.h"
+#include "base/wbasic.h"
 
 namespace wp1 {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "convert/Cp1252.h"
-#include "convert/wbasic.h"
+#include "base/Cp1252.h"
+#include "base/wbasic.h"
 
 namespace wp1 {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "convert/Cp1252.h"
-#include "convert/wbasic.h"
+#include "base/Cp1252.h"
+#include "base/wbasic.h"
 
 namespace wp1 {
 

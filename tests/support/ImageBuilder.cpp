@@ -5,7 +5,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "convert/Cp1252.h"
+#include "base/Cp1252.h"
 
 namespace wp1::test {
 

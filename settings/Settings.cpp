@@ -1,13 +1,14 @@
-#include "app/Settings.h"
+#include "settings/Settings.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
 
-#include "capture/PathText.h"
-#include "convert/Cp1252.h"
+#include "base/PathText.h"
+#include "base/Cp1252.h"
+#include "capture/CaptureRun.h"
 #include "convert/WP1convert.h"
-#include "convert/wbasic.h"
+#include "base/wbasic.h"
 
 namespace wp1 {
 namespace {
@@ -114,25 +115,6 @@ void WriteFileAtomically(const std::filesystem::path& path, const std::string& b
     if (ec) fail(ec.value());
 }
 
-void AppendUtf16(std::string& out, std::u16string_view text, bool bigEndian) {
-    for (char16_t c : text) {
-        const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
-        out.push_back(bigEndian ? hi : lo);
-        out.push_back(bigEndian ? lo : hi);
-    }
-}
-
-std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian) {
-    std::u16string out;
-    out.reserve(bytes.size() / 2);
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
-        out.push_back(static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a));
-    }
-    return out;
-}
-
-bool StartsWith(std::string_view bytes, std::string_view mark) { return bytes.substr(0, mark.size()) == mark; }
 
 bool AllFitCp1252(const std::vector<std::u16string>& lines) {
     for (const auto& line : lines)
@@ -213,58 +195,6 @@ std::vector<std::u16string> CommaTextToOwnDefinitions(std::u16string_view text) 
     return lines;
 }
 
-std::string EncodeIniLines(const std::vector<std::u16string>& lines, IniEncoding encoding) {
-    std::string out;
-    switch (encoding) {
-    case IniEncoding::Cp1252:
-        for (const auto& line : lines) out += EncodeCp1252(line) + "\r\n";
-        break;
-    case IniEncoding::Utf8:
-        out = "\xEF\xBB\xBF";
-        for (const auto& line : lines) out += U16ToUtf8(line) + "\r\n";
-        break;
-    case IniEncoding::Utf16LE:
-    case IniEncoding::Utf16BE: {
-        const bool be = encoding == IniEncoding::Utf16BE;
-        out = be ? "\xFE\xFF" : "\xFF\xFE";
-        for (const auto& line : lines) {
-            AppendUtf16(out, line, be);
-            AppendUtf16(out, u"\r\n", be);
-        }
-        break;
-    }
-    }
-    return out;
-}
-
-std::vector<std::u16string> DecodeIniLines(std::string_view bytes, IniEncoding& encoding) {
-    std::u16string text;
-    if (StartsWith(bytes, "\xEF\xBB\xBF")) {
-        encoding = IniEncoding::Utf8;
-        text = Utf8ToU16(bytes.substr(3));
-    } else if (StartsWith(bytes, "\xFF\xFE")) {
-        encoding = IniEncoding::Utf16LE;
-        text = DecodeUtf16(bytes.substr(2), false);
-    } else if (StartsWith(bytes, "\xFE\xFF")) {
-        encoding = IniEncoding::Utf16BE;
-        text = DecodeUtf16(bytes.substr(2), true);
-    } else {
-        encoding = IniEncoding::Cp1252;
-        text = DecodeCp1252(bytes);
-    }
-
-    std::vector<std::u16string> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\r' && text[i] != u'\n') continue;
-        lines.emplace_back(text.substr(start, i - start));
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) lines.emplace_back(text.substr(start));
-    return lines;
-}
-
 bool ReadIni(const std::filesystem::path& iniPath, Settings& s) {
     std::error_code ec;
     if (!std::filesystem::exists(iniPath, ec)) return false;
@@ -313,6 +243,22 @@ void WriteIni(const std::filesystem::path& iniPath, const Settings& s) {
 
     WriteFileAtomically(iniPath, EncodeIniLines(lines, encoding));
     WriteCaptureIni(CaptureIniPath(iniPath), s);
+}
+
+void ApplyCaptureSettings(const Settings& s, CaptureRun& run) {
+    run.le_fluxexe = s.fluxexe;
+    run.le_FluxOut = s.FluxOut;
+    run.le_fluxConv = s.fluxConv;
+    run.le_fluxOptions = s.fluxOptions;
+    run.commandForm = s.fluxCommandForm;
+}
+
+void StoreCaptureSettings(const CaptureRun& run, Settings& s) {
+    s.fluxexe = run.le_fluxexe;
+    s.FluxOut = run.le_FluxOut;
+    s.fluxConv = run.le_fluxConv;
+    s.fluxOptions = run.le_fluxOptions;
+    s.fluxCommandForm = run.commandForm;
 }
 
 }  // namespace wp1

@@ -20,16 +20,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/TextFile.h"
 #include "capture/FluxCommandForm.h"
 
 namespace wp1 {
-
-enum class IniEncoding {
-    Cp1252,   // no byte-order mark
-    Utf8,     // EF BB BF
-    Utf16LE,  // FF FE
-    Utf16BE,  // FE FF
-};
 
 struct Settings {
     // Line 1. Apply it to the file browser only if the folder exists (the
@@ -87,9 +81,10 @@ void WriteIni(const std::filesystem::path& iniPath, const Settings& s);
 std::u16string OwnDefinitionsToCommaText(const std::vector<std::u16string>& lines);
 std::vector<std::u16string> CommaTextToOwnDefinitions(std::u16string_view text);
 
-// The bytes of a text file in an encoding, byte-order mark included, and back.
-// Lines are split at CR LF, LF or CR; a final line end adds no empty line.
-std::string EncodeIniLines(const std::vector<std::u16string>& lines, IniEncoding encoding);
-std::vector<std::u16string> DecodeIniLines(std::string_view bytes, IniEncoding& encoding);
+class CaptureRun;
+
+// The capture's four settings and its command form, into a run and back.
+void ApplyCaptureSettings(const Settings& s, CaptureRun& run);
+void StoreCaptureSettings(const CaptureRun& run, Settings& s);
 
 }  // namespace wp1

@@ -1,12 +1,12 @@
-#include "image/ShowFile.h"
+#include "export/ShowFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <system_error>
 
-#include "convert/wbasic.h"
-#include "image/FileIo.h"
+#include "base/wbasic.h"
+#include "base/FileIo.h"
 
 namespace wp1 {
 

@@ -1,4 +1,4 @@
-#include "image/FileIo.h"
+#include "base/FileIo.h"
 
 #include <cerrno>
 #include <fstream>

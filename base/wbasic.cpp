@@ -1,6 +1,6 @@
-#include "convert/wbasic.h"
+#include "base/wbasic.h"
 
-#include "convert/Cp1252.h"
+#include "base/Cp1252.h"
 
 namespace wp1 {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert/wbasic.h"
+#include "base/wbasic.h"
 
 namespace wp1 {
 

@@ -552,20 +552,20 @@ void TForm1::SetScreenControlFonts() {
 
 void TForm1::UpdateRTF(wp1::gui::RichTextEdit* rte) {
     SetScreenControlFonts();
-    wp1::ScreenControl c = wp1::ScreenControl::RichEdit1;
+    wp1::ScreenPart c = wp1::ScreenPart::Text;
     if (rte == RichEdit2)
-        c = wp1::ScreenControl::RichEdit2;
+        c = wp1::ScreenPart::HeaderLine;
     else if (rte == RichEdit3)
-        c = wp1::ScreenControl::RichEdit3;
+        c = wp1::ScreenPart::FooterLine;
     else if (rte == re_pre)
-        c = wp1::ScreenControl::re_pre;
+        c = wp1::ScreenPart::Preview;
     rte->SetRichDocument(Screen().Document(c));
 }
 
 void TForm1::StoreScreenEdits() {
-    Screen().SetDocument(wp1::ScreenControl::RichEdit1, RichEdit1->ToRichDocument());
-    Screen().SetDocument(wp1::ScreenControl::RichEdit2, RichEdit2->ToRichDocument());
-    Screen().SetDocument(wp1::ScreenControl::RichEdit3, RichEdit3->ToRichDocument());
+    Screen().SetDocument(wp1::ScreenPart::Text, RichEdit1->ToRichDocument());
+    Screen().SetDocument(wp1::ScreenPart::HeaderLine, RichEdit2->ToRichDocument());
+    Screen().SetDocument(wp1::ScreenPart::FooterLine, RichEdit3->ToRichDocument());
 }
 
 // ---------------------------------------------------------------- the core's hooks

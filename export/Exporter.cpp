@@ -30,7 +30,7 @@ constexpr OutputType kOutputTypes[] = {
 
 bool IsDocumentRow(std::u16string_view text) { return !text.empty() && text.front() != u'*'; }
 
-bool ShowsText(const ScreenModel& screen, ScreenControl control) {
+bool ShowsText(const ScreenModel& screen, ScreenPart control) {
     for (const auto& line : screen.Lines(control)) {
         if (line.find_first_not_of(u" \v") != std::u16string::npos) return true;
     }
@@ -83,11 +83,11 @@ fs::path Exporter::OutputFolderFor(const fs::path& image) const {
 // ---------------------------------------------------------------- single saves
 
 bool HeaderGroupFor(const ConvertSession& session) {
-    return FieldHasContent(session.Header().HeaderText()) || ShowsText(session.Screen(), ScreenControl::RichEdit2);
+    return FieldHasContent(session.Header().HeaderText()) || ShowsText(session.Screen(), ScreenPart::HeaderLine);
 }
 
 bool FooterGroupFor(const ConvertSession& session) {
-    return FieldHasContent(session.Header().FooterText()) || ShowsText(session.Screen(), ScreenControl::RichEdit3);
+    return FieldHasContent(session.Header().FooterText()) || ShowsText(session.Screen(), ScreenPart::FooterLine);
 }
 
 std::string ShownBytes(const ConvertSession& session, bool text, bool asFloat, TextEncoding encoding) {

@@ -56,24 +56,24 @@ std::u16string HeadlineRTF(const std::vector<std::u16string>& controlRtfLines) {
     return line;
 }
 
-std::u16string HeadlineRTF(const ScreenModel& screen, ScreenControl control) {
+std::u16string HeadlineRTF(const ScreenModel& screen, ScreenPart control) {
     return HeadlineRTF(screen.RtfLines(control));
 }
 
 LineList RtfSaveLines(const ScreenModel& screen, bool headerGroup, bool footerGroup) {
-    const LineList doc = screen.RtfLines(ScreenControl::RichEdit1);
+    const LineList doc = screen.RtfLines(ScreenPart::Text);
     LineList lines;
     lines.reserve(doc.size() + 2);
     if (!doc.empty()) lines.push_back(doc[0]);
-    if (headerGroup) lines.push_back(std::u16string(kHeaderGroupStart) + HeadlineRTF(screen, ScreenControl::RichEdit2));
-    if (footerGroup) lines.push_back(std::u16string(kFooterGroupStart) + HeadlineRTF(screen, ScreenControl::RichEdit3));
+    if (headerGroup) lines.push_back(std::u16string(kHeaderGroupStart) + HeadlineRTF(screen, ScreenPart::HeaderLine));
+    if (footerGroup) lines.push_back(std::u16string(kFooterGroupStart) + HeadlineRTF(screen, ScreenPart::FooterLine));
     if (doc.size() > 2) lines.insert(lines.end(), doc.begin() + 2, doc.end());
     return lines;
 }
 
 LineList TextSaveLines(const ScreenModel& screen, bool asFloat) {
     LineList lines;
-    for (const auto control : {ScreenControl::RichEdit2, ScreenControl::RichEdit1, ScreenControl::RichEdit3}) {
+    for (const auto control : {ScreenPart::HeaderLine, ScreenPart::Text, ScreenPart::FooterLine}) {
         auto part = screen.Lines(control);
         std::move(part.begin(), part.end(), std::back_inserter(lines));
     }

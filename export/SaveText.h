@@ -90,7 +90,7 @@ std::u16string ExpandPageNumber(std::u16string_view line);
 // A one-line control's paragraph for a header or footer group: line 3 of its
 // RTF with the page number expanded, closed by "}" unless one of its last five
 // characters is one.
-std::u16string HeadlineRTF(const ScreenModel& screen, ScreenControl control);
+std::u16string HeadlineRTF(const ScreenModel& screen, ScreenPart control);
 std::u16string HeadlineRTF(const std::vector<std::u16string>& controlRtfLines);
 
 inline constexpr std::u16string_view kHeaderGroupStart = u"{\\headerr \\ltrpar \\pard\\plain\\fs20 ";

@@ -242,14 +242,14 @@ ShowReport ConvertSession::btn_ConvertClick() {
 
     report.header = ReadHeader(document, header_);
     if (!report.header.opened) {
-        screen_.Clear(ScreenControl::RichEdit1);
+        screen_.Clear(ScreenPart::Text);
         report.outcome = ShowOutcome::Failed;
         report.error = ErrorText(document, report.header.error);
         ui_.Error(report.error);
         return report;
     }
     if (!report.header.Complete()) {
-        screen_.Clear(ScreenControl::RichEdit1);
+        screen_.Clear(ScreenPart::Text);
         report.damage = DamageMark::Header;
     }
     if (report.damage != DamageMark::None) {
@@ -285,21 +285,21 @@ ShowReport ConvertSession::btn_ConvertClick() {
 
 void ConvertSession::ConvertAndDisplay() {
     shown_.screen = converter_.ConvertText(textBuffer_);
-    screen_.UpdateRTF(ScreenControl::RichEdit1, shown_.screen, false);
+    screen_.UpdateRTF(ScreenPart::Text, shown_.screen, false);
     shown_.header = converter_.ConvertText(header_.HeaderPrefix());
     AppendRtfBody(shown_.header, converter_.ConvertText(header_.HeaderText()));
-    screen_.UpdateRTF(ScreenControl::RichEdit2, shown_.header, false);
+    screen_.UpdateRTF(ScreenPart::HeaderLine, shown_.header, false);
     shown_.footer = converter_.ConvertText(header_.FooterPrefix());
     AppendRtfBody(shown_.footer, converter_.ConvertText(header_.FooterText()));
-    screen_.UpdateRTF(ScreenControl::RichEdit3, shown_.footer, false);
+    screen_.UpdateRTF(ScreenPart::FooterLine, shown_.footer, false);
     shown_.preview = converter_.ConvertText(textBuffer_);
-    screen_.UpdateRTF(ScreenControl::re_pre, shown_.preview, true);
+    screen_.UpdateRTF(ScreenPart::Preview, shown_.preview, true);
 }
 
 void ConvertSession::ShowLayoutSummary() {
     const std::uint8_t cpi = WidthToCpi(header_.WidthCode());
     converter_.State.Cpi = cpi;
-    const LayoutSummary summary = MakeLayoutSummary(header_, screen_.LineCount(ScreenControl::RichEdit1), cpi);
+    const LayoutSummary summary = MakeLayoutSummary(header_, screen_.LineCount(ScreenPart::Text), cpi);
     page_.layout.lb_Layout = summary.text;
     if (header_.WidthCode() == 0) {
         // 0 stands for 24; replaced after the summary was built.

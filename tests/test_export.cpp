@@ -40,15 +40,15 @@ TEST(HeadlineRTF, TakesLineThreeAndClosesTheGroupOnce) {
 
 ScreenModel Screen(std::u16string_view doc, std::u16string_view header, std::u16string_view footer) {
     ScreenModel screen;
-    screen.UpdateRTF(ScreenControl::RichEdit1, doc, false);
-    screen.UpdateRTF(ScreenControl::RichEdit2, header, false);
-    screen.UpdateRTF(ScreenControl::RichEdit3, footer, false);
+    screen.UpdateRTF(ScreenPart::Text, doc, false);
+    screen.UpdateRTF(ScreenPart::HeaderLine, header, false);
+    screen.UpdateRTF(ScreenPart::FooterLine, footer, false);
     return screen;
 }
 
 TEST(RtfSave, LineLayoutWithGroupsAndNoColourTable) {
     const ScreenModel screen = Screen(u"Hallo\\line Welt", u"Seite %1 ", u"Fuss");
-    const LineList doc = screen.RtfLines(ScreenControl::RichEdit1);
+    const LineList doc = screen.RtfLines(ScreenPart::Text);
     const LineList lines = RtfSaveLines(screen, true, true);
     ASSERT_EQ(lines.size(), doc.size() + 1);
     EXPECT_EQ(lines[0], doc[0]);

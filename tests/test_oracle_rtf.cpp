@@ -134,8 +134,8 @@ TEST(RtfOracle, LibreOfficeReadsWhatWeWrite) {
     for (const Sample& s : Samples()) {
         WP1convert converter(host);
         ScreenModel screen;
-        screen.UpdateRTF(ScreenControl::RichEdit1, converter.ConvertText(s.stream), false);
-        const RichDocument& doc = screen.Document(ScreenControl::RichEdit1);
+        screen.UpdateRTF(ScreenPart::Text, converter.ConvertText(s.stream), false);
+        const RichDocument& doc = screen.Document(ScreenPart::Text);
         std::ofstream(dir / (s.name + ".rtf"), std::ios::binary) << WriteRtfBytes(doc);
         docs.emplace_back(s.name, doc);
     }

@@ -22,20 +22,20 @@ using test::StreamBuilder;
 
 TEST(ScreenModel, StartTexts) {
     const ScreenModel m;
-    EXPECT_EQ(m.Lines(ScreenControl::RichEdit1), std::vector<std::u16string>{u"...!!!''' Document"});
-    EXPECT_EQ(m.Lines(ScreenControl::RichEdit2), std::vector<std::u16string>{u"Headline"});
-    EXPECT_EQ(m.Lines(ScreenControl::RichEdit3), std::vector<std::u16string>{u"Footline"});
-    EXPECT_EQ(m.LineCount(ScreenControl::re_pre), 0u);
+    EXPECT_EQ(m.Lines(ScreenPart::Text), std::vector<std::u16string>{u"...!!!''' Document"});
+    EXPECT_EQ(m.Lines(ScreenPart::HeaderLine), std::vector<std::u16string>{u"Headline"});
+    EXPECT_EQ(m.Lines(ScreenPart::FooterLine), std::vector<std::u16string>{u"Footline"});
+    EXPECT_EQ(m.LineCount(ScreenPart::Preview), 0u);
 }
 
 TEST(ScreenModel, UpdateRtfParsesTheDisplayRtf) {
     ScreenModel m;
     const std::u16string body = u"\\pard Zeile \u00C4\\line weiter\\par\\pard \\qc Mitte\\par";
-    m.UpdateRTF(ScreenControl::RichEdit1, body, false);
-    EXPECT_EQ(m.Lines(ScreenControl::RichEdit1), (std::vector<std::u16string>{u"Zeile \u00C4\v", u"weiter", u"Mitte"}));
-    EXPECT_EQ(m.LineCount(ScreenControl::RichEdit1), 3u);
-    EXPECT_EQ(m.LoadedRtf(ScreenControl::RichEdit1), DisplayRtf(body, m.fonts, false));
-    const RichDocument& doc = m.Document(ScreenControl::RichEdit1);
+    m.UpdateRTF(ScreenPart::Text, body, false);
+    EXPECT_EQ(m.Lines(ScreenPart::Text), (std::vector<std::u16string>{u"Zeile \u00C4\v", u"weiter", u"Mitte"}));
+    EXPECT_EQ(m.LineCount(ScreenPart::Text), 3u);
+    EXPECT_EQ(m.LoadedRtf(ScreenPart::Text), DisplayRtf(body, m.fonts, false));
+    const RichDocument& doc = m.Document(ScreenPart::Text);
     EXPECT_EQ(doc.paragraphs.at(1).format.alignment, Alignment::Centre);
     EXPECT_EQ(doc.paragraphs.at(0).runs.at(0).format.foreground, 2);  // yellow
     EXPECT_EQ(doc.paragraphs.at(0).runs.at(0).format.background, 1);  // on black
@@ -45,8 +45,8 @@ TEST(ScreenModel, PaperLookAndFontsOfTheFrame) {
     ScreenModel m;
     m.fonts.screenFontItem = 2;
     m.fonts.f12 = u"Courier New";
-    m.UpdateRTF(ScreenControl::re_pre, u"x", true);
-    const RichDocument& doc = m.Document(ScreenControl::re_pre);
+    m.UpdateRTF(ScreenPart::Preview, u"x", true);
+    const RichDocument& doc = m.Document(ScreenPart::Preview);
     EXPECT_EQ(doc.fonts.at(0).name, u"Courier New");
     const CharFormat& f = doc.paragraphs.at(0).runs.at(0).format;
     EXPECT_EQ(f.font, 1);
@@ -56,24 +56,24 @@ TEST(ScreenModel, PaperLookAndFontsOfTheFrame) {
 
 TEST(ScreenModel, EmptyBodyAndClearGiveNoLines) {
     ScreenModel m;
-    m.UpdateRTF(ScreenControl::RichEdit2, u"", false);
-    EXPECT_EQ(m.LineCount(ScreenControl::RichEdit2), 0u);
-    EXPECT_EQ(m.Document(ScreenControl::RichEdit2).paragraphs.size(), 1u);  // the one empty line shown
-    m.Clear(ScreenControl::RichEdit1);
-    EXPECT_EQ(m.LineCount(ScreenControl::RichEdit1), 0u);
-    EXPECT_TRUE(m.LoadedRtf(ScreenControl::RichEdit1).empty());
-    EXPECT_EQ(m.RtfLines(ScreenControl::RichEdit1).at(2), u"\\pard\\par");
+    m.UpdateRTF(ScreenPart::HeaderLine, u"", false);
+    EXPECT_EQ(m.LineCount(ScreenPart::HeaderLine), 0u);
+    EXPECT_EQ(m.Document(ScreenPart::HeaderLine).paragraphs.size(), 1u);  // the one empty line shown
+    m.Clear(ScreenPart::Text);
+    EXPECT_EQ(m.LineCount(ScreenPart::Text), 0u);
+    EXPECT_TRUE(m.LoadedRtf(ScreenPart::Text).empty());
+    EXPECT_EQ(m.RtfLines(ScreenPart::Text).at(2), u"\\pard\\par");
 }
 
 TEST(ScreenModel, SetDocumentKeepsTheEdits) {
     ScreenModel m;
     RichDocument doc = ReadRtf(u"{\\rtf1 a\\par b}");
     doc.paragraphs.at(1).runs.at(0).text = u"edited";
-    m.SetDocument(ScreenControl::RichEdit1, doc);
-    EXPECT_EQ(m.Lines(ScreenControl::RichEdit1), (std::vector<std::u16string>{u"a", u"edited"}));
+    m.SetDocument(ScreenPart::Text, doc);
+    EXPECT_EQ(m.Lines(ScreenPart::Text), (std::vector<std::u16string>{u"a", u"edited"}));
     EXPECT_EQ(ReadRtf([&] {
                   std::u16string s;
-                  for (const auto& l : m.RtfLines(ScreenControl::RichEdit1)) s += l + u"\r\n";
+                  for (const auto& l : m.RtfLines(ScreenPart::Text)) s += l + u"\r\n";
                   return s;
               }()),
               doc);
@@ -95,11 +95,11 @@ Converted ConvertAndShow(const std::vector<std::uint8_t>& stream) {
     Converted c;
     c.body = converter.ConvertText(stream);
     ScreenModel m;
-    m.UpdateRTF(ScreenControl::RichEdit1, c.body, false);
+    m.UpdateRTF(ScreenPart::Text, c.body, false);
     c.gutterLines = converter.re_left.size();
-    c.screenLines = m.LineCount(ScreenControl::RichEdit1);
+    c.screenLines = m.LineCount(ScreenPart::Text);
     // What the screen shows also survives saving and reading back.
-    const RichDocument& doc = m.Document(ScreenControl::RichEdit1);
+    const RichDocument& doc = m.Document(ScreenPart::Text);
     std::u16string rtf;
     for (const auto& l : WriteRtfLines(doc)) rtf += l + u"\r\n";
     EXPECT_EQ(ReadRtf(rtf), doc) << U16ToUtf8(c.body);

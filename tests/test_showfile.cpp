@@ -118,7 +118,7 @@ TEST_F(ShowFile, ImageRowIsExtractedBesideTheImageAndShown) {
     EXPECT_TRUE(ui.questions.empty());
     EXPECT_EQ(ui.refreshes, 1);
 
-    const unsigned sum = static_cast<unsigned>(session.Screen().LineCount(ScreenControl::RichEdit1) - 1);
+    const unsigned sum = static_cast<unsigned>(session.Screen().LineCount(ScreenPart::Text) - 1);
     EXPECT_EQ(page.layout.lb_Layout, u"Format: own\r\rlines/page: 23\rtext area: 12\r\rCPI 10\rpages: " +
                                          U16(std::to_string((sum + 11) / 12)) + u"\rsum lines: " +
                                          U16(std::to_string(sum)));
@@ -207,7 +207,7 @@ TEST_F(ShowFile, CyclicChainAsksTheChainQuestionAndNoLeavesTheScreen) {
     img.SetLink(static_cast<std::uint16_t>(start + 2), start);  // last block back to the first
     session.FileListBox1Click(Write("d.img", img.Build()));
     ASSERT_EQ(session.lb_imageClick(0).outcome, ShowOutcome::Shown);
-    const auto linesBefore = session.Screen().Lines(ScreenControl::RichEdit1);
+    const auto linesBefore = session.Screen().Lines(ScreenPart::Text);
 
     ui.answer = false;
     const ShowReport r = session.lb_imageClick(1);
@@ -218,7 +218,7 @@ TEST_F(ShowFile, CyclicChainAsksTheChainQuestionAndNoLeavesTheScreen) {
     EXPECT_EQ(r.extraction->blocksWritten, 3u);
     ASSERT_EQ(ui.questions.size(), 1u);
     EXPECT_EQ(ui.questions[0], kChainQuestion);
-    EXPECT_EQ(session.Screen().Lines(ScreenControl::RichEdit1), linesBefore);
+    EXPECT_EQ(session.Screen().Lines(ScreenPart::Text), linesBefore);
 }
 
 TEST_F(ShowFile, ChainPastTheImageEndSkipsMissingBlocksAndTruncatedBlockKeepsItsBytes) {

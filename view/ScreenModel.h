@@ -15,7 +15,9 @@
 
 namespace wp1 {
 
-enum class ScreenControl { RichEdit1 = 0, RichEdit2 = 1, RichEdit3 = 2, re_pre = 3 };
+// The four texts of the screen: the document text, its header and footer lines,
+// and the preview (the text again, in the paper look).
+enum class ScreenPart { Text = 0, HeaderLine = 1, FooterLine = 2, Preview = 3 };
 
 class ScreenModel {
 public:
@@ -25,33 +27,33 @@ public:
 
     // Builds the display RTF around Body and replaces the control's content with
     // the document parsed from it.
-    void UpdateRTF(ScreenControl c, std::u16string_view Body, bool black);
+    void UpdateRTF(ScreenPart c, std::u16string_view Body, bool black);
 
     // Empties the control (an empty document: one empty paragraph, no lines).
-    void Clear(ScreenControl c);
+    void Clear(ScreenPart c);
 
     // Replaces the content with an edited document (the window after user edits).
-    void SetDocument(ScreenControl c, RichDocument doc);
+    void SetDocument(ScreenPart c, RichDocument doc);
 
-    const RichDocument& Document(ScreenControl c) const { return docs_[Index(c)]; }
+    const RichDocument& Document(ScreenPart c) const { return docs_[Index(c)]; }
 
     // The display RTF the control was last loaded from by UpdateRTF (empty after
     // Clear and SetDocument).
-    const std::u16string& LoadedRtf(ScreenControl c) const { return loaded_[Index(c)]; }
+    const std::u16string& LoadedRtf(ScreenPart c) const { return loaded_[Index(c)]; }
 
     // The control's text as lines, a soft line break ending its line with VT.
     // The empty line after the last paragraph end is not listed (an empty
     // control has no lines).
-    std::vector<std::u16string> Lines(ScreenControl c) const;
-    std::size_t LineCount(ScreenControl c) const;  // Lines(c).size(), without building them
+    std::vector<std::u16string> Lines(ScreenPart c) const;
+    std::size_t LineCount(ScreenPart c) const;  // Lines(c).size(), without building them
 
     // The control's content as RTF in the layout saving relies on (line 1 prolog
     // and font table, line 2 colour table, one paragraph per line, "}" last);
     // ASCII only.
-    std::vector<std::u16string> RtfLines(ScreenControl c) const;
+    std::vector<std::u16string> RtfLines(ScreenPart c) const;
 
 private:
-    static std::size_t Index(ScreenControl c) { return static_cast<std::size_t>(c); }
+    static std::size_t Index(ScreenPart c) { return static_cast<std::size_t>(c); }
     std::array<RichDocument, 4> docs_;
     std::array<std::u16string, 4> loaded_;
 };

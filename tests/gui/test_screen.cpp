@@ -193,7 +193,7 @@ private slots:
             QCOMPARE(F().RichEdit1->font().family(), wp1::gui::kPreferredMono);
             QCOMPARE(F().lb_Lineal->font().family(), wp1::gui::kPreferredMono);
         }
-        QVERIFY(F().Screen().Document(wp1::ScreenControl::RichEdit1).fonts.at(0).name == u"Lucida Sans Typewriter");
+        QVERIFY(F().Screen().Document(wp1::ScreenPart::Text).fonts.at(0).name == u"Lucida Sans Typewriter");
     }
 
     void screenFontChoiceReachesTheScreenControls() {

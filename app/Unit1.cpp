@@ -29,7 +29,7 @@
 
 #include "app/Fonts.h"
 #include "settings/Settings.h"
-#include "export/ShowFile.h"
+#include "app/ConvertSession.h"
 #include "view/widgets/ActivityIndicator.h"
 #include "view/widgets/FileBrowser.h"
 #include "view/widgets/LayoutPanel.h"

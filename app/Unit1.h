@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "convert/WP1convert.h"
-#include "export/ShowFile.h"
+#include "app/ConvertSession.h"
 #include "view/DisplayRtf.h"
 #include "view/ScreenModel.h"
 

@@ -510,7 +510,7 @@ void TForm1::ScrollBar1Scroll(QObject*, int scrollCode, int scrollPos) {
 }
 
 int TForm1::CurrentCpi() const {
-    return session_->Converter().State.Cpi;
+    return session_->Conversion().state.Cpi;
 }
 
 void TForm1::ScreenRefresh() {
@@ -585,14 +585,14 @@ void TForm1::ShowScreen() {
     // only while it is shown (never, so far), which halves the time a long
     // document takes to appear.
     if (pn_preview->isVisible()) UpdateRTF(re_pre);
-    const wp1::WP1convert& conv = session_->Converter();
-    re_linle->SetLines(conv.re_linle);
-    re_left->SetLines(conv.re_left);
+    const wp1::DocumentConversion& conv = session_->Conversion();
+    re_linle->SetLines(conv.lineNumbers);
+    re_left->SetLines(conv.lineKinds);
     re_left->setFont(RichEdit1->font());
     // The line-kind gutter is one inch of text wide: Cpi letters of the ruler.
     const int w = QFontMetrics(lb_Lineal->font()).horizontalAdvance(QLatin1Char('W'));
     re_left->setFixedWidth(std::max(8, CurrentCpi() * w));
-    lb_Status2->setText(QString::fromStdU16String(conv.lb_Status2));
+    lb_Status2->setText(QString::fromStdU16String(conv.statusLine));
     ShowLayout();
     ShowSkips();
 }
@@ -619,7 +619,7 @@ void TForm1::ShowLayout() {
 }
 
 void TForm1::ShowSkips() {
-    const wp1::SkipList& skips = session_->Converter().memo_skips;
+    const wp1::SkipList& skips = session_->Conversion().skips;
     QStringList lines;
     for (const auto& l : skips.Lines()) lines.append(QString::fromStdU16String(l));
     const QString text = lines.join(QLatin1Char('\n'));
@@ -628,7 +628,7 @@ void TForm1::ShowSkips() {
 }
 
 std::uint8_t TForm1::Skipcount() const {
-    return session_->Converter().memo_skips.Skipcount();
+    return session_->Conversion().skips.Skipcount();
 }
 
 // ---------------------------------------------------------------- mirroring the core

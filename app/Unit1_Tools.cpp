@@ -49,7 +49,7 @@ void InsertBelow(QWidget* after, QWidget* w) {
 // ---------------------------------------------------------------- the parts
 
 TForm1::WorkParts::WorkParts(TForm1& f)
-    : form(f), exportUi(*this), exporter(f.Session(), exportUi), flux(*this), capture(flux), closeWatch(*this) {}
+    : form(f), exportUi(*this), exporter(f.Session(), f, exportUi), flux(*this), capture(flux), closeWatch(*this) {}
 
 TForm1::WorkParts::~WorkParts() {
     // A reader still running when the window goes is stopped with it.
@@ -146,7 +146,11 @@ void TForm1::WorkParts::ExportUiImpl::Error(const std::u16string& text) {
     work.form.ShowError(ToQ(text));
 }
 
-void TForm1::WorkParts::ExportUiImpl::Progress(const wp1::BatchProgress& p) {
+bool TForm1::WorkParts::ExportUiImpl::AskYesNo(const std::u16string& text) {
+    return work.form.AskYesNo(text);
+}
+
+void TForm1::WorkParts::ExportUiImpl::Progress(const wp1::ToolsProgress& p) {
     TForm1& f = work.form;
     const wp1::Exporter& ex = work.exporter;
     f.lb_istatus->setText(ToQ(ex.lb_istatus));
@@ -190,6 +194,9 @@ void TForm1::WorkParts::BeginBatch() {
 
 void TForm1::WorkParts::EndBatch() {
     batchRunning = false;
+    // A cancelled run is over: the next run starts without the tick.
+    form.chk_cancel->setChecked(false);
+    exporter.chk_cancel = false;
     CoreToTools();
     form.MirrorSession();
     // New output folders show in the folder list; the file list keeps its pick.

@@ -18,7 +18,7 @@
 
 #include "app/Unit1.h"
 #include "capture/CaptureRun.h"
-#include "export/Exporter.h"
+#include "app/Exporter.h"
 
 class QComboBox;
 
@@ -37,7 +37,8 @@ struct TForm1::WorkParts {
         explicit ExportUiImpl(WorkParts& w) : work(w) {}
         void Message(const std::u16string& text) override;
         void Error(const std::u16string& text) override;
-        void Progress(const wp1::BatchProgress& p) override;
+        void Progress(const wp1::ToolsProgress& p) override;
+        bool AskYesNo(const std::u16string& text) override;
         WorkParts& work;
     };
 

@@ -40,6 +40,44 @@ FileRead ReadFilePrefix(const std::filesystem::path& file, std::size_t maxBytes)
     return ReadFileRange(file, 0, maxBytes);
 }
 
+FileRead ReadWholeFile(const std::filesystem::path& file) {
+    FileRead result;
+    errno = 0;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        result.error = LastError(ENOENT);
+        result.message = OsMessage(result.error);
+        return result;
+    }
+    result.opened = true;
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        result.error = EISDIR;
+        result.message = OsMessage(EISDIR);
+        return result;
+    }
+    constexpr std::size_t kChunk = 1 << 16;
+    std::size_t have = 0;
+    for (;;) {
+        result.bytes.resize(have + kChunk);
+        in.read(reinterpret_cast<char*>(result.bytes.data() + have), static_cast<std::streamsize>(kChunk));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        have += got;
+        if (got < kChunk) break;
+    }
+    result.bytes.resize(have);
+    if (in.bad()) {
+        result.error = LastError(EIO);
+        result.message = OsMessage(result.error);
+    }
+    return result;
+}
+
+bool PathExists(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
 std::string OsMessage(int error) { return std::generic_category().message(error); }
 
 std::string PathUtf8(const std::filesystem::path& file) {

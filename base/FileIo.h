@@ -24,6 +24,12 @@ FileRead ReadFilePrefix(const std::filesystem::path& file, std::size_t maxBytes)
 // Reads the file from offset on, up to maxBytes.
 FileRead ReadFileRange(const std::filesystem::path& file, std::uint64_t offset, std::size_t maxBytes);
 
+// Reads the whole file.
+FileRead ReadWholeFile(const std::filesystem::path& file);
+
+// True when anything (file, folder, link, even a dangling one) has this name.
+bool PathExists(const std::filesystem::path& path);
+
 // The system's message for an errno value ("No such file or directory").
 std::string OsMessage(int error);
 

@@ -18,9 +18,8 @@
 #include <string>
 
 #include "base/wbasic.h"
-#include "export/Exporter.h"
+#include "export/Batch.h"
 #include "export/FloatText.h"
-#include "export/ShowFile.h"
 #include "support/DocumentBuilder.h"
 #include "support/ImageBuilder.h"
 #include "support/StreamBuilder.h"
@@ -115,13 +114,6 @@ std::vector<std::uint8_t> Letter(int n) {
         .Build();
 }
 
-class Quiet final : public wp1::ShowFileUi, public wp1::ExportUi {
-public:
-    bool AskYesNo(const std::u16string&) override { return true; }
-    void Message(const std::u16string&) override {}
-    void Error(const std::u16string&) override {}
-};
-
 const fs::path& ImageFolder() {
     static const fs::path folder = [] {
         const fs::path dir = fs::temp_directory_path() / "wp1-bench-export-images";
@@ -173,19 +165,16 @@ void BM_FolderRun200Images(benchmark::State& state) {
     std::size_t files = 0;
     for (auto _ : state) {
         RemoveOutputs(folder);
-        Quiet ui;
-        wp1::ConversionOptions options;
-        wp1::OptionsHost host(options);
-        wp1::ConvertSession session(host, static_cast<wp1::ShowFileUi&>(ui));
-        wp1::Exporter exporter(session, static_cast<wp1::ExportUi&>(ui));
-        exporter.types.SetAllTypes(true);
-        exporter.chk_silent = true;
+        wp1::BatchOptions options;
+        options.writers = wp1::AllTypesWriters();
+        wp1::BatchObserver quiet;
         const auto start = Clock::now();
-        const wp1::BatchSummary s = exporter.FolderRun(folder);
+        const wp1::FolderResult r = wp1::ConvertFolder(folder, std::nullopt, options, quiet);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
         runSeconds += seconds;
-        files = s.filesWritten;
+        files = 0;
+        for (const auto& image : r.images) files += image.FilesWritten();
         copySeconds += CopySeconds(folder, scratch);
     }
     const auto n = static_cast<double>(state.iterations());

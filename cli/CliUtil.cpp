@@ -1,5 +1,7 @@
 #include "cli/CliUtil.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "base/wbasic.h"
@@ -13,15 +15,6 @@ std::string Hex2(unsigned v) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "%02X", v & 0xFF);
     return buf;
-}
-
-std::string BlockList(const std::vector<std::uint16_t>& blocks) {
-    std::string s;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        if (i == 8) return s + ", ...";
-        s += (i ? ", " : "") + std::to_string(blocks[i]);
-    }
-    return s;
 }
 
 }  // namespace
@@ -85,37 +78,51 @@ void Complain(std::ostream& err, std::string_view command, const std::string& me
     err << "wp1conv " << command << ": " << message << "\n";
 }
 
-std::vector<std::string> ExtractionNotes(const ExtractReport& r) {
-    std::vector<std::string> notes;
-    if (!r.imageOpened) {
-        notes.push_back("cannot open the image: " + r.imageError);
-        return notes;
-    }
-    if (!r.created)
-        notes.push_back("cannot create " + Printable(r.target) + ": " + r.createMessage);
-    if (r.cycle)
-        notes.push_back("the block chain leads back into itself after " + std::to_string(r.blocks.size()) +
-                        " blocks; extracted up to there");
-    if (!r.missingBlocks.empty())
-        notes.push_back("the chain names blocks past the end of the image (" + BlockList(r.missingBlocks) +
-                        "); they are missing from the document");
-    if (r.partialBlock) notes.push_back("the image ends inside a block of the chain; its bytes were kept");
-    if (r.ioError) notes.push_back("reading or writing the document failed: " + r.ioMessage);
-    return notes;
+std::string Label(const std::filesystem::path& file, std::u16string_view document) {
+    std::string label = Printable(file);
+    if (!document.empty()) label += " [" + Printable(document) + "]";
+    return label;
 }
 
-std::vector<std::string> DamageNotes(const ShowReport& report) {
-    std::vector<std::string> notes;
-    if (report.extraction) notes = ExtractionNotes(*report.extraction);
-    if (report.header.opened && !report.header.Complete())
-        notes.push_back("the document header is incomplete (" + std::to_string(report.header.bytesRead) +
-                        " of 467 bytes); converted what could be read");
-    switch (report.stream.status) {
-    case StreamRead::Empty: notes.push_back("the document has no text after its header"); break;
-    case StreamRead::ReadError: notes.push_back("reading the text failed: " + report.stream.error); break;
-    default: break;
+void Report(std::ostream& err, std::string_view command, const std::string& label, const Outcome& outcome) {
+    for (const auto& m : outcome.messages) Complain(err, command, label + ": " + Printable(m));
+}
+
+std::vector<const Writer*> ParseTypes(const std::string& list) {
+    std::vector<const Writer*> writers;
+    std::size_t from = 0;
+    while (from <= list.size()) {
+        const std::size_t comma = std::min(list.find(',', from), list.size());
+        const std::string name = list.substr(from, comma - from);
+        from = comma + 1;
+        if (name.empty()) continue;
+        if (name == "all") {
+            for (const Writer* w : AllTypesWriters())
+                if (std::find(writers.begin(), writers.end(), w) == writers.end()) writers.push_back(w);
+            continue;
+        }
+        const Writer* w = FindWriter(name);
+        if (!w) {
+            std::string known;
+            for (const Writer& each : Writers()) known += std::string(each.name) + ", ";
+            throw UsageError("unknown output type '" + name + "' (use " + known + "or all)");
+        }
+        if (std::find(writers.begin(), writers.end(), w) == writers.end()) writers.push_back(w);
     }
-    return notes;
+    if (writers.empty()) throw UsageError("--to needs at least one output type");
+    // A batch writes the types in the table's order, whatever the list's.
+    std::vector<const Writer*> ordered;
+    for (const Writer& w : Writers())
+        if (std::find(writers.begin(), writers.end(), &w) != writers.end()) ordered.push_back(&w);
+    return ordered;
+}
+
+TextEncoding ParseEncoding(const std::string& name) {
+    std::string n;
+    for (char c : name) n += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (n == "cp1252" || n == "windows-1252" || n == "cp-1252") return TextEncoding::Cp1252;
+    if (n == "utf-8" || n == "utf8") return TextEncoding::Utf8;
+    throw UsageError("unknown encoding '" + name + "' (use cp1252 or utf-8)");
 }
 
 }  // namespace wp1::cli

@@ -1,6 +1,6 @@
 // Helpers shared by the wp1conv commands: printing names that come from disks,
-// JSON strings, paths, and a ShowFileUi that answers the flow's questions with
-// Yes and keeps what it was told for the command's messages.
+// JSON strings, paths, labels and outcomes in messages, output types and
+// encodings by name.
 #pragma once
 
 #include <filesystem>
@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "export/ShowFile.h"
+#include "base/Outcome.h"
+#include "cli/Args.h"
+#include "export/Writers.h"
 
 namespace wp1::cli {
 
@@ -38,28 +40,18 @@ std::filesystem::path ArgPath(const std::string& arg);
 // "wp1conv CMD: " in front of a message on err.
 void Complain(std::ostream& err, std::string_view command, const std::string& message);
 
-// The flow's boxes for the command line: questions are answered Yes (the
-// document is converted as far as it can be read), everything is recorded.
-class CliUi final : public ShowFileUi {
-public:
-    bool AskYesNo(const std::u16string& text) override {
-        questions.push_back(text);
-        return true;
-    }
-    void Message(const std::u16string& text) override { messages.push_back(text); }
-    void Error(const std::u16string& text) override { errors.push_back(text); }
-    void Reset() {
-        questions.clear();
-        messages.clear();
-        errors.clear();
-    }
+// "IMAGE [DOCUMENT]" (or the file alone) for messages.
+std::string Label(const std::filesystem::path& file, std::u16string_view document = {});
 
-    std::vector<std::u16string> questions, messages, errors;
-};
+// Each message of the outcome on err, as "wp1conv CMD: LABEL: message".
+void Report(std::ostream& err, std::string_view command, const std::string& label, const Outcome& outcome);
 
-// Messages for what went wrong while a document was read or extracted, one a
-// line, empty when nothing did.
-std::vector<std::string> DamageNotes(const ShowReport& report);
-std::vector<std::string> ExtractionNotes(const ExtractReport& report);
+// "rtf,txt" or "all" -> the writers, in the order a batch writes them.
+// Throws UsageError.
+std::vector<const Writer*> ParseTypes(const std::string& list);
+
+// An encoding's name, in any letter case: cp1252, windows-1252, utf-8, utf8.
+// Throws UsageError.
+TextEncoding ParseEncoding(const std::string& name);
 
 }  // namespace wp1::cli

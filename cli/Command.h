@@ -14,6 +14,7 @@ namespace wp1::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // some input failed; the others were handled
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitInterrupted = 130;  // ended by Ctrl-C or a signal like it
 
 class Command {
 public:

@@ -13,44 +13,32 @@ namespace wp1::cli {
 
 namespace {
 
-// "--name" or "--name=VALUE": true when arg is the option; value set when given.
-bool Matches(const std::string& arg, std::string_view name, std::optional<std::string>& value) {
-    if (arg == name) return true;
-    if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=') {
-        value = arg.substr(name.size() + 1);
-        return true;
-    }
-    return false;
-}
-
-std::string ValueOf(const std::vector<std::string>& args, std::size_t& i, std::string_view name,
-                    const std::optional<std::string>& inline_value) {
-    if (inline_value) return *inline_value;
-    if (i + 1 >= args.size()) throw UsageError(std::string(name) + " needs a file");
-    return args[++i];
-}
+constexpr OptionSpec kSpecs[] = {
+    {"--show-blanks", 0, ValueKind::Inline}, {"--show-spaces", 0, ValueKind::Inline},
+    {"--no-stop-italic", 0, ValueKind::None}, {"--defs", 0, ValueKind::Required},
+    {"--settings", 0, ValueKind::Required},
+};
 
 }  // namespace
 
-bool ConvOptions::Take(const std::vector<std::string>& args, std::size_t& i) {
-    const std::string& a = args[i];
-    std::optional<std::string> value;
-    if (Matches(a, "--show-blanks", value)) {
+std::span<const OptionSpec> ConvOptions::Specs() { return kSpecs; }
+
+bool ConvOptions::Take(const ParsedOption& o) {
+    if (o.name == "--show-blanks") {
         conversion_.showBlanks = true;
-        if (value) conversion_.blankMark = Utf8ToU16(*value);
-    } else if (Matches(a, "--show-spaces", value)) {
+        if (o.value) conversion_.blankMark = Utf8ToU16(*o.value);
+    } else if (o.name == "--show-spaces") {
         conversion_.showSpaces = true;
-        if (value) conversion_.spaceMark = Utf8ToU16(*value);
-    } else if (a == "--no-stop-italic") {
+        if (o.value) conversion_.spaceMark = Utf8ToU16(*o.value);
+    } else if (o.name == "--no-stop-italic") {
         conversion_.stopItalic = false;
-    } else if (Matches(a, "--defs", value)) {
-        defsFile_ = ArgPath(ValueOf(args, i, "--defs", value));
-    } else if (Matches(a, "--settings", value)) {
-        settingsFile_ = ArgPath(ValueOf(args, i, "--settings", value));
+    } else if (o.name == "--defs") {
+        defsFile_ = ArgPath(*o.value);
+    } else if (o.name == "--settings") {
+        settingsFile_ = ArgPath(*o.value);
     } else {
         return false;
     }
-    ++i;
     return true;
 }
 

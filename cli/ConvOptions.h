@@ -5,28 +5,25 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "cli/Args.h"
 #include "convert/WP1convert.h"
 #include "view/DisplayRtf.h"
 
 namespace wp1::cli {
 
-// A wrong option or option value; the command exits with kExitUsage.
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 class ConvOptions {
 public:
-    // Takes args[i] when it is a conversion option (and its value from
-    // args[i + 1] for --defs and --settings), advancing i past what it took.
-    // False when args[i] is not one of them. Throws UsageError.
-    bool Take(const std::vector<std::string>& args, std::size_t& i);
+    // The conversion options, for ParseArgs.
+    static std::span<const OptionSpec> Specs();
+
+    // Takes the option when it is a conversion option; false when it is not.
+    bool Take(const ParsedOption& option);
 
     // Reads the files named by --settings and --defs (definitions of --defs win
     // over those of the settings). Throws UsageError naming the file.

@@ -1,6 +1,6 @@
 // wp1conv convert: the batch runs of the window from the command line. A disk
 // image gets the whole-image run, a folder the folder run, a document file the
-// same saves for that one document - through the same core Exporter, so the
+// same saves for that one document - through the same core batch, so the
 // files are exactly those the window writes for the same input and options.
 #include <unistd.h>
 
@@ -8,160 +8,117 @@
 #include <iostream>
 #include <optional>
 #include <ostream>
-#include <sstream>
 
+#include "base/FileIo.h"
+#include "base/wbasic.h"
 #include "cli/CliUtil.h"
 #include "cli/Command.h"
 #include "cli/ConvOptions.h"
-#include "base/wbasic.h"
-#include "export/ExportName.h"
-#include "export/Exporter.h"
+#include "cli/Interrupt.h"
+#include "export/Batch.h"
 #include "image/DiskImage.h"
-#include "base/FileIo.h"
-#include "export/ShowFile.h"
 
 namespace wp1::cli {
 namespace {
 
 namespace fs = std::filesystem;
 
-volatile std::sig_atomic_t gInterrupted = 0;
-extern "C" void OnInterrupt(int) { gInterrupted = 1; }
+constexpr const char* kUsage =
+    "usage: wp1conv convert [-t TYPES] [-o DIR] [--encoding cp1252|utf-8] [-q|-v] [--force] [OPTIONS] INPUT...\n";
 
-// A program text or message on one line, names from disks escaped.
-std::string OneLine(std::u16string_view text) {
-    std::u16string t(text);
-    for (char16_t& c : t) {
-        if (c == u'\r' || c == u'\n') c = u' ';
-    }
-    return Printable(t);
-}
-
-struct ConvertArgs {
-    OutputTypes types;
-    std::optional<fs::path> out;
-    TextEncoding encoding = TextEncoding::Cp1252;
-    std::vector<fs::path> inputs;
+constexpr OptionSpec kSpecs[] = {
+    {"--to", 't', ValueKind::Required}, {"--out", 'o', ValueKind::Required}, {"--encoding", 'e', ValueKind::Required},
+    {"--quiet", 'q', ValueKind::None},  {"--verbose", 'v', ValueKind::None}, {"--force", 'f', ValueKind::None},
 };
 
-constexpr const char* kUsage =
-    "usage: wp1conv convert [--to TYPES] [--out DIR] [--encoding cp1252|utf-8] [OPTIONS] INPUT...\n";
-
-// "rtf,txt" -> the output types.
-OutputTypes ParseTypes(const std::string& list) {
-    OutputTypes types;
-    std::stringstream in(list);
-    std::string name;
-    bool any = false;
-    while (std::getline(in, name, ',')) {
-        if (name == "rtf") {
-            types.chk_toR = true;
-        } else if (name == "rtf-float") {
-            types.chk_toRF = true;
-        } else if (name == "txt") {
-            types.chk_toT = true;
-        } else if (name == "txt-float") {
-            types.chk_toTF = true;
-        } else if (name == "all") {
-            types.SetAllTypes(true);
-        } else {
-            throw UsageError("unknown output type '" + name + "' (use rtf, rtf-float, txt, txt-float or all)");
-        }
-        any = true;
-    }
-    if (!any) throw UsageError("--to needs at least one output type");
-    return types;
-}
-
-TextEncoding ParseEncoding(const std::string& name) {
-    if (name == "cp1252" || name == "windows-1252") return TextEncoding::Cp1252;
-    if (name == "utf-8" || name == "utf8") return TextEncoding::Utf8;
-    throw UsageError("unknown encoding '" + name + "' (use cp1252 or utf-8)");
-}
+struct ConvertArgs {
+    BatchOptions batch;
+    std::optional<fs::path> out;
+    std::vector<fs::path> inputs;
+    bool quiet = false;
+    bool verbose = false;
+};
 
 // Throws UsageError.
 ConvertArgs Parse(const std::vector<std::string>& args, ConvOptions& conv) {
     ConvertArgs a;
-    a.types.chk_toR = a.types.chk_toT = true;
-    for (std::size_t i = 0; i < args.size();) {
-        if (conv.Take(args, i)) continue;
-        const std::string& arg = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
-            return args[i + 1];
-        };
-        if (arg == "--to") {
-            a.types = ParseTypes(value());
-            i += 2;
-        } else if (arg == "--out") {
-            a.out = ArgPath(value());
-            i += 2;
-        } else if (arg == "--encoding") {
-            a.encoding = ParseEncoding(value());
-            i += 2;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            throw UsageError("unknown option " + arg);
-        } else {
-            a.inputs.push_back(ArgPath(arg));
-            ++i;
-        }
+    a.batch.writers = {FindWriter("rtf"), FindWriter("txt")};
+    std::vector<OptionSpec> specs(std::begin(kSpecs), std::end(kSpecs));
+    specs.insert(specs.end(), ConvOptions::Specs().begin(), ConvOptions::Specs().end());
+    const ParsedArgs parsed = ParseArgs(args, specs);
+    for (const auto& o : parsed.options) {
+        if (conv.Take(o)) continue;
+        if (o.name == "--to") a.batch.writers = ParseTypes(*o.value);
+        if (o.name == "--out") a.out = ArgPath(*o.value);
+        if (o.name == "--encoding") a.batch.write.encoding = ParseEncoding(*o.value);
+        if (o.name == "--quiet") a.quiet = true;
+        if (o.name == "--verbose") a.verbose = true;
+        if (o.name == "--force") a.batch.anyImage = true;
     }
+    for (const auto& in : parsed.inputs) a.inputs.push_back(ArgPath(in));
     if (a.inputs.empty()) throw UsageError("no input given (a disk image, a folder of images or a document file)");
+    if (a.out) {
+        std::error_code ec;
+        if (PathExists(*a.out) && !fs::is_directory(*a.out, ec))
+            throw UsageError(Printable(*a.out) + ": --out names a file, not a folder");
+    }
     conv.Load();
+    a.batch.conversion = conv.Conversion();
+    a.batch.fonts = conv.Fonts();
     return a;
 }
 
-// Questions of the show flow are answered Yes: a damaged document is converted
-// as far as it can be read, with a warning.
-class CliShowUi final : public ShowFileUi {
+// Progress on its own line of a terminal, warnings and per-image lines never
+// mixed into it.
+class Console final : public BatchObserver {
 public:
-    explicit CliShowUi(std::ostream& err) : err_(err) {}
-    std::size_t errors = 0;  // files that could not be opened
-    bool AskYesNo(const std::u16string& text) override {
-        err_ << "wp1conv convert: warning: " << OneLine(text) << " - trying\n";
-        return true;
-    }
-    void Message(const std::u16string& text) override {
-        err_ << "wp1conv convert: warning: " << OneLine(text) << "\n";
-    }
-    void Error(const std::u16string& text) override {
-        ++errors;
-        err_ << "wp1conv convert: " << OneLine(text) << "\n";
-    }
+    Console(std::ostream& out, std::ostream& err, bool progress, const ConvertArgs& args)
+        : out_(out), err_(err), progress_(progress), args_(args) {}
 
-private:
-    std::ostream& err_;
-};
+    bool Cancelled() override { return Interrupted(); }
 
-class CliExportUi final : public ExportUi {
-public:
-    CliExportUi(std::ostream& out, std::ostream& err, bool progress) : out_(out), err_(err), progress_(progress) {}
-
-    void Message(const std::u16string& text) override {
-        EndProgress();
-        out_ << OneLine(text) << "\n";
-    }
-    void Error(const std::u16string& text) override {
-        EndProgress();
-        err_ << "wp1conv convert: " << OneLine(text) << "\n";
-    }
-    void Logged(const std::u16string& text) override { Error(text); }
-    void Progress(const BatchProgress& p) override {
-        if (exporter_ && gInterrupted) exporter_->chk_cancel = true;
-        if (p.imageDone || p.imageSkipped) {
-            EndProgress();
-            out_ << Printable(p.imageFile) << ": "
-                 << (p.imageSkipped ? "skipped, its output folder exists" : "converted") << "\n";
-            return;
-        }
+    void DocumentDone(const BatchProgress& p, const DocumentResult& d) override {
+        const std::string label = Label(p.file, p.documents > 0 && d.slot ? d.name : std::u16string());
+        for (const auto& m : d.outcome.messages) Warn(label + ": " + Printable(m));
+        if (args_.verbose)
+            for (const auto& f : d.written) Line(Printable(f));
         if (!progress_) return;
         err_ << "\r\033[K";
         if (p.images) err_ << "image " << p.image << " of " << p.images << ", ";
-        err_ << "document " << p.document << " of " << p.rows << "  " << Printable(p.imageFile.filename());
+        err_ << "document " << p.document << " of " << p.documents << "  " << Printable(p.file.filename());
         err_.flush();
         open_ = true;
     }
-    void Watch(Exporter& exporter) { exporter_ = &exporter; }
+
+    void ImageDone(const BatchProgress&, const ImageResult& r) override {
+        for (const auto& m : r.outcome.messages) Warn(Label(r.image) + ": " + Printable(m));
+        if (r.skipped) {
+            Line(Printable(r.image) + ": skipped, its output folder exists");
+            return;
+        }
+        if (r.cancelled) return;
+        const std::size_t files = r.FilesWritten();
+        const std::size_t converted = static_cast<std::size_t>(std::count_if(
+            r.documents.begin(), r.documents.end(), [](const DocumentResult& d) { return !d.written.empty(); }));
+        if (r.outcome.grade == Grade::Fatal)
+            return;
+        if (files == 0) {
+            Line(Printable(r.image) + ": nothing written");
+            return;
+        }
+        Line(Printable(r.image) + ": " + std::to_string(converted) + (converted == 1 ? " document" : " documents") +
+             " converted into " + Printable(r.folder));
+    }
+
+    void Warn(const std::string& text) {
+        EndProgress();
+        Complain(err_, "convert", text);
+    }
+    void Line(const std::string& text) {
+        if (args_.quiet) return;
+        EndProgress();
+        out_ << text << "\n";
+    }
     void EndProgress() {
         if (!open_) return;
         err_ << "\r\033[K";
@@ -173,8 +130,24 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     bool progress_;
+    const ConvertArgs& args_;
     bool open_ = false;
-    Exporter* exporter_ = nullptr;
+};
+
+struct Totals {
+    std::size_t documents = 0;  // converted (files written)
+    std::size_t files = 0;
+    std::size_t failedInputs = 0;
+    bool cancelled = false;
+
+    void Add(const ImageResult& r) {
+        if (r.skipped) return;
+        for (const auto& d : r.documents)
+            if (!d.written.empty()) ++documents;
+        files += r.FilesWritten();
+        if (r.WorstGrade() != Grade::Whole) ++failedInputs;
+        cancelled = cancelled || r.cancelled;
+    }
 };
 
 class ConvertCommand final : public Command {
@@ -182,24 +155,33 @@ public:
     std::string_view Name() const override { return "convert"; }
     std::string_view Summary() const override { return "write RTF, text and float text of images, folders, documents"; }
     void Help(std::ostream& out) const override {
-        out << "usage: wp1conv convert [--to TYPES] [--out DIR] [--encoding cp1252|utf-8] [OPTIONS] INPUT...\n"
-               "\n"
+        out << kUsage
+            << "\n"
                "Converts every document of a disk image (*.img) into the folder beside the\n"
                "image named like it; every image of a folder whose output folder does not\n"
-               "exist yet; or a single document file (*.wp1), written beside it. Existing\n"
-               "files are never overwritten: a name that is taken gets a number\n"
-               "(BRIEF.1.rtf).\n"
+               "exist yet; or a single document file (*.wp1), written beside it. An image's\n"
+               "folder appears whole when the image is done, or not at all. Existing files are\n"
+               "never overwritten: the files of a document whose name is taken share the next\n"
+               "free number (BRIEF.1.rtf, BRIEF.1.txt).\n"
                "\n"
-               "  --to TYPES        comma list of rtf, rtf-float, txt, txt-float, or all\n"
-               "                    (default rtf,txt); float text joins the lines of a paragraph\n"
-               "  --out DIR         write into DIR/<image name> (a document: into DIR)\n"
-               "  --encoding ENC    text files in cp1252 (default; other characters as '?')\n"
-               "                    or utf-8 (no byte-order mark); RTF is always ASCII\n"
+               "  -t, --to TYPES       comma list of ";
+        for (const Writer& w : Writers()) out << w.name << ", ";
+        out << "or all\n"
+               "                       (default rtf,txt; all: the four types rtf, rtf-float,\n"
+               "                       txt, txt-float); float text joins a paragraph's lines\n"
+               "  -o, --out DIR        write into DIR/<image name> (a document: into DIR)\n"
+               "  -e, --encoding ENC   text files in cp1252 (default; other characters as '?')\n"
+               "                       or utf-8 (no byte-order mark); RTF is always ASCII\n"
+               "  -f, --force          convert images that do not look like a WP-1 disk\n"
+               "  -q, --quiet          print nothing but problems\n"
+               "  -v, --verbose        print each file written\n"
                "\n";
         ConvOptions::Help(out);
         out << "\n"
-               "Progress goes to stderr when it is a terminal. Exit status: 0 all converted,\n"
-               "1 some input failed (each reported, the rest converted), 2 usage error.\n";
+               "Progress goes to stderr when it is a terminal. Exit status: 0 when every input\n"
+               "was read whole and every file written, 1 when an input was damaged, unreadable\n"
+               "or not written (each named on stderr, the rest converted), 2 for usage errors,\n"
+               "130 after Ctrl-C (images done are kept, the one being converted is not).\n";
     }
 
     int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) override {
@@ -213,80 +195,61 @@ public:
             return kExitUsage;
         }
 
-        OptionsHost host(conv.Conversion());
-        CliShowUi showUi(err);
-        CliExportUi ui(out, err, &err == &std::cerr && ::isatty(STDERR_FILENO));
-        ConvertSession session(host, showUi);
-        session.Screen().fonts = conv.Fonts();
-        Exporter exporter(session, ui);
-        ui.Watch(exporter);
-        exporter.types = a.types;
-        exporter.encoding = a.encoding;
-        exporter.chk_silent = true;  // one line per image instead of a box
-        exporter.outputRoot = a.out;
-        if (a.out) session.SetExtractionFolder(*a.out / "wp1_temp");
-
-        gInterrupted = 0;
-        const auto previous = std::signal(SIGINT, OnInterrupt);
-        std::size_t documents = 0, files = 0, failedInputs = 0;
-        bool cancelled = false;
+        Console console(out, err, &err == &std::cerr && ::isatty(STDERR_FILENO), a);
+        const InterruptScope interrupts;
+        Totals totals;
         for (const fs::path& input : a.inputs) {
-            if (cancelled) break;
-            const std::size_t showErrors = showUi.errors;
-            const BatchSummary s = ConvertInput(input, session, exporter, ui, err);
-            documents += s.documents;
-            files += s.filesWritten;
-            cancelled = cancelled || s.cancelled;
-            if (!s.Ok() || showUi.errors != showErrors) ++failedInputs;
+            if (totals.cancelled || Interrupted()) break;
+            ConvertInput(input, a, console, totals);
         }
-        std::signal(SIGINT, previous);
-        ui.EndProgress();
-        out << documents << (documents == 1 ? " document" : " documents") << " converted, " << files
-            << (files == 1 ? " file" : " files") << " written";
-        if (failedInputs) out << ", " << failedInputs << (failedInputs == 1 ? " input" : " inputs") << " failed";
-        if (cancelled) out << ", cancelled";
-        out << "\n";
-        return failedInputs || cancelled ? kExitFailed : kExitOk;
+        console.EndProgress();
+        if (!a.quiet) {
+            out << totals.documents << (totals.documents == 1 ? " document" : " documents") << " converted, "
+                << totals.files << (totals.files == 1 ? " file" : " files") << " written";
+            if (totals.failedInputs)
+                out << ", " << totals.failedInputs << (totals.failedInputs == 1 ? " input" : " inputs")
+                    << " with problems";
+            if (totals.cancelled || Interrupted()) out << ", interrupted";
+            out << "\n";
+        }
+        if (Interrupted()) return kExitInterrupted;
+        return totals.failedInputs ? kExitFailed : kExitOk;
     }
 
 private:
-    static BatchSummary ConvertInput(const fs::path& input, ConvertSession& session, Exporter& exporter,
-                                     CliExportUi& ui, std::ostream& err) {
+    static void ConvertInput(const fs::path& input, const ConvertArgs& a, Console& console, Totals& totals) {
         std::error_code ec;
         const auto status = fs::status(input, ec);
-        if (fs::is_directory(status)) return exporter.FolderRun(input);
-        BatchSummary failed;
+        if (fs::is_directory(status)) {
+            const FolderResult r = ConvertFolder(input, a.out, a.batch, console);
+            for (const auto& m : r.outcome.messages) console.Warn(Printable(m));
+            if (!r.outcome.Whole()) ++totals.failedInputs;
+            for (const auto& image : r.images) totals.Add(image);
+            totals.cancelled = totals.cancelled || r.cancelled;
+            return;
+        }
         if (!fs::exists(status)) {
-            Complain(err, "convert", Printable(input) + ": no such file or folder");
-            failed.errors.push_back(u"missing");
-            return failed;
+            console.Warn(Printable(input) + ": no such file or folder");
+            ++totals.failedInputs;
+            return;
         }
         if (HasExtension(input, ".img")) {
-            const std::size_t logged = session.Page().memo_convLog.size();
-            session.FileListBox1Click(input);
-            BatchSummary s;
-            const auto& log = session.Page().memo_convLog;
-            for (std::size_t i = logged; i < log.size(); ++i) {
-                ui.Logged(log[i]);
-                s.errors.push_back(log[i]);
-            }
-            const BatchSummary run = exporter.WholeImageRun();
-            s.errors.insert(s.errors.end(), run.errors.begin(), run.errors.end());
-            s.documents = run.documents;
-            s.filesWritten = run.filesWritten;
-            s.cancelled = run.cancelled;
-            s.refused = run.refused;
-            ui.Message(Utf8ToU16(PathUtf8(input) + ": " + std::to_string(run.documents) + " documents into " +
-                                 PathUtf8(exporter.OutputFolderFor(input))));
-            return s;
+            totals.Add(ConvertImageFile(input, OutputFolderFor(input, a.out), a.batch, console));
+            return;
         }
-        const BatchSummary s = exporter.DocumentRun(input);
-        if (s.documents) {
-            const fs::path folder = exporter.outputRoot ? *exporter.outputRoot : input.parent_path();
-            ui.Message(Utf8ToU16(PathUtf8(input) + ": converted into " +
-                                 PathUtf8(folder.empty() ? fs::path(".") : folder)));
+        if (!HasExtension(input, ".wp1") && !FileExtension(input).empty()) {
+            console.Warn(Printable(input) + ": not a disk image (*.img), a document (*.wp1) nor a folder");
+            ++totals.failedInputs;
+            return;
         }
-        return s;
+        const fs::path folder = a.out ? *a.out : input.parent_path();
+        const DocumentResult d = ConvertDocumentFile(input, folder, a.batch, console);
+        if (!d.written.empty()) {
+            ++totals.documents;
+            totals.files += d.written.size();
+            console.Line(Printable(input) + ": converted into " + Printable(folder.empty() ? fs::path(".") : folder));
+        }
+        if (!d.outcome.Whole()) ++totals.failedInputs;
     }
 };
 

@@ -7,16 +7,22 @@
 
 #include "cli/CliUtil.h"
 #include "cli/Command.h"
-#include "convert/WP1convert.h"
+#include "base/FileIo.h"
 #include "base/wbasic.h"
-#include "export/ShowFile.h"
+#include "export/ExportName.h"
+#include "export/OutputFile.h"
+#include "image/DiskImage.h"
+#include "image/Document.h"
 
 namespace wp1::cli {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage = "usage: wp1conv extract IMAGE [--doc NAME]... [--out DIR] [--force]\n";
+constexpr const char* kUsage = "usage: wp1conv extract IMAGE [--doc NAME]... [-o DIR] [--force]\n";
+
+constexpr OptionSpec kSpecs[] = {
+    {"--doc", 'd', ValueKind::Required}, {"--out", 'o', ValueKind::Required}, {"--force", 'f', ValueKind::None}};
 
 struct ExtractArgs {
     fs::path image;
@@ -81,25 +87,19 @@ public:
 
     int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) override {
         ExtractArgs a;
-        std::vector<std::string> positional;
-        for (std::size_t i = 0; i < args.size(); ++i) {
-            const std::string& s = args[i];
-            if (s == "--doc" || s == "--out") {
-                if (i + 1 >= args.size()) return Usage(err, s + " needs a value");
-                if (s == "--doc")
-                    a.docs.push_back(Utf8ToU16(args[++i]));
-                else
-                    a.out = ArgPath(args[++i]);
-            } else if (s == "--force") {
-                a.force = true;
-            } else if (s.size() > 1 && s[0] == '-') {
-                return Usage(err, "unknown option " + s);
-            } else {
-                positional.push_back(s);
+        try {
+            const ParsedArgs parsed = ParseArgs(args, kSpecs);
+            for (const auto& o : parsed.options) {
+                if (o.name == "--doc") a.docs.push_back(Utf8ToU16(*o.value));
+                if (o.name == "--out") a.out = ArgPath(*o.value);
+                if (o.name == "--force") a.force = true;
             }
+            if (parsed.inputs.size() != 1)
+                throw UsageError(parsed.inputs.empty() ? "no image given" : "one image at a time");
+            a.image = ArgPath(parsed.inputs[0]);
+        } catch (const UsageError& e) {
+            return Usage(err, e.what());
         }
-        if (positional.size() != 1) return Usage(err, positional.empty() ? "no image given" : "one image at a time");
-        a.image = ArgPath(positional[0]);
         return Extract(a, out, err);
     }
 
@@ -117,33 +117,39 @@ private:
         };
         if (!HasExtension(a.image, ".img")) return fail(Printable(a.image) + ": not a disk image (the name must end in .img)");
 
-        const ConversionOptions options;
-        const OptionsHost host(options);
-        CliUi ui;
-        ConvertSession session(host, ui);
-        session.SetExtractionFolder(a.out);
-        session.FileListBox1Click(a.image);
-        if (!ui.errors.empty()) return fail(Printable(ui.errors.front()));
-
+        LoadedImage loaded = LoadDiskImage(a.image);
+        if (!loaded.image) return fail(Printable(Utf8ToU16(loaded.error)));
+        const DiskImage& image = *loaded.image;
         int status = kExitOk;
-        for (const auto& line : session.Page().memo_convLog) status = fail(Printable(line));
+        if (const DiskVerdict verdict = CheckDisk(image); !verdict.LooksLikeWp1()) {
+            status = fail(Label(a.image) + ": " + verdict.Text() + (a.force || verdict.empty ? "" : "; extract with --force"));
+            if (!a.force || verdict.empty) return status;
+        }
+        if (!image.DirectoryComplete()) status = fail(Label(a.image) + ": " + ShortDirectoryNote(image));
         std::vector<std::u16string> missing;
-        const auto& rows = session.Page().lb_image;
+        const auto rows = image.Rows();
         const std::vector<std::size_t> chosen = ChooseRows(rows, a.docs, missing);
         for (const auto& name : missing)
             status = fail(Printable(a.image) + ": no document named \"" + Printable(name) + "\"");
 
+        const fs::path folder = a.out ? *a.out : a.image.parent_path() / "wp1_temp";
+        if (const WriteResult w = MakeFolder(folder); !w.ok) return fail(Printable(Utf8ToU16(w.error)));
         std::set<fs::path> written;
         for (std::size_t row : chosen) {
-            const fs::path target = Distinct(session.ExtractionTarget(row), written);
-            const std::string label = Printable(a.image) + " [" + Printable(TrimBlanks(rows[row].text)) + "]: ";
-            if (a.out && !a.force && !written.contains(target) && fs::exists(target)) {
-                status = fail(label + Printable(target) + " exists; not overwritten (use --force)");
+            const ImageDocument doc = ReadImageDocument(image, *rows[row].slot);
+            const fs::path target = Distinct(folder / ExtractionFileName(a.image, doc.name), written);
+            const std::string label = Label(a.image, doc.name) + ": ";
+            for (const auto& m : ChainOutcome(doc.read, u"extracted").messages) status = fail(label + Printable(m));
+            const std::string_view bytes(reinterpret_cast<const char*>(doc.read.bytes.data()), doc.read.bytes.size());
+            // Files in the window's wp1_temp are replaced, as the window does;
+            // elsewhere only with --force.
+            const bool replace = !a.out || a.force;
+            const WriteResult w = replace ? ReplaceFile(target, bytes) : WriteNewFile(target, bytes);
+            if (!w.ok) {
+                status = fail(label + (PathExists(target) && !replace ? Printable(target) + " exists; not overwritten (use --force)"
+                                                                       : Printable(Utf8ToU16(w.error))));
                 continue;
             }
-            const ExtractReport r = session.ExtractRow(row, target);
-            for (const auto& note : ExtractionNotes(r)) status = fail(label + note);
-            if (!r.created) continue;
             written.insert(target);
             out << Printable(target) << "\n";
         }

@@ -1,28 +1,32 @@
 // wp1conv list: the document list of each disk image, as the Convert page
-// shows it, with slots, start blocks and chain lengths.
-#include <algorithm>
+// shows it, with slots, start blocks and chain lengths. Reads each image in
+// memory and writes nothing.
 #include <iomanip>
-#include <sstream>
 #include <ostream>
+#include <sstream>
 
+#include "base/FileIo.h"
+#include "base/wbasic.h"
 #include "cli/CliUtil.h"
 #include "cli/Command.h"
-#include "convert/WP1convert.h"
-#include "base/wbasic.h"
-#include "base/FileIo.h"
-#include "export/ShowFile.h"
+#include "image/DiskImage.h"
+#include "image/Document.h"
 
 namespace wp1::cli {
 namespace {
+
+constexpr const char* kUsage = "usage: wp1conv list [--json] [--force] IMAGE...\n";
+
+constexpr OptionSpec kSpecs[] = {{"--json", 0, ValueKind::None}, {"--force", 'f', ValueKind::None}};
 
 struct RowFacts {
     std::optional<std::uint16_t> startBlock;
     std::optional<std::size_t> blocks;
 };
 
-RowFacts FactsOf(const ConvertSession& session, const DocumentRow& row) {
+RowFacts FactsOf(const DiskImage& image, const DocumentRow& row) {
     if (!row.slot) return {};
-    return {session.Directory().Entry(*row.slot).startBlock, ChainWalk(session.Directory(), *row.slot).blocks.size()};
+    return {image.Directory().Entry(*row.slot).startBlock, ChainWalk(image.Directory(), *row.slot).blocks.size()};
 }
 
 template <class T>
@@ -30,12 +34,11 @@ std::string JsonNumber(const std::optional<T>& v) {
     return v ? std::to_string(*v) : "null";
 }
 
-void PrintJson(std::ostream& out, const std::filesystem::path& image, const ConvertSession& session,
-               const std::vector<std::u16string>& errors) {
-    out << "{\"image\": " << JsonString(Utf8ToU16(PathUtf8(image))) << ", \"rows\": [";
-    const auto& rows = session.Page().lb_image;
+void PrintJson(std::ostream& out, const std::filesystem::path& file, const DiskImage* image,
+               const std::vector<DocumentRow>& rows, const std::vector<std::u16string>& errors) {
+    out << "{\"image\": " << JsonString(Utf8ToU16(PathUtf8(file))) << ", \"rows\": [";
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const RowFacts f = FactsOf(session, rows[i]);
+        const RowFacts f = image ? FactsOf(*image, rows[i]) : RowFacts{};
         out << (i ? ", " : "") << "{\"row\": " << i << ", \"text\": " << JsonString(rows[i].text)
             << ", \"kind\": \"" << RowKindName(rows[i].kind) << "\", \"slot\": " << JsonNumber(rows[i].slot)
             << ", \"start_block\": " << JsonNumber(f.startBlock) << ", \"blocks\": " << JsonNumber(f.blocks) << "}";
@@ -43,19 +46,18 @@ void PrintJson(std::ostream& out, const std::filesystem::path& image, const Conv
     out << "]";
     if (!errors.empty()) {
         out << ", \"errors\": [";
-        for (std::size_t i = 0; i < errors.size(); ++i)
-            out << (i ? ", " : "") << JsonString(errors[i]);
+        for (std::size_t i = 0; i < errors.size(); ++i) out << (i ? ", " : "") << JsonString(errors[i]);
         out << "]";
     }
     out << "}\n";
 }
 
-void PrintTable(std::ostream& out, const std::filesystem::path& image, const ConvertSession& session) {
-    out << Printable(image) << "\n";
+void PrintTable(std::ostream& out, const std::filesystem::path& file, const DiskImage& image,
+                const std::vector<DocumentRow>& rows) {
+    out << Printable(file) << "\n";
     out << "   row  slot  start  blocks  name\n";
-    const auto& rows = session.Page().lb_image;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const RowFacts f = FactsOf(session, rows[i]);
+        const RowFacts f = FactsOf(image, rows[i]);
         const auto cell = [](auto v, int w) {
             std::ostringstream s;
             s << std::setw(w);
@@ -70,94 +72,94 @@ void PrintTable(std::ostream& out, const std::filesystem::path& image, const Con
     }
 }
 
-// Faults of the documents' chains: a chain that leads back into itself, or
-// blocks that lie past the end of the image.
-void ChainFaults(const std::filesystem::path& image, const ConvertSession& session,
-                 std::vector<std::u16string>& faults) {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(image, ec);
-    if (ec) return;
-    for (const auto& row : session.Page().lb_image) {
-        if (row.kind != RowKind::Document) continue;
-        const Chain chain = ChainWalk(session.Directory(), *row.slot);
-        const auto missing = std::count_if(chain.blocks.begin(), chain.blocks.end(), [&](std::uint16_t b) {
-            return (std::uintmax_t{b} - 1) * kBlockSize >= size;
-        });
-        const std::u16string name = Utf8ToU16(PathUtf8(image)) + u" [" + TrimBlanks(row.text) + u"]: ";
-        if (chain.cycle) faults.push_back(name + u"the block chain leads back into itself");
-        if (missing > 0)
-            faults.push_back(name + Utf8ToU16(std::to_string(missing)) + u" of " +
-                             Utf8ToU16(std::to_string(chain.blocks.size())) + u" blocks lie past the end of the image");
-    }
-}
-
 class ListCommand final : public Command {
 public:
     std::string_view Name() const override { return "list"; }
     std::string_view Summary() const override { return "list the documents of disk images"; }
     void Help(std::ostream& out) const override {
-        out << "usage: wp1conv list [--json] IMAGE...\n\n"
-               "Lists the directory of each disk image (*.img): one row per used slot, in slot\n"
+        out << kUsage
+            << "\nLists the directory of each disk image (*.img): one row per used slot, in slot\n"
                "order - documents by their eight-character name, and \"*sysfile\", \"*deleted\",\n"
                "\"*hidden\" for the other entries; \"*image error!\" when no slot is used.\n\n"
-               "  --json   one JSON object per image and line:\n"
-               "           {\"image\": PATH, \"rows\": [{\"row\": 0, \"text\": \"BRIEF   \", \"kind\": \"document\",\n"
-               "            \"slot\": 0, \"start_block\": 14, \"blocks\": 3}, ...]}\n"
-               "           kind is document, sysfile, deleted, hidden or error; an image that\n"
-               "           could not be read completely or whose chains are damaged also has\n"
-               "           \"errors\": [TEXT, ...].\n\n"
-               "Damage is reported on stderr: an image cut off inside its directory, a document\n"
-               "chain that leads back into itself or runs past the end of the image.\n"
-               "Exit status: 0 when every image was sound, 1 when one was damaged or unreadable\n"
-               "(the rows that could be read are still listed), 2 for usage errors.\n";
+               "  --json       one JSON object per image and line:\n"
+               "               {\"image\": PATH, \"rows\": [{\"row\": 0, \"text\": \"BRIEF   \", \"kind\": \"document\",\n"
+               "                \"slot\": 0, \"start_block\": 14, \"blocks\": 3}, ...]}\n"
+               "               kind is document, sysfile, deleted, hidden or error; an image that\n"
+               "               could not be read completely or whose chains are damaged also has\n"
+               "               \"errors\": [TEXT, ...].\n"
+               "  -f, --force  list an image that does not look like a WP-1 disk all the same\n\n"
+               "Damage is reported on stderr, naming the image and document: an image cut off\n"
+               "inside its directory, a chain that leads back into itself or runs past the end\n"
+               "of the image, directory entries that cannot be a WP-1 document's.\n"
+               "Exit status: 0 when every image was sound, 1 when one was damaged, unreadable\n"
+               "or not a WP-1 disk (the rows that could be read are still listed), 2 for usage\n"
+               "errors.\n";
     }
 
     int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) override {
-        bool json = false;
+        bool json = false, force = false;
         std::vector<std::filesystem::path> images;
-        for (const auto& a : args) {
-            if (a == "--json")
-                json = true;
-            else if (a.size() > 1 && a[0] == '-')
-                return Usage(err, "unknown option " + a);
-            else
-                images.push_back(ArgPath(a));
+        try {
+            const ParsedArgs parsed = ParseArgs(args, kSpecs);
+            for (const auto& o : parsed.options) {
+                if (o.name == "--json") json = true;
+                if (o.name == "--force") force = true;
+            }
+            for (const auto& in : parsed.inputs) images.push_back(ArgPath(in));
+            if (images.empty()) throw UsageError("no image given");
+        } catch (const UsageError& e) {
+            Complain(err, "list", e.what());
+            err << kUsage;
+            return kExitUsage;
         }
-        if (images.empty()) return Usage(err, "no image given");
-
         int status = kExitOk;
         for (const auto& image : images)
-            if (!ListOne(image, json, out, err)) status = kExitFailed;
+            if (!ListOne(image, json, force, out, err)) status = kExitFailed;
         return status;
     }
 
 private:
-    static int Usage(std::ostream& err, const std::string& message) {
-        Complain(err, "list", message);
-        err << "usage: wp1conv list [--json] IMAGE...\n";
-        return kExitUsage;
-    }
-
-    // Lists one image; false when it could not be read completely.
-    static bool ListOne(const std::filesystem::path& image, bool json, std::ostream& out, std::ostream& err) {
-        const ConversionOptions options;
-        const OptionsHost host(options);
-        CliUi ui;
-        ConvertSession session(host, ui);
+    // Lists one image; false when it was not read whole.
+    static bool ListOne(const std::filesystem::path& file, bool json, bool force, std::ostream& out,
+                        std::ostream& err) {
         std::vector<std::u16string> errors;
-        if (!HasExtension(image, ".img")) {
-            errors.push_back(Utf8ToU16(PathUtf8(image)) + u": not a disk image (the name must end in .img)");
+        const auto fail = [&](std::u16string text) { errors.push_back(std::move(text)); };
+        const std::u16string name = Utf8ToU16(PathUtf8(file));
+        std::optional<DiskImage> image;
+        std::vector<DocumentRow> rows;
+        bool shown = true;
+        if (!HasExtension(file, ".img")) {
+            fail(name + u": not a disk image (the name must end in .img)");
+            shown = false;
+        } else if (LoadedImage loaded = LoadDiskImage(file); !loaded.image) {
+            fail(Utf8ToU16(loaded.error));
+            shown = false;
         } else {
-            session.FileListBox1Click(image);
-            errors = ui.errors;
-            const auto& log = session.Page().memo_convLog;
-            errors.insert(errors.end(), log.begin(), log.end());
-            if (ui.errors.empty()) ChainFaults(image, session, errors);
+            image = std::move(loaded.image);
+            const DiskVerdict verdict = CheckDisk(*image);
+            if (!verdict.LooksLikeWp1()) {
+                fail(name + u": " + Utf8ToU16(verdict.Text()) + (verdict.empty || force ? u"" : u"; list it with --force"));
+                shown = force && !verdict.empty;
+            } else {
+                for (const std::size_t slot : verdict.invalidSlots)
+                    fail(name + u" [" + TrimBlanks(image->EntryName(slot)) + u"]: the directory entry in slot " +
+                         Utf8ToU16(std::to_string(slot)) + u" cannot be a WP-1 document's (garbage)");
+            }
+            if (!image->DirectoryComplete()) fail(name + u": " + Utf8ToU16(ShortDirectoryNote(*image)));
+            if (shown) {
+                rows = image->Rows();
+                for (const auto& row : rows) {
+                    if (row.kind != RowKind::Document) continue;
+                    const DocumentBytes read = image->ReadDocument(*row.slot);
+                    const Outcome chain = ChainOutcome(read, u"");
+                    for (const auto& m : chain.messages) fail(name + u" [" + TrimBlanks(row.text) + u"]: " + m);
+                }
+            }
         }
         if (json)
-            PrintJson(out, image, session, errors);
-        else if (session.Page().lb_image_visible && ui.errors.empty())
-            PrintTable(out, image, session);
+            PrintJson(out, file, image ? &*image : nullptr, rows, errors);
+        else if (shown)
+            PrintTable(out, file, *image, rows);
         for (const auto& e : errors) Complain(err, "list", Printable(e));
         return errors.empty();
     }

@@ -1,15 +1,18 @@
-// wp1conv show: shows a document the way the Convert page does - its layout
-// summary and, on request, the converted text - through the same show-file
-// flow as the window.
+// wp1conv show: a document the way the Convert page shows it - its layout
+// summary - or exactly the bytes a save would write. Reads in memory and
+// writes nothing but standard output.
 #include <filesystem>
 #include <ostream>
 
+#include "base/FileIo.h"
+#include "base/wbasic.h"
 #include "cli/CliUtil.h"
 #include "cli/Command.h"
 #include "cli/ConvOptions.h"
-#include "base/wbasic.h"
-#include "export/Exporter.h"
-#include "export/ShowFile.h"
+#include "export/Writers.h"
+#include "image/DiskImage.h"
+#include "image/Document.h"
+#include "view/ConvertedDocument.h"
 
 namespace wp1::cli {
 namespace {
@@ -17,31 +20,44 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    "usage: wp1conv show DOCUMENT [--body] [OPTIONS]\n"
-    "       wp1conv show IMAGE --doc NAME... [--body] [OPTIONS]\n";
+    "usage: wp1conv show DOCUMENT [--summary] [--body|--text|--rtf] [OPTIONS]\n"
+    "       wp1conv show IMAGE --doc NAME... [--summary] [--body|--text|--rtf] [OPTIONS]\n";
+
+constexpr OptionSpec kSpecs[] = {
+    {"--doc", 'd', ValueKind::Required},      {"--body", 0, ValueKind::None},
+    {"--text", 0, ValueKind::None},           {"--rtf", 0, ValueKind::None},
+    {"--summary", 0, ValueKind::None},        {"--encoding", 'e', ValueKind::Required},
+    {"--force", 'f', ValueKind::None},
+};
+
+enum class Print { Summary, Body, Text, Rtf };
 
 struct ShowArgs {
     fs::path input;
     std::vector<std::u16string> docs;
-    bool body = false;
-    bool text = false;  // print what a plain-text save would write
-    bool rtf = false;   // print what an RTF save would write
+    std::optional<Print> bytes;  // --body, --text or --rtf
+    bool summary = false;
+    bool force = false;
+    TextEncoding encoding = TextEncoding::Cp1252;
 };
 
 class ShowCommand final : public Command {
 public:
     std::string_view Name() const override { return "show"; }
-    std::string_view Summary() const override { return "show a document's layout and converted text"; }
+    std::string_view Summary() const override { return "show a document's layout or converted text"; }
     void Help(std::ostream& out) const override {
         out << kUsage
             << "\nShows a WP-1 document file (*.wp1 or a name without extension) or the named\n"
                "documents of a disk image (*.img): the page layout summary (paper, lines per\n"
-               "page, text area, characters per inch, pages, lines) and, with --body, the\n"
-               "RTF body the conversion makes of the document's text (UTF-8).\n\n"
-               "  --doc NAME  a document of the image, as listed by 'list' (repeatable)\n"
-               "  --body      also print the converted text\n"
-               "  --text      also print what saving as plain text writes (UTF-8 here)\n"
-               "  --rtf       also print what saving as RTF writes\n\n";
+               "page, text area, characters per inch, pages, lines), or exactly what one kind\n"
+               "of file would hold, so that the output can be redirected into that file.\n\n"
+               "  -d, --doc NAME       a document of the image, as listed by 'list' (repeatable)\n"
+               "  --text               print what saving as plain text writes\n"
+               "  --rtf                print what saving as RTF writes\n"
+               "  --body               print the RTF body the conversion makes (UTF-8)\n"
+               "  --summary            print the layout summary too (before the text)\n"
+               "  -e, --encoding ENC   text in cp1252 (default, as 'convert' writes it) or utf-8\n"
+               "  -f, --force          read an image that does not look like a WP-1 disk\n\n";
         ConvOptions::Help(out);
         out << "\nA damaged document is converted as far as it can be read; the damage is\n"
                "reported on stderr. Exit status: 0 when all was read whole, 1 when an input was\n"
@@ -51,34 +67,32 @@ public:
     int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) override {
         ShowArgs a;
         ConvOptions conv;
-        std::vector<std::string> positional;
         try {
-            for (std::size_t i = 0; i < args.size();) {
-                if (conv.Take(args, i)) continue;
-                const std::string& s = args[i];
-                if (s == "--doc") {
-                    if (i + 1 >= args.size()) throw UsageError("--doc needs a name");
-                    a.docs.push_back(Utf8ToU16(args[i + 1]));
-                    i += 2;
-                    continue;
+            std::vector<OptionSpec> specs(std::begin(kSpecs), std::end(kSpecs));
+            specs.insert(specs.end(), ConvOptions::Specs().begin(), ConvOptions::Specs().end());
+            const ParsedArgs parsed = ParseArgs(args, specs);
+            for (const auto& o : parsed.options) {
+                if (conv.Take(o)) continue;
+                if (o.name == "--doc") a.docs.push_back(Utf8ToU16(*o.value));
+                if (o.name == "--summary") a.summary = true;
+                if (o.name == "--force") a.force = true;
+                if (o.name == "--encoding") a.encoding = ParseEncoding(*o.value);
+                const std::optional<Print> kind = o.name == "--body"   ? std::optional(Print::Body)
+                                                  : o.name == "--text" ? std::optional(Print::Text)
+                                                  : o.name == "--rtf"  ? std::optional(Print::Rtf)
+                                                                       : std::nullopt;
+                if (kind) {
+                    if (a.bytes && *a.bytes != *kind) throw UsageError("give one of --body, --text and --rtf");
+                    a.bytes = kind;
                 }
-                if (s == "--body")
-                    a.body = true;
-                else if (s == "--text")
-                    a.text = true;
-                else if (s == "--rtf")
-                    a.rtf = true;
-                else if (s.size() > 1 && s[0] == '-')
-                    throw UsageError("unknown option " + s);
-                else
-                    positional.push_back(s);
-                ++i;
             }
-            if (positional.size() != 1)
-                throw UsageError(positional.empty() ? "no document or image given" : "one input at a time");
-            a.input = ArgPath(positional[0]);
-            if (HasExtension(a.input, ".img") && a.docs.empty()) throw UsageError("an image needs --doc NAME");
-            if (!HasExtension(a.input, ".img") && !a.docs.empty()) throw UsageError("--doc is for images only");
+            if (parsed.inputs.size() != 1)
+                throw UsageError(parsed.inputs.empty() ? "no document or image given" : "one input at a time");
+            a.input = ArgPath(parsed.inputs[0]);
+            const bool image = HasExtension(a.input, ".img");
+            if (image && a.docs.empty()) throw UsageError("an image needs --doc NAME");
+            if (!image && !a.docs.empty()) throw UsageError("--doc is for images only");
+            if (a.bytes && a.docs.size() > 1) throw UsageError("--body, --text and --rtf print one document");
             conv.Load();
         } catch (const UsageError& e) {
             Complain(err, "show", e.what());
@@ -90,10 +104,6 @@ public:
 
 private:
     static int Show(const ShowArgs& a, const ConvOptions& conv, std::ostream& out, std::ostream& err) {
-        const OptionsHost host(conv.Conversion());
-        CliUi ui;
-        ConvertSession session(host, ui);
-        session.Screen().fonts = conv.Fonts();
         int status = kExitOk;
         const auto fail = [&](const std::string& message) {
             Complain(err, "show", message);
@@ -101,45 +111,63 @@ private:
         };
 
         if (!HasExtension(a.input, ".img")) {
-            const ShowReport r = session.FileListBox1Click(a.input);
-            if (r.outcome == ShowOutcome::NotRun)
+            if (!HasExtension(a.input, ".wp1") && !FileExtension(a.input).empty()) {
                 fail(Printable(a.input) + ": not a WP-1 document (*.wp1 or no extension) nor a disk image (*.img)");
-            else
-                Report(session, ui, r, Printable(a.input), a, out, fail);
+                return status;
+            }
+            LoadedDocument loaded = LoadDocumentFile(a.input);
+            if (!loaded.document) {
+                fail(Printable(Utf8ToU16(loaded.error)));
+                return status;
+            }
+            const Outcome damage = DocumentDamage(*loaded.document);
+            for (const auto& m : damage.messages) fail(Label(a.input) + ": " + Printable(m));
+            Print1(ConvertForScreen(std::move(*loaded.document), conv.Conversion(), conv.Fonts()), Label(a.input),
+                   a, out);
             return status;
         }
 
-        session.FileListBox1Click(a.input);
-        for (const auto& e : ui.errors) fail(Printable(e));
-        if (!ui.errors.empty()) return status;
-        for (const auto& line : session.Page().memo_convLog) fail(Printable(line));
-        const auto& rows = session.Page().lb_image;
+        LoadedImage loaded = LoadDiskImage(a.input);
+        if (!loaded.image) {
+            fail(Printable(Utf8ToU16(loaded.error)));
+            return status;
+        }
+        const DiskImage& image = *loaded.image;
+        if (const DiskVerdict verdict = CheckDisk(image); !verdict.LooksLikeWp1()) {
+            fail(Label(a.input) + ": " + verdict.Text() + (a.force || verdict.empty ? "" : "; read it with --force"));
+            if (!a.force || verdict.empty) return status;
+        }
+        if (!image.DirectoryComplete()) fail(Label(a.input) + ": " + ShortDirectoryNote(image));
+        const auto rows = image.Rows();
         for (const auto& name : a.docs) {
             bool found = false;
-            for (std::size_t i = 0; i < rows.size(); ++i) {
-                if (rows[i].kind != RowKind::Document || TrimBlanks(rows[i].text) != TrimBlanks(name)) continue;
+            for (const auto& row : rows) {
+                if (row.kind != RowKind::Document || TrimBlanks(row.text) != TrimBlanks(name)) continue;
                 found = true;
-                ui.Reset();
-                const ShowReport r = session.lb_imageClick(static_cast<int>(i));
-                Report(session, ui, r, Printable(a.input) + " [" + Printable(TrimBlanks(rows[i].text)) + "]",
-                       a, out, fail);
+                ImageDocument doc = ReadImageDocument(image, *row.slot);
+                const std::string label = Label(a.input, doc.name);
+                for (const auto& m : doc.outcome.messages) fail(label + ": " + Printable(m));
+                if (doc.read.bytes.empty()) {
+                    fail(label + ": no block of the document lies inside the image; nothing to show");
+                    continue;
+                }
+                Print1(ConvertForScreen(std::move(doc.document), conv.Conversion(), conv.Fonts()), label, a, out);
             }
-            if (!found) fail(Printable(a.input) + ": no document named \"" + Printable(name) + "\"");
+            if (!found) fail(Label(a.input) + ": no document named \"" + Printable(name) + "\"");
         }
         return status;
     }
 
-    template <class Fail>
-    static void Report(const ConvertSession& session, const CliUi& ui, const ShowReport& r, const std::string& label,
-                       const ShowArgs& a, std::ostream& out, Fail& fail) {
-        for (const auto& m : ui.messages) fail(label + ": " + Printable(m));
-        for (const auto& e : ui.errors) fail(Printable(e));
-        for (const auto& note : DamageNotes(r)) fail(label + ": " + note);
-        if (r.outcome != ShowOutcome::Shown) return;
-        out << "== " << label << "\n" << Lines(session.Page().layout.lb_Layout) << "\n";
-        if (a.body) out << "\n" << U16ToUtf8(session.Shown().screen) << "\n";
-        if (a.text) out << "\n" << ShownBytes(session, true, false, TextEncoding::Utf8);
-        if (a.rtf) out << "\n" << ShownBytes(session, false, false);
+    static void Print1(const ConvertedDocument& doc, const std::string& label, const ShowArgs& a, std::ostream& out) {
+        if (!a.bytes || a.summary) out << "== " << label << "\n" << Lines(doc.layout.text) << "\n";
+        if (!a.bytes) return;
+        if (a.summary) out << "\n";
+        switch (*a.bytes) {
+        case Print::Body: out << U16ToUtf8(doc.conversion.text) << "\n"; break;
+        case Print::Text: out << FindWriter("txt")->write(doc, {a.encoding}); break;
+        case Print::Rtf: out << FindWriter("rtf")->write(doc, {a.encoding}); break;
+        case Print::Summary: break;
+        }
     }
 };
 

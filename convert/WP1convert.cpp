@@ -268,9 +268,9 @@ void WP1convert::EndSteps(Call& call) {
         call.out += u'}';
         StopItalicOpen = false;
     }
-    re_left_width = State.Cpi * 8 + 1;
+    lineKindWidth = State.Cpi * 8 + 1;
     const std::u16string keyboard = PadStr(u"", 'I', State.Keyboard, 0);
-    lb_Status2 = FormatStatus(lb_Status2_hint, State.Cpi, State.LineSpacing, keyboard);
+    statusLine = FormatStatus(kStatusLineHint, State.Cpi, State.LineSpacing, keyboard);
 }
 
 // The control codes of table 1.
@@ -479,7 +479,7 @@ std::u16string WP1convert::OverprintLookup(std::uint8_t a, std::uint8_t b) {
 // 0xFF: skips the damaged text up to the next line end (0x02 or 0x0B followed
 // by 0x0F) or the end of the input, writes a red notice and lists the run.
 void WP1convert::CorruptRun(Call& call) {
-    const std::uint16_t n = static_cast<std::uint16_t>(memo_skips.Skipcount() + 1u);
+    const std::uint16_t n = static_cast<std::uint16_t>(skips.Skipcount() + 1u);
     call.out += kCorruptNotice;
     AppendDecimal(call.out, n);
     call.out += u" skipped ";
@@ -506,12 +506,12 @@ void WP1convert::CorruptRun(Call& call) {
     }
     call.out += ChooseStr(call.end, u" until end of document]", Decimal(static_cast<long long>(count)) + u" chars]");
     call.out += kCorruptNoticeEnd;
-    memo_skips.SkipMemo(n, skipped);
+    skips.SkipMemo(n, skipped);
 }
 
 void WP1convert::GutterLine(Call& call, std::u16string_view marker) {
     if (marker == u"f") {
-        if (!re_left.empty()) re_left.back() += u'F';
+        if (!lineKinds.empty()) lineKinds.back() += u'F';
         return;
     }
     if (marker.empty()) marker = u"~";
@@ -520,8 +520,8 @@ void WP1convert::GutterLine(Call& call, std::u16string_view marker) {
         marker = u"------";
     }
     const std::u16string_view number = TwoDigits(call.gutter);
-    re_linle.emplace_back(call.gutter % 5 == 0 ? number : std::u16string_view(u":"));
-    std::u16string& line = re_left.emplace_back(number);
+    lineNumbers.emplace_back(call.gutter % 5 == 0 ? number : std::u16string_view(u":"));
+    std::u16string& line = lineKinds.emplace_back(number);
     line += u' ';
     line += marker;
     ++call.gutter;

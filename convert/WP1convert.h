@@ -63,6 +63,12 @@ private:
     const ConversionOptions& o_;
 };
 
+// The options a host answers now, as a value.
+inline ConversionOptions OptionsOf(const ConverterHost& host) {
+    return {host.ShowBlanks(), host.BlankMark(), host.ShowSpaces(), host.SpaceMark(), host.StopItalic(),
+            host.OwnDefinitions()};
+}
+
 // Values that outlive one conversion call; zero when the program starts.
 struct ConverterState {
     std::uint8_t Keyboard = 0;       // 1, 2 or 3 once codes 0x06-0x08 were met
@@ -146,16 +152,16 @@ public:
 
     // Side results shown by the screen. The caller empties the gutters before a
     // document is converted (ClearGutters); every call appends to them.
-    std::vector<std::u16string> re_left;   // line kinds: "%.2d %s"
-    std::vector<std::u16string> re_linle;  // line numbers every fifth line, ":" otherwise
-    int re_left_width = 81;                // pixels: Cpi * 8 + 1
-    static constexpr const char16_t* lb_Status2_hint = u"  TLG.:%2d   Z.ABSTAND:%1.1f   KB:%s";
-    std::u16string lb_Status2 = u"  TLG.:10   Z.ABSTAND:1.0   KB:I";
-    SkipList memo_skips;
+    std::vector<std::u16string> lineKinds;   // line kinds: "%.2d %s"
+    std::vector<std::u16string> lineNumbers;  // line numbers every fifth line, ":" otherwise
+    int lineKindWidth = 81;                // pixels: Cpi * 8 + 1
+    static constexpr const char16_t* kStatusLineHint = u"  TLG.:%2d   Z.ABSTAND:%1.1f   KB:%s";
+    std::u16string statusLine = u"  TLG.:10   Z.ABSTAND:1.0   KB:I";
+    SkipList skips;
 
     void ClearGutters() {
-        re_left.clear();
-        re_linle.clear();
+        lineKinds.clear();
+        lineNumbers.clear();
     }
 
 private:

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/Cp1252.h"
+#include "base/FileIo.h"
+#include "base/PathText.h"
 #include "base/wbasic.h"
 
 namespace wp1 {
@@ -14,11 +16,6 @@ constexpr std::u16string_view kToApostrophe = u"\u00B4`\"";  // acute accent, gr
 
 bool IsControl(char16_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F); }
 
-bool Exists(const std::filesystem::path& p) {
-    std::error_code ec;
-    // A dangling link counts too: writing there would follow it.
-    return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
-}
 
 }  // namespace
 
@@ -59,9 +56,45 @@ std::optional<std::filesystem::path> ExportName(const std::filesystem::path& fol
     const std::u16string clean = CleanName(entry);
     for (unsigned n = number; n <= kMaxExportNumber; ++n) {
         auto name = ExportFileName(folder, clean, text, asFloat, n);
-        if (!existenceTest || !Exists(name)) return name;
+        if (!existenceTest || !PathExists(name)) return name;
     }
     return std::nullopt;
+}
+
+std::filesystem::path NumberedFileName(const std::filesystem::path& folder, std::u16string_view cleanName,
+                                       unsigned number, std::u16string_view ending) {
+    std::u16string file(cleanName);
+    if (number != 0) file += u"." + U16(std::to_string(number));
+    file += ending;
+    return folder / std::filesystem::path(file);
+}
+
+std::optional<unsigned> FreeDocumentNumber(const std::filesystem::path& folder, std::u16string_view cleanName,
+                                           const std::vector<std::u16string_view>& endings) {
+    for (unsigned n = 0; n <= kMaxExportNumber; ++n) {
+        const bool free = std::none_of(endings.begin(), endings.end(), [&](std::u16string_view ending) {
+            return PathExists(NumberedFileName(folder, cleanName, n, ending));
+        });
+        if (free) return n;
+    }
+    return std::nullopt;
+}
+
+std::u16string SafeDocumentName(std::u16string_view trimmedName) {
+    std::u16string name(trimmedName);
+    for (char16_t& c : name)
+        if (c == u'/' || c == u'\\' || c < 0x20 || c == 0x7F) c = u'_';
+    if (std::all_of(name.begin(), name.end(), [](char16_t c) { return c == u'.'; }))
+        name.assign(std::max<std::size_t>(name.size(), 1), u'_');
+    return name;
+}
+
+std::filesystem::path ExtractionFileName(const std::filesystem::path& image, std::u16string_view documentName) {
+    std::u16string imageName = TextOfPath(image.filename());
+    imageName.resize(imageName.size() >= 4 ? imageName.size() - 4 : 0);  // drop ".img"
+    std::u16string name = imageName + u"." + SafeDocumentName(documentName) + u".wp1";
+    ReplaceChars(CharSet{u'*', u'+', u';', u'<', u'>', u'?'}, u'_', name);
+    return std::filesystem::path(name);
 }
 
 }  // namespace wp1

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wp1 {
 
@@ -28,6 +29,16 @@ std::u16string CleanName(std::u16string_view entry);
 std::filesystem::path ExportFileName(const std::filesystem::path& folder, std::u16string_view cleanName, bool text,
                                      bool asFloat, unsigned number);
 
+// folder / name [.number] ending; number 0 gives no number.
+std::filesystem::path NumberedFileName(const std::filesystem::path& folder, std::u16string_view cleanName,
+                                       unsigned number, std::u16string_view ending);
+
+// The first number from 0 (no number) to 255 for which no file of the
+// document's endings exists in the folder, so that the files of one document
+// share one number. Nothing when every number is taken.
+std::optional<unsigned> FreeDocumentNumber(const std::filesystem::path& folder, std::u16string_view cleanName,
+                                           const std::vector<std::u16string_view>& endings);
+
 // The output name for a document list entry: the plain name, or when the
 // existence test is on and a file (or anything else) of that name exists, the
 // first free numbered name from `number` + 1 on. Nothing when every number up
@@ -35,5 +46,15 @@ std::filesystem::path ExportFileName(const std::filesystem::path& folder, std::u
 std::optional<std::filesystem::path> ExportName(const std::filesystem::path& folder, std::u16string_view entry,
                                                 bool text, bool asFloat, bool existenceTest = true,
                                                 unsigned number = 0);
+
+// The document name as it may appear in a file name: path separators, control
+// characters and DEL become '_', and a name that is empty or only dots becomes
+// underscores, so that it never reaches beyond its folder.
+std::u16string SafeDocumentName(std::u16string_view trimmedName);
+
+// File name of the extracted document: the image's name without its last four
+// characters, ".", the safe trimmed document name, ".wp1"; in it * + ; < > ?
+// become '_'.
+std::filesystem::path ExtractionFileName(const std::filesystem::path& image, std::u16string_view documentName);
 
 }  // namespace wp1

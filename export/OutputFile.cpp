@@ -1,5 +1,9 @@
 #include "export/OutputFile.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -34,10 +38,6 @@ Reason WriteExclusive(const std::filesystem::path& file, std::string_view bytes)
     return writeError != 0 ? OsMessage(writeError) : Reason("could not be written");
 }
 
-bool Exists(const std::filesystem::path& p) {
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
-}
 
 WriteResult Result(const std::filesystem::path& p, const Reason& why) {
     if (why.empty()) return {};
@@ -55,7 +55,7 @@ WriteResult ReplaceFile(const std::filesystem::path& file, std::string_view byte
     for (int i = 0; i < kTries; ++i) {
         std::filesystem::path temp = file;
         temp += ".part" + std::to_string(i);
-        if (Exists(temp)) continue;
+        if (PathExists(temp)) continue;
         if (const Reason why = WriteExclusive(temp, bytes); !why.empty()) return Result(file, why);
         std::error_code ec;
         std::filesystem::rename(temp, file, ec);
@@ -73,6 +73,23 @@ WriteResult MakeFolder(const std::filesystem::path& folder) {
     if (ec) return Result(folder, ec.message());
     if (!std::filesystem::is_directory(folder, ec)) return Result(folder, "exists and is not a folder");
     return {};
+}
+
+std::error_code RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    const int error = errno;
+    if (error != EINVAL && error != ENOSYS) return {error, std::generic_category()};
+    // A file system without the no-replace rename: test, then rename. Another
+    // program could take the name in between; nothing of ours does.
+    if (PathExists(to)) return std::make_error_code(std::errc::file_exists);
+    std::error_code ec;
+    std::filesystem::rename(from, to, ec);
+    return ec;
+}
+
+void RemoveTree(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace wp1

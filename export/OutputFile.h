@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <string_view>
 
 namespace wp1 {
@@ -23,5 +24,12 @@ WriteResult ReplaceFile(const std::filesystem::path& file, std::string_view byte
 
 // Creates the folder with all missing parents; fine when it exists as a folder.
 WriteResult MakeFolder(const std::filesystem::path& folder);
+
+// Gives a file or folder a new name, never replacing anything of that name:
+// fails with std::errc::file_exists when the name is taken.
+std::error_code RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// A folder's whole tree removed; errors are ignored.
+void RemoveTree(const std::filesystem::path& folder);
 
 }  // namespace wp1

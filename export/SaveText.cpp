@@ -18,27 +18,11 @@ bool AnyOfLastFiveIsBrace(std::u16string_view line) {
 
 }  // namespace
 
-bool SavesFloat(const SaveRequest& r) {
-    if (r.Rtf()) {
-        return (r.UserStarted() && r.types.chk_toRF) || (r.saveMode == kModeFloat && r.sender == SaveSender::None) ||
-               (r.saveMode == kModeFloat && r.sender == SaveSender::Button4);
-    }
-    const bool plain = r.saveMode == kModeAsShown && (r.UserStarted() || r.types.chk_toT);
-    return !plain;
-}
-
 std::filesystem::path ReplaceEnding(const std::filesystem::path& name, std::u16string_view ending) {
     std::u16string file = name.filename().u16string();
     file.resize(file.size() > kEndingCut ? file.size() - kEndingCut : 0);
     file += ending;
     return name.parent_path() / std::filesystem::path(file);
-}
-
-std::filesystem::path SaveTarget(const SaveRequest& r) {
-    if (!r.UserStarted()) return r.fileName;
-    const bool asFloat = SavesFloat(r);
-    if (r.Rtf()) return asFloat ? ReplaceEnding(r.fileName, u".F.rtf") : r.fileName;
-    return ReplaceEnding(r.fileName, asFloat ? u".F.txt" : u".txt");
 }
 
 std::u16string ExpandPageNumber(std::u16string_view line) {
@@ -88,18 +72,6 @@ LineList TextSaveLines(const ScreenModel& screen, bool asFloat) {
 std::string EncodeLines(const LineList& lines, TextEncoding encoding) {
     const std::u16string text = JoinLines(lines);
     return encoding == TextEncoding::Utf8 ? U16ToUtf8(text) : EncodeCp1252(text, '?');
-}
-
-std::string SaveBytes(const SaveRequest& r, const ScreenModel& screen) {
-    const bool asFloat = SavesFloat(r);
-    if (!r.Rtf()) return EncodeLines(TextSaveLines(screen, asFloat), r.encoding);
-    LineList lines = RtfSaveLines(screen, r.headerGroup, r.footerGroup);
-    if (asFloat) {
-        // The prolog and the header group stay out of the per-line steps.
-        const std::size_t untouched = std::min<std::size_t>(lines.size(), r.headerGroup ? 2 : 1);
-        FloatRtf(lines, untouched);
-    }
-    return EncodeLines(lines, TextEncoding::Cp1252);
 }
 
 bool FieldHasContent(std::span<const std::uint8_t> field) {

@@ -76,10 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wp1::OptionsHost host(options);
     wp1::WP1convert converter(host);
     converter.ConvertText(stream, stream.size() - 1);
-    const std::size_t entries = converter.memo_skips.Lines().size();
+    const std::size_t entries = converter.skips.Lines().size();
     converter.ConvertText(stream, stream.size() - 1);
-    Check(converter.memo_skips.Lines().size() == entries);
-    Check(converter.re_left.size() == converter.re_linle.size());
+    Check(converter.skips.Lines().size() == entries);
+    Check(converter.lineKinds.size() == converter.lineNumbers.size());
 
     FillAgainstReference(stream);
     return 0;

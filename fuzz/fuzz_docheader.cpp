@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)(converter.ConvertText(header.HeaderPrefix()) + converter.ConvertText(header.HeaderText()));
     (void)(converter.ConvertText(header.FooterPrefix()) + converter.ConvertText(header.FooterText()));
     (void)converter.ConvertText(buffer);
-    const auto summary = wp1::MakeLayoutSummary(header, converter.re_left.size(), wp1::WidthToCpi(header.WidthCode()));
+    const auto summary = wp1::MakeLayoutSummary(header, converter.lineKinds.size(), wp1::WidthToCpi(header.WidthCode()));
     if (summary.linesPerPage > 255) std::abort();
     return 0;
 }

@@ -81,22 +81,83 @@ Chain ChainWalk(const TDirectory& dir, std::size_t slot) {
     return chain;
 }
 
-DirectoryRead ReadDirectory(const std::filesystem::path& image, TDirectory& dir) {
-    DirectoryRead result;
-    const FileRead read = ReadFilePrefix(image, kDirectorySize);
-    result.opened = read.opened;
-    if (!read.opened) {
-        result.error = read.message;
-        return result;
+DiskImage::DiskImage(std::vector<std::uint8_t> bytes, const DiskGeometry& geometry)
+    : geometry_(geometry), bytes_(std::move(bytes)) {
+    const std::size_t n = std::min({bytes_.size(), geometry_.directorySize, directory_.bytes.size()});
+    std::copy_n(bytes_.begin(), n, directory_.bytes.begin());
+}
+
+std::u16string DiskImage::EntryName(std::size_t slot) const {
+    if (slot >= geometry_.slotCount) return {};
+    const TDirEntry e = directory_.Entry(slot);
+    const std::string_view raw(reinterpret_cast<const char*>(e.name.data()), e.name.size());
+    return DecodeCp1252(raw);
+}
+
+DocumentBytes DiskImage::ReadDocument(std::size_t slot) const {
+    DocumentBytes doc;
+    const Chain chain = ChainWalk(directory_, slot);
+    doc.blocks = chain.blocks;
+    doc.damage.cycle = chain.cycle;
+    doc.bytes.reserve(chain.blocks.size() * geometry_.blockSize);
+    for (const std::uint16_t n : chain.blocks) {
+        const std::uint64_t at = geometry_.BlockOffset(n);
+        if (at >= bytes_.size()) {
+            doc.damage.missingBlocks.push_back(n);
+            continue;
+        }
+        const std::size_t from = static_cast<std::size_t>(at);
+        const std::size_t got = std::min(geometry_.blockSize, bytes_.size() - from);
+        if (got < geometry_.blockSize) doc.damage.partialBlock = n;
+        doc.bytes.insert(doc.bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(from),
+                         bytes_.begin() + static_cast<std::ptrdiff_t>(from + got));
     }
-    std::copy(read.bytes.begin(), read.bytes.end(), dir.bytes.begin());
-    result.bytesRead = read.bytes.size();
-    if (!read.message.empty())
-        result.error = read.message;
-    else if (result.bytesRead < kDirectorySize)
-        result.error = "The file ends after " + std::to_string(result.bytesRead) + " of " +
-                       std::to_string(kDirectorySize) + " directory bytes";
-    return result;
+    return doc;
+}
+
+LoadedImage LoadDiskImage(const std::filesystem::path& file) {
+    LoadedImage loaded;
+    FileRead read = ReadWholeFile(file);
+    if (!read.opened || !read.message.empty()) {
+        loaded.error = PathMessage(file, read.message);
+        return loaded;
+    }
+    loaded.image.emplace(std::move(read.bytes));
+    return loaded;
+}
+
+std::string DiskVerdict::Text() const {
+    if (empty) return "the image is empty";
+    if (LooksLikeWp1()) return {};
+    return "does not look like a WP-1 disk image (" + std::to_string(invalidSlots.size()) + " of " +
+           std::to_string(entries) + " entries invalid)";
+}
+
+DiskVerdict CheckDisk(const DiskImage& image) {
+    DiskVerdict v;
+    v.empty = image.Bytes().empty();
+    constexpr std::uint16_t kFirstDataBlock = kDirectorySize / kBlockSize + 1;  // 14
+    const TDirectory& dir = image.Directory();
+    for (std::size_t slot = 0; slot < image.Geometry().listedSlotCount; ++slot) {
+        const TDirEntry e = dir.Entry(slot);
+        if (e.Status() == kStatusEnd) break;
+        if (e.Status() == kStatusEmpty || e.Status() == kStatusSystem || e.Status() == kStatusDeleted) continue;
+        ++v.entries;
+        // Control bytes, DEL and the five bytes Windows-1252 leaves undefined
+        // never stand in a name typed on the machine.
+        const bool printable = std::all_of(e.name.begin(), e.name.end(), [](std::uint8_t b) {
+            return b >= 0x20 && b != 0x7F && b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D;
+        });
+        const bool startOk = e.startBlock >= kFirstDataBlock && e.startBlock < image.Geometry().blocks;
+        if (!printable || e.hidden > 1 || !startOk) v.invalidSlots.push_back(slot);
+    }
+    return v;
+}
+
+std::string ShortDirectoryNote(const DiskImage& image) {
+    if (image.DirectoryComplete()) return {};
+    return "The file ends after " + std::to_string(image.DirectoryBytes()) + " of " +
+           std::to_string(image.Geometry().directorySize) + " directory bytes";
 }
 
 std::string FileExtension(const std::filesystem::path& file) {

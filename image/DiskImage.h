@@ -3,6 +3,7 @@
 // chains each document's blocks.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -80,17 +81,100 @@ struct Chain {
 // (a sound chain visits no block twice), which is marked as a cycle.
 Chain ChainWalk(const TDirectory& dir, std::size_t slot);
 
-// Reading the directory of an image file.
-struct DirectoryRead {
-    bool opened = false;       // false: the image could not be opened, dir unchanged
-    std::size_t bytesRead = 0; // replaced the start of the directory
-    std::string error;         // system text when fewer than 3328 bytes were read
-    bool Complete() const { return opened && bytesRead == kDirectorySize; }
+// The layout of an image: how big its blocks are, how many of them a chain
+// can name, and where the directory lies. One value per kind of image.
+struct DiskGeometry {
+    std::size_t blockSize = kBlockSize;
+    std::uint16_t blocks = kChainLimit;          // blocks 1 .. blocks-1 can be chained
+    std::size_t directorySize = kDirectorySize;  // at the image's start
+    std::size_t slotCount = kSlotCount;
+    std::size_t listedSlotCount = kListedSlots;
+
+    // Byte offset of block n (counted from 1).
+    std::uint64_t BlockOffset(std::uint16_t n) const { return (std::uint64_t{n} - 1) * blockSize; }
 };
 
-// Reads the first 3328 bytes of the image into dir. The bytes that could be
-// read replace its start; the rest keeps its former content.
-DirectoryRead ReadDirectory(const std::filesystem::path& image, TDirectory& dir);
+// The images the flux reader writes of WP-1 disks.
+inline constexpr DiskGeometry kWp1Geometry{};
+
+// What went wrong while a document's chain of blocks was read.
+struct ChainDamage {
+    std::vector<std::uint16_t> missingBlocks;  // begin at or past the image's end: no bytes
+    std::optional<std::uint16_t> partialBlock; // the image ends inside this block: its bytes are kept
+    bool cycle = false;                        // the block map leads back into the chain
+
+    bool Any() const { return !missingBlocks.empty() || partialBlock || cycle; }
+};
+
+// A document's bytes as its chain of blocks gives them.
+struct DocumentBytes {
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint16_t> blocks;  // the chain as walked, missing blocks included
+    ChainDamage damage;
+};
+
+// A disk image held in memory. Every read is checked against the image's
+// size; a short image reads as if it went on with zero bytes, and what lies
+// past its end is reported, never invented.
+class DiskImage {
+public:
+    explicit DiskImage(std::vector<std::uint8_t> bytes, const DiskGeometry& geometry = kWp1Geometry);
+
+    const DiskGeometry& Geometry() const { return geometry_; }
+    std::span<const std::uint8_t> Bytes() const { return bytes_; }
+
+    // The directory record: the image's first bytes, zero where it is shorter.
+    const TDirectory& Directory() const { return directory_; }
+    // How many directory bytes the image holds (the record's size when whole).
+    std::size_t DirectoryBytes() const { return std::min(bytes_.size(), geometry_.directorySize); }
+    bool DirectoryComplete() const { return DirectoryBytes() == geometry_.directorySize; }
+
+    // The rows of the document list (see ListDirectory).
+    std::vector<DocumentRow> Rows() const { return ListDirectory(directory_); }
+
+    // The name of a slot's entry as listed ("" for a slot out of range).
+    std::u16string EntryName(std::size_t slot) const;
+
+    // Walks the slot's chain and copies its blocks: missing blocks give no
+    // bytes (their links are followed all the same), a partial last block
+    // gives the bytes the image has.
+    DocumentBytes ReadDocument(std::size_t slot) const;
+
+private:
+    DiskGeometry geometry_;
+    std::vector<std::uint8_t> bytes_;
+    TDirectory directory_;
+};
+
+// Whether an image looks like a WP-1 disk, from its directory alone: every
+// entry that lists a document (documents and hidden ones) is checked for a
+// name of printable characters, a hidden flag of 0 or 1 and a start block
+// after the directory and inside the block range. A damaged disk has a few
+// bad entries; bytes that never were a WP-1 disk have mostly bad ones.
+struct DiskVerdict {
+    std::size_t entries = 0;               // document entries checked
+    std::vector<std::size_t> invalidSlots; // entries that fail the check
+    bool empty = false;                    // the image has no bytes at all
+
+    // More than half of the entries fail (and there are some), or it is empty.
+    bool LooksLikeWp1() const { return !empty && invalidSlots.size() * 2 <= entries; }
+    // "does not look like a WP-1 disk image (N of M entries invalid)", or the
+    // empty image's note; "" when it looks like one.
+    std::string Text() const;
+};
+
+DiskVerdict CheckDisk(const DiskImage& image);
+
+// An image loaded from a file, or why it could not be.
+struct LoadedImage {
+    std::optional<DiskImage> image;
+    std::string error;  // "PATH: reason" when there is no image
+};
+
+LoadedImage LoadDiskImage(const std::filesystem::path& file);
+
+// "The file ends after N of 3328 directory bytes", or "" for a whole directory.
+std::string ShortDirectoryNote(const DiskImage& image);
 
 // The file name's extension with its dot, from the last dot on ("" when the
 // name has none).

@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "export/Exporter.h"
-#include "export/ShowFile.h"
+#include "export/Batch.h"
 #include "support/CliRun.h"
 #include "support/DocumentBuilder.h"
 #include "support/ImageBuilder.h"
@@ -79,24 +78,13 @@ TEST_F(CliConvert, WritesExactlyWhatTheCoreBatchWrites) {
     const fs::path image = Image("disk.img", {u"BRIEF", u"NOTIZ"});
     ASSERT_EQ(Run({"--to", "all", "--out", (dir.Path() / "cli").string(), image.string()}).status, 0);
 
-    class Quiet final : public ShowFileUi, public ExportUi {
-    public:
-        bool AskYesNo(const std::u16string&) override { return true; }
-        void Message(const std::u16string&) override {}
-        void Error(const std::u16string&) override {}
-    } ui;
-    ConversionOptions options;
-    OptionsHost host(options);
-    ConvertSession session(host, static_cast<ShowFileUi&>(ui));
-    session.SetExtractionFolder(dir.Path() / "core" / "wp1_temp");
-    Exporter exporter(session, static_cast<ExportUi&>(ui));
-    exporter.types.SetAllTypes(true);
-    exporter.outputRoot = dir.Path() / "core";
-    session.FileListBox1Click(image);
-    exporter.WholeImageRun();
+    BatchOptions options;
+    options.writers = AllTypesWriters();
+    BatchObserver quiet;
+    ConvertImageFile(image, dir.Path() / "core" / "disk", options, quiet);
 
     const auto files = Files(dir.Path() / "cli");
-    EXPECT_EQ(files.size(), 8u + 2u);  // four types of two documents, two extracted documents
+    EXPECT_EQ(files.size(), 8u);  // four types of two documents, nothing else
     EXPECT_EQ(files, Files(dir.Path() / "core"));
     for (const auto& f : files) EXPECT_EQ(test::ReadAll(dir.Path() / "cli" / f), test::ReadAll(dir.Path() / "core" / f)) << f;
 }
@@ -112,14 +100,15 @@ TEST_F(CliConvert, FolderDocumentAndAMissingInputWhichFailsAlone) {
                              (dir.Path() / "missing.img").string(), (dir.Path() / "LETTER.wp1").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("missing.img: no such file or folder"), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("We converted 2 images."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("one.img: 1 document converted into"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("3 documents converted, 3 files written, 1 input with problems"), std::string::npos) << r.out;
     EXPECT_TRUE(fs::exists(dir.Path() / "disks" / "TWO" / "A.F.txt"));
     EXPECT_EQ(test::ReadAll(dir.Path() / "LETTER.F.txt"), "Seite %1 von\r\nBrief Silbentrennung \xC3\xA4\r\n\r\n");
 
     const CliResult again = Run({"--to", "txt", (dir.Path() / "disks").string()});
     EXPECT_EQ(again.status, 0);
     EXPECT_NE(again.out.find("skipped"), std::string::npos);
-    EXPECT_NE(again.out.find("We converted 0 images."), std::string::npos);
+    EXPECT_NE(again.out.find("0 documents converted, 0 files written"), std::string::npos) << again.out;
     EXPECT_EQ(test::ReadAll(dir.Path() / "disks" / "one" / "A.F.txt"), test::ReadAll(dir.Path() / "disks" / "TWO" / "A.F.txt"));
 }
 
@@ -135,11 +124,12 @@ TEST_F(CliConvert, UsageErrors) {
     EXPECT_FALSE(fs::exists(dir.Path() / "disk"));
 }
 
-TEST_F(CliConvert, UnwritableOutputFailsWithThePath) {
+TEST_F(CliConvert, AnOutputFolderThatIsAFileIsRefusedUpFront) {
     const fs::path image = Image("disk.img", {u"A"});
     test::WriteAll(dir.Path() / "blocked", "a file");
-    const CliResult r = Run({"--out", (dir.Path() / "blocked").string(), image.string()});
-    EXPECT_EQ(r.status, 1);
+    const CliResult r = Run({"--out", (dir.Path() / "blocked").string(), image.string(), image.string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;  // the reason and the usage, once
     EXPECT_NE(r.err.find((dir.Path() / "blocked").string()), std::string::npos) << r.err;
 }
 

@@ -70,9 +70,14 @@ TEST_F(Wp1conv, NamesFromTheDiskAreEscaped) {
     ImageBuilder img(20);
     img.SetSlot(0, {'A', 0x01, '"', '\\', 0xE4, 0x1B, '[', '2'}, 0, 0);
     test::WriteFile(dir / "odd.img", img.Build());
-    const test::CliResult plain = Run({"list", (dir / "odd.img").string()});
+    // The one entry is garbage for a WP-1 disk: listed only when asked for.
+    const test::CliResult refused = Run({"list", (dir / "odd.img").string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("does not look like a WP-1 disk image (1 of 1 entries invalid)"), std::string::npos)
+        << refused.err;
+    const test::CliResult plain = Run({"list", "--force", (dir / "odd.img").string()});
     EXPECT_NE(plain.out.find("A\\x01\"\\\\\xC3\xA4\\x1B[2\n"), std::string::npos) << plain.out;
-    const test::CliResult json = Run({"list", "--json", (dir / "odd.img").string()});
+    const test::CliResult json = Run({"list", "--json", "--force", (dir / "odd.img").string()});
     EXPECT_NE(json.out.find("\"text\": \"A\\u0001\\\"\\\\\xC3\xA4\\u001B[2\""), std::string::npos) << json.out;
 }
 
@@ -136,7 +141,8 @@ TEST_F(Wp1conv, ExtractFromTheDamagedDiskKeepsWhatItCanAndFails) {
     EXPECT_EQ(fs::file_size(temp / "damaged.LOOP.wp1"), 3u * 256u);
     EXPECT_EQ(fs::file_size(temp / "damaged.LOST.wp1"), 256u + 240u);
     EXPECT_NE(r.err.find("[LOOP]: the block chain leads back into itself after 3 blocks"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("[LOST]: the chain names blocks past the end of the image (600"), std::string::npos);
+    EXPECT_NE(r.err.find("[LOST]: 4 of 6 blocks lie past the end of the image; extracted what is there"),
+              std::string::npos) << r.err;
 }
 
 TEST_F(Wp1conv, DocumentsOfTheSameNameDoNotOverwriteEachOther) {
@@ -187,7 +193,7 @@ TEST_F(Wp1conv, ShowOfDamagedDocumentsWarnsConvertsAndFails) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("== " + (dir / "damaged.img").string() + " [LOST]"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("[GOOD]"), std::string::npos);
-    EXPECT_NE(r.err.find("[LOST]: the image ends inside a block of the chain"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("[LOST]: the image ends inside block 22; its bytes were kept"), std::string::npos) << r.err;
 
     test::WriteFile(dir / "short.wp1", std::vector<std::uint8_t>(100, 0x41));
     const test::CliResult shortDoc = Run({"show", (dir / "short.wp1").string()});

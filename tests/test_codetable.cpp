@@ -303,7 +303,7 @@ TEST_F(CodeTableTest, CodeEdgeCases) {
     EXPECT_EQ(Convert({0x08, 0x83}), "\\cpg1253 {\\uc1\\u-56544}");
     EXPECT_TRUE(converter.State.AdvancedChars);
     EXPECT_EQ(Convert({'x', 0x1E}), "x\\par\\pard\\li0 ");
-    EXPECT_EQ(converter.re_left, std::vector<std::u16string>{u"01 ~"});
+    EXPECT_EQ(converter.lineKinds, std::vector<std::u16string>{u"01 ~"});
     EXPECT_EQ(Convert({0xFB, 0x32}), "\\super 2\\nosupersub ");
     EXPECT_EQ(Convert({0xFB, 0x00}), "\\super \\nosupersub ");
     EXPECT_EQ(Convert({0xFD, 0xD1}), "\\sub {\\uc1\\u-64591}\\nosupersub ");

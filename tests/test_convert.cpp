@@ -25,17 +25,17 @@ TEST_F(ConvertTest, EndMarkEndsTheConversion) {
 }
 
 TEST_F(ConvertTest, FirstByteZeroGivesEmptyResultWithoutEndSteps) {
-    converter.lb_Status2 = u"unchanged";
-    converter.re_left_width = 7;
-    converter.re_left.push_back(u"01 ~");
+    converter.statusLine = u"unchanged";
+    converter.lineKindWidth = 7;
+    converter.lineKinds.push_back(u"01 ~");
     EXPECT_EQ(Convert({0x00, 'a', 0x0F}), "");
-    EXPECT_EQ(converter.lb_Status2, u"unchanged");
-    EXPECT_EQ(converter.re_left_width, 7);
-    EXPECT_EQ(converter.re_left, std::vector<std::u16string>{u"01 ~"});
-    EXPECT_TRUE(converter.re_linle.empty());
+    EXPECT_EQ(converter.statusLine, u"unchanged");
+    EXPECT_EQ(converter.lineKindWidth, 7);
+    EXPECT_EQ(converter.lineKinds, std::vector<std::u16string>{u"01 ~"});
+    EXPECT_TRUE(converter.lineNumbers.empty());
     // Anywhere else 0x00 produces nothing and the conversion goes on.
     EXPECT_EQ(Convert({'a', 0x00, 'b'}), "ab");
-    EXPECT_NE(converter.lb_Status2, u"unchanged");
+    EXPECT_NE(converter.statusLine, u"unchanged");
 }
 
 TEST_F(ConvertTest, GutterNumbersLinesAndRestartsAtPageBreak) {
@@ -43,40 +43,40 @@ TEST_F(ConvertTest, GutterNumbersLinesAndRestartsAtPageBreak) {
     for (int i = 0; i < 5; ++i) s.LineStart();
     s.PageBreak().LineStart();
     Convert(s);
-    EXPECT_EQ(converter.re_left, (std::vector<std::u16string>{u"01 ~", u"02 ~", u"03 ~", u"04 ~", u"05 ~",
+    EXPECT_EQ(converter.lineKinds, (std::vector<std::u16string>{u"01 ~", u"02 ~", u"03 ~", u"04 ~", u"05 ~",
                                                                u"00 ------", u"01 ~"}));
-    EXPECT_EQ(converter.re_linle, (std::vector<std::u16string>{u":", u":", u":", u":", u"05", u"00", u":"}));
+    EXPECT_EQ(converter.lineNumbers, (std::vector<std::u16string>{u":", u":", u":", u":", u"05", u"00", u":"}));
 }
 
 TEST_F(ConvertTest, GutterLineKindsOfCentredRightAndIndentedLines) {
     StreamBuilder s;
     s.Centre().Text(u"a").Right().Text(u"b").Indent().SoftBreak();
     Convert(s);
-    EXPECT_EQ(converter.re_left, (std::vector<std::u16string>{u"01 z", u"02 R", u"03 ~", u"04 ~"}));
+    EXPECT_EQ(converter.lineKinds, (std::vector<std::u16string>{u"01 z", u"02 R", u"03 ~", u"04 ~"}));
 }
 
 TEST_F(ConvertTest, GutterCounterIsEightBitsWide) {
     StreamBuilder s;
     for (int i = 0; i < 257; ++i) s.LineStart();
     Convert(s);
-    ASSERT_EQ(converter.re_left.size(), 257u);
-    EXPECT_EQ(converter.re_left[99], u"100 ~");
-    EXPECT_EQ(converter.re_left[254], u"255 ~");
-    EXPECT_EQ(converter.re_left[255], u"00 ~");
-    EXPECT_EQ(converter.re_linle[255], u"00");
-    EXPECT_EQ(converter.re_left[256], u"01 ~");
+    ASSERT_EQ(converter.lineKinds.size(), 257u);
+    EXPECT_EQ(converter.lineKinds[99], u"100 ~");
+    EXPECT_EQ(converter.lineKinds[254], u"255 ~");
+    EXPECT_EQ(converter.lineKinds[255], u"00 ~");
+    EXPECT_EQ(converter.lineNumbers[255], u"00");
+    EXPECT_EQ(converter.lineKinds[256], u"01 ~");
 }
 
 TEST_F(ConvertTest, FormatRecordMarksTheLastGutterLine) {
     StreamBuilder s;
     s.LineStart().Format(10, 70, 24, 1, 0, {5, 20});
     Convert(s);
-    EXPECT_EQ(converter.re_left, std::vector<std::u16string>{u"01 ~F"});
-    EXPECT_EQ(converter.re_linle, std::vector<std::u16string>{u":"});
+    EXPECT_EQ(converter.lineKinds, std::vector<std::u16string>{u"01 ~F"});
+    EXPECT_EQ(converter.lineNumbers, std::vector<std::u16string>{u":"});
 
     converter.ClearGutters();
     Convert(StreamBuilder().Format(10, 70, 24, 1, 0).LineStart());
-    EXPECT_EQ(converter.re_left, std::vector<std::u16string>{u"01 ~"});  // nothing to mark on an empty gutter
+    EXPECT_EQ(converter.lineKinds, std::vector<std::u16string>{u"01 ~"});  // nothing to mark on an empty gutter
 }
 
 TEST_F(ConvertTest, FormatRecordExample) {
@@ -175,7 +175,7 @@ TEST_F(ConvertTest, NestedCallsShareTheItalicGroup) {
 
 TEST_F(ConvertTest, NestedCallsWriteTheGuttersWithTheirOwnCounter) {
     EXPECT_EQ(Convert({0x0F, 0x0F, 0xFB, 0x0F}), "\\pard \\pard \\super \\pard \\nosupersub ");
-    EXPECT_EQ(converter.re_left, (std::vector<std::u16string>{u"01 ~", u"02 ~", u"01 ~"}));
+    EXPECT_EQ(converter.lineKinds, (std::vector<std::u16string>{u"01 ~", u"02 ~", u"01 ~"}));
 }
 
 // Counts how often the conversion asks for each option.
@@ -205,26 +205,26 @@ TEST(ConvertOptions, AreAskedForAtEveryUse) {
 
 TEST_F(ConvertTest, StatusLine) {
     Convert({'a'});
-    EXPECT_EQ(converter.lb_Status2, u"  TLG.: 0   Z.ABSTAND:0.0   KB:");
-    EXPECT_EQ(converter.re_left_width, 1);
+    EXPECT_EQ(converter.statusLine, u"  TLG.: 0   Z.ABSTAND:0.0   KB:");
+    EXPECT_EQ(converter.lineKindWidth, 1);
     Convert({0x06, 0xF1, 0, 0, 0, 0, 16, 3, 0, 0xF2});
-    EXPECT_EQ(converter.lb_Status2, u"  TLG.:15   Z.ABSTAND:1.5   KB:I");
-    EXPECT_EQ(converter.re_left_width, 121);
+    EXPECT_EQ(converter.statusLine, u"  TLG.:15   Z.ABSTAND:1.5   KB:I");
+    EXPECT_EQ(converter.lineKindWidth, 121);
     Convert({0x08, 0xF1, 0, 0, 0, 0, 24, 2, 0, 0xF2});
-    EXPECT_EQ(converter.lb_Status2, u"  TLG.:10   Z.ABSTAND:2.0   KB:III");
-    EXPECT_EQ(converter.re_left_width, 81);
+    EXPECT_EQ(converter.statusLine, u"  TLG.:10   Z.ABSTAND:2.0   KB:III");
+    EXPECT_EQ(converter.lineKindWidth, 81);
     EXPECT_TRUE(converter.State.AdvancedChars);
     // The state outlives the call: no keyboard code keeps the last keyboard.
     Convert({0x07});
-    EXPECT_EQ(converter.lb_Status2, u"  TLG.:10   Z.ABSTAND:2.0   KB:II");
+    EXPECT_EQ(converter.statusLine, u"  TLG.:10   Z.ABSTAND:2.0   KB:II");
     Convert({'x'});
-    EXPECT_EQ(converter.lb_Status2, u"  TLG.:10   Z.ABSTAND:2.0   KB:II");
+    EXPECT_EQ(converter.statusLine, u"  TLG.:10   Z.ABSTAND:2.0   KB:II");
     EXPECT_TRUE(converter.State.AdvancedChars);
 }
 
 TEST_F(ConvertTest, StatusLineSpacingZeroBeforeAnyRecordSetsIt) {
     Convert({0xF1, 0, 0, 0, 0, 24, 0, 0, 0xF2});
-    EXPECT_EQ(converter.lb_Status2, u"  TLG.:10   Z.ABSTAND:0.0   KB:");
+    EXPECT_EQ(converter.statusLine, u"  TLG.:10   Z.ABSTAND:0.0   KB:");
 }
 
 TEST_F(ConvertTest, LineEndPrefixCountsHardSpaces) {

@@ -1,4 +1,4 @@
-// Saving what is shown: the routine's decisions, header and footer groups with
+// Saving what is shown: header and footer groups with
 // page numbers, the line layout of RTF and text files, names and file writing.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include "export/ExportName.h"
 #include "export/OutputFile.h"
 #include "export/SaveText.h"
+#include "export/Writers.h"
 #include "test_export_support.h"
 
 namespace wp1 {
@@ -66,9 +67,8 @@ TEST(RtfSave, LineLayoutWithGroupsAndNoColourTable) {
 
 TEST(RtfSave, FloatKeepsPrologAndHeaderOutOfTheLineSteps) {
     ScreenModel screen = Screen(u"Silben-\\line trennung und 1990-\\line 1995", u"Kopf- und Fuss", u"");
-    SaveRequest r;
-    r.saveMode = kModeFloat;
-    const std::string bytes = SaveBytes(r, screen);
+    TDocHeader header;  // empty fields: the header group follows what the line shows
+    const std::string bytes = RtfBytes(header, screen, true);
     EXPECT_NE(bytes.find("Silbentrennung und 1990- 1995\\par"), std::string::npos) << bytes;
     EXPECT_NE(bytes.find("Kopfund Fuss"), std::string::npos) << bytes;  // the header is joined, not protected
     EXPECT_EQ(bytes.find("\\line"), std::string::npos);
@@ -86,54 +86,6 @@ TEST(TextSave, EncodingsAndLineEnds) {
     const LineList lines{u"Gr\u00FC\u00DFe \u03B1", u""};
     EXPECT_EQ(EncodeLines(lines, TextEncoding::Cp1252), "Gr\xFC\xDF" "e ?\r\n\r\n");
     EXPECT_EQ(EncodeLines(lines, TextEncoding::Utf8), "Gr\xC3\xBC\xC3\x9F" "e \xCE\xB1\r\n\r\n");
-}
-
-TEST(SaveDecisions, FloatOrNotAndTheNameWritten) {
-    struct Case {
-        SaveSender sender;
-        int mode, filter;
-        bool toRF, toT;
-        const char* chosen;
-        bool asFloat;
-        const char* written;
-    };
-    using S = SaveSender;
-    const Case cases[] = {
-        {S::Button1, 1, 1, false, false, "/t/BRIEF.rtf", false, "/t/BRIEF.rtf"},
-        {S::Button1, 1, 1, true, false, "/t/BRIEF.rtf", true, "/t/BRIEF.F.rtf"},   // "RTF-Floattext" ticked
-        {S::Button4, 4, 1, false, false, "/t/BRIEF.rtf", true, "/t/BRIEF.F.rtf"},
-        {S::Button4, 4, 1, false, false, "/t/BRIEF.html", true, "/t/BRIEF..F.rtf"},  // always four cut
-        {S::Button1, 4, 1, false, false, "/t/BRIEF.rtf", false, "/t/BRIEF.rtf"},     // mode 4 from Button1: as shown
-        {S::Button1, 1, 2, false, false, "/t/BRIEF.rtf", false, "/t/BRIEF.txt"},
-        {S::Button4, 4, 2, false, false, "/t/BRIEF.rtf", true, "/t/BRIEF.F.txt"},
-        {S::Button1, 1, 1, false, false, "/t/ab", false, "/t/ab"},
-        {S::Button4, 4, 1, false, false, "/t/ab", true, "/t/.F.rtf"},                 // cut stays in the folder
-        {S::None, 1, 1, false, false, "/o/B.rtf", false, "/o/B.rtf"},                 // batch: name kept
-        {S::None, 4, 1, false, false, "/o/B.F.rtf", true, "/o/B.F.rtf"},
-        {S::None, 1, 2, false, true, "/o/B.txt", false, "/o/B.txt"},
-        {S::None, 1, 2, false, false, "/o/B.txt", true, "/o/B.txt"},                  // "to Text" unticked: float
-        {S::None, 4, 2, false, true, "/o/B.F.txt", true, "/o/B.F.txt"},
-        {S::None, 1, 1, true, false, "/o/B.rtf", false, "/o/B.rtf"},                  // the box counts for users only
-    };
-    for (const auto& c : cases) {
-        SaveRequest r;
-        r.sender = c.sender;
-        r.saveMode = c.mode;
-        r.filterIndex = c.filter;
-        r.types.chk_toRF = c.toRF;
-        r.types.chk_toT = c.toT;
-        r.fileName = c.chosen;
-        EXPECT_EQ(SavesFloat(r), c.asFloat) << c.chosen << " mode " << c.mode;
-        EXPECT_EQ(SaveTarget(r), fs::path(c.written)) << c.chosen << " mode " << c.mode;
-    }
-}
-
-TEST(SaveDecisions, AllTypesSetsTheFour) {
-    OutputTypes t;
-    t.SetAllTypes(true);
-    EXPECT_TRUE(t.chk_toR && t.chk_toRF && t.chk_toT && t.chk_toTF);
-    t.SetAllTypes(false);
-    EXPECT_FALSE(t.Any());
 }
 
 TEST(SaveDecisions, HeaderFieldContent) {

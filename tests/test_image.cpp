@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "base/wbasic.h"
@@ -122,29 +123,20 @@ TEST(ChainWalk, StartOutsideTheMapGivesNoBlocks) {
     EXPECT_EQ(dir.Link(640), 0);  // block 640's place is never consulted
 }
 
-TEST(ReadDirectory, ShortImageKeepsTheFormerTailAndSaysWhy) {
-    const auto dirPath = std::filesystem::temp_directory_path() / "wp1_test_readdir";
-    std::filesystem::create_directories(dirPath);
-    ImageBuilder full;
-    full.AddDocument(u"OLD", {1});
-    TDirectory dir = DirOf(full.Build());
-    dir.bytes[3000] = 0x77;
-
+TEST(DiskImage, AShortImageReadsNothingButItsOwnBytesAndSaysWhy) {
     ImageBuilder small;
     small.AddDocument(u"NEW", {1});
-    test::WriteFile(dirPath / "short.img", small.BuildTruncated(1000));
-    const DirectoryRead r = ReadDirectory(dirPath / "short.img", dir);
-    EXPECT_TRUE(r.opened);
-    EXPECT_FALSE(r.Complete());
-    EXPECT_EQ(r.bytesRead, 1000u);
-    EXPECT_FALSE(r.error.empty());
-    EXPECT_EQ(ListDirectory(dir)[0].text, u"NEW     ");
-    EXPECT_EQ(dir.bytes[3000], 0x77);
+    const DiskImage image(small.BuildTruncated(1000));
+    EXPECT_FALSE(image.DirectoryComplete());
+    EXPECT_EQ(image.DirectoryBytes(), 1000u);
+    EXPECT_EQ(ShortDirectoryNote(image), "The file ends after 1000 of 3328 directory bytes");
+    EXPECT_EQ(image.Rows()[0].text, u"NEW     ");
+    EXPECT_TRUE(std::all_of(image.Directory().bytes.begin() + 1000, image.Directory().bytes.end(),
+                            [](std::uint8_t b) { return b == 0; }));
 
-    const DirectoryRead missing = ReadDirectory(dirPath / "missing.img", dir);
-    EXPECT_FALSE(missing.opened);
-    EXPECT_EQ(missing.error, "No such file or directory");
-    std::filesystem::remove_all(dirPath);
+    const LoadedImage missing = LoadDiskImage("/nonexistent/missing.img");
+    EXPECT_FALSE(missing.image);
+    EXPECT_EQ(missing.error, "/nonexistent/missing.img: No such file or directory");
 }
 
 TEST(Extension, ComparesWithoutCase) {

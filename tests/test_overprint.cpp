@@ -89,15 +89,15 @@ const std::string kNotice = "\\b0\\ul0\\nosupersub\\cb1\\cf0 [corrupt text #";
 TEST_F(OverprintTest, CorruptRunToTheNextLineEnd) {
     EXPECT_EQ(Convert({0xFF, 'a', 'b', 0x02, 0x0F, 'c'}),
               kNotice + "1 skipped 4 chars]\\cb1\\cf2\\par\\pard c");
-    EXPECT_EQ(converter.memo_skips.Lines(),
+    EXPECT_EQ(converter.skips.Lines(),
               (std::vector<std::u16string>{u"Skip#1: 4 chars", u"ab\u0002\u000F", u""}));
-    EXPECT_TRUE(converter.memo_skips.Visible());
-    EXPECT_TRUE(converter.re_left.empty());  // the run's line end makes no gutter line
+    EXPECT_TRUE(converter.skips.Visible());
+    EXPECT_TRUE(converter.lineKinds.empty());  // the run's line end makes no gutter line
 }
 
 TEST_F(OverprintTest, CorruptRunToTheEndOfTheInput) {
     EXPECT_EQ(Convert({0xFF, 'a'}), kNotice + "1 skipped  until end of document]\\cb1\\cf2\\par\\pard");
-    EXPECT_EQ(converter.memo_skips.Lines(), (std::vector<std::u16string>{u"Skip#1: 1 chars", u"a", u""}));
+    EXPECT_EQ(converter.skips.Lines(), (std::vector<std::u16string>{u"Skip#1: 1 chars", u"a", u""}));
 }
 
 TEST_F(OverprintTest, CorruptRunPartnerIsNotTestedAgain) {
@@ -120,17 +120,17 @@ TEST_F(OverprintTest, SecondConversionAddsNoEntryAndCountsOn) {
     const std::string first = Convert(s);
     EXPECT_NE(first.find(kNotice + "1 skipped 4 chars]"), std::string::npos);
     EXPECT_NE(first.find(kNotice + "2 skipped 3 chars]"), std::string::npos);
-    const std::vector<std::u16string> listed = converter.memo_skips.Lines();
+    const std::vector<std::u16string> listed = converter.skips.Lines();
     ASSERT_EQ(listed.size(), 6u);
     EXPECT_EQ(listed[3], u"Skip#2: 3 chars");
 
     const std::string second = Convert(s);
-    EXPECT_EQ(converter.memo_skips.Lines(), listed);
+    EXPECT_EQ(converter.skips.Lines(), listed);
     EXPECT_NE(second.find(kNotice + "3 skipped 4 chars]"), std::string::npos);
     EXPECT_NE(second.find(kNotice + "3 skipped 3 chars]"), std::string::npos);
 
-    converter.memo_skips.Clear();
-    EXPECT_FALSE(converter.memo_skips.Visible());
+    converter.skips.Clear();
+    EXPECT_FALSE(converter.skips.Visible());
     EXPECT_NE(Convert(s).find(kNotice + "1 skipped 4 chars]"), std::string::npos);
 }
 
@@ -138,7 +138,7 @@ TEST_F(OverprintTest, SecondConversionOfOneRunCarriesNumberTwo) {
     const std::vector<std::uint8_t> bytes{0xFF, 'a', 'b', 0x02, 0x0F, 'c'};
     Convert(bytes);
     EXPECT_EQ(Convert(bytes), kNotice + "2 skipped 4 chars]\\cb1\\cf2\\par\\pard c");
-    EXPECT_EQ(converter.memo_skips.Lines().size(), 3u);
+    EXPECT_EQ(converter.skips.Lines().size(), 3u);
 }
 
 TEST_F(OverprintTest, SkipCountIsEightBitsAndCountsSkipTagsInTheText) {
@@ -164,8 +164,8 @@ TEST_F(OverprintTest, SkipMemoDropsTextFoundAnywhereInTheList) {
 
 TEST_F(OverprintTest, SkippedBytesGoThroughTheCodePage) {
     Convert({0xFF, 0x80, 0xE4, 0x02, 0x0F});
-    ASSERT_EQ(converter.memo_skips.Lines().size(), 3u);
-    EXPECT_EQ(converter.memo_skips.Lines()[1], u"\u20AC\u00E4\u0002\u000F");
+    ASSERT_EQ(converter.skips.Lines().size(), 3u);
+    EXPECT_EQ(converter.skips.Lines()[1], u"\u20AC\u00E4\u0002\u000F");
 }
 
 }  // namespace
@@ -181,7 +181,7 @@ class CorruptRunEndTest : public ConvertFixture {};
 TEST_F(CorruptRunEndTest, PartnerAsLastByteEndsTheRunWithoutAPhantomByte) {
     const std::string out = Convert({0xFF, 'a', 0x02, 'b'});
     EXPECT_TRUE(out.ends_with("[corrupt text #1 skipped  until end of document]\\cb1\\cf2\\par\\pard")) << out;
-    const auto& lines = converter.memo_skips.Lines();
+    const auto& lines = converter.skips.Lines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], u"Skip#1: 3 chars");
     EXPECT_EQ(lines[1], u"a\u0002b");

@@ -96,7 +96,7 @@ Converted ConvertAndShow(const std::vector<std::uint8_t>& stream) {
     c.body = converter.ConvertText(stream);
     ScreenModel m;
     m.UpdateRTF(ScreenPart::Text, c.body, false);
-    c.gutterLines = converter.re_left.size();
+    c.gutterLines = converter.lineKinds.size();
     c.screenLines = m.LineCount(ScreenPart::Text);
     // What the screen shows also survives saving and reading back.
     const RichDocument& doc = m.Document(ScreenPart::Text);

@@ -90,7 +90,8 @@ private slots:
         w.form->Button5Click(w.form->Button5);
         const int samples = static_cast<int>(
             QDir(QStringLiteral(WP1_SOURCE_DIR "/samples")).entryList({QStringLiteral("*.img")}, QDir::Files).size());
-        QCOMPARE(w.messages.last(), QStringLiteral("We converted %1 images.").arg(3 + samples));
+        QVERIFY2(w.messages.contains(QStringLiteral("We converted %1 images.").arg(3 + samples)),
+                 qPrintable(w.messages.join(QLatin1Char('|'))));
         QVERIFY(w.messages.contains(QStringLiteral("We converted 3 documents from this image.")));
 
         const auto cli = Tree(cliDir.path());
@@ -101,10 +102,12 @@ private slots:
         QCOMPARE(w.form->lb_ifolder->text(), QStringLiteral("Image %1 of %1").arg(3 + samples));
         QCOMPARE(w.form->pb_images->value(), 3 + samples);
 
-        // A second run skips every image: its output folder exists.
+        // A second run skips every image with an output folder; only the
+        // one nothing could be written of (cut off in its directory) is
+        // tried again, and still gives nothing.
         w.messages.clear();
         w.form->Button5Click(w.form->Button5);
-        QCOMPARE(w.messages, QStringList{QStringLiteral("We converted 0 images.")});
+        QVERIFY2(w.messages.contains(QStringLiteral("We converted 1 images.")), qPrintable(w.messages.join(QLatin1Char('|'))));
         QVERIFY(Tree(winDir.path()) == win);
     }
 
@@ -123,8 +126,8 @@ private slots:
         const auto cli = Tree(cliDir.path());
         const auto win = Tree(winDir.path());
         QVERIFY2(cli == win, qPrintable(Describe(cli, win)));
-        // The placeholder row counts in the total, not in the documents.
-        QCOMPARE(w.form->lb_istatus->text(), QStringLiteral("Converted: 2 of 3"));
+        // The deleted row is no document: the count reaches its end.
+        QCOMPARE(w.form->lb_istatus->text(), QStringLiteral("Converted: 2 of 2"));
         QCOMPARE(w.form->lb_allcon->text(), QStringLiteral("All converted Documents: 2"));
         QCOMPARE(w.form->pb_documents->value(), 2);
         // A series of whole-image runs keeps adding to the total; "no finish
@@ -154,16 +157,17 @@ private slots:
         // after each document.
         QTimer::singleShot(0, w.form.get(), [&] { w.form->chk_cancel->setChecked(true); });
         w.form->Button5Click(w.form->Button5);
-        QCOMPARE(w.messages.last(), QStringLiteral("We converted 1 images."));
-        QVERIFY(!QFileInfo::exists(QDir(dir.path()).filePath(QStringLiteral("b"))));
-        // The first document was saved in all four types before the tick was
-        // seen; nothing after it.
-        QCOMPARE(Tree(QDir(dir.path()).filePath(QStringLiteral("a"))).size(), std::size_t{4});
-
-        // Still ticked: a new folder run converts nothing.
+        QCOMPARE(w.messages.last(), QStringLiteral("We converted 0 images."));
+        // The tick was seen after the first document: the image being
+        // converted leaves no folder, and no later image was begun.
+        for (const char* folder : {"a", "b", "c"})
+            QVERIFY(!QFileInfo::exists(QDir(dir.path()).filePath(QLatin1String(folder))));
+        // The run's end unticks "cancel": the next run converts every image.
+        QVERIFY(!w.form->chk_cancel->isChecked());
         w.messages.clear();
         w.form->Button5Click(w.form->Button5);
-        QCOMPARE(w.messages, QStringList{QStringLiteral("We converted 0 images.")});
+        QCOMPARE(w.messages.last(), QStringLiteral("We converted 3 images."));
+        QCOMPARE(Tree(QDir(dir.path()).filePath(QStringLiteral("a"))).size(), std::size_t{8});
     }
 
     void aFileThatCannotBeWrittenIsListed() {

@@ -8,7 +8,8 @@
 #include <QTextCursor>
 #include <QUrl>
 
-#include "export/Exporter.h"
+#include "export/Writers.h"
+#include "app/Exporter.h"
 #include "export/SaveText.h"
 #include "test_save_support.h"
 #include "view/widgets/RichTextEdit.h"
@@ -41,8 +42,8 @@ private slots:
         w.yes = true;
         // What a batch would write for the document as converted: the trip
         // through the screen's text boxes changes nothing.
-        const QByteArray shownRtf = QByteArray::fromStdString(wp1::ShownBytes(w.form->Session(), false, false));
-        const QByteArray shownText = QByteArray::fromStdString(wp1::ShownBytes(w.form->Session(), true, false));
+        const QByteArray shownRtf = QByteArray::fromStdString(wp1::RtfBytes(w.form->Session().Header(), w.form->Session().Screen(), false));
+        const QByteArray shownText = QByteArray::fromStdString(wp1::TextBytes(w.form->Session().Screen(), false, wp1::TextEncoding::Cp1252));
         w.dialog = Choice(Out(QStringLiteral("BRIEF.rtf")), 1);
         w.form->Button1Click(w.form->Button1);
         QCOMPARE(w.proposedNames, QStringList{QStringLiteral("BRIEF")});
@@ -78,7 +79,7 @@ private slots:
         w.form->Button6Click(w.form->Button4);
         QCOMPARE(w.filters.last(), 1);
         const QByteArray floatRtf = ReadAll(Out(QStringLiteral("F1.F.rtf")));
-        QCOMPARE(floatRtf, QByteArray::fromStdString(wp1::ShownBytes(w.form->Session(), false, true)));
+        QCOMPARE(floatRtf, QByteArray::fromStdString(wp1::RtfBytes(w.form->Session().Header(), w.form->Session().Screen(), true)));
         QVERIFY(floatRtf.contains("Silbentrennung"));
         QVERIFY(QFileInfo(QDir(images_.path()).filePath(QStringLiteral("disk"))).isDir());
         // In text: ".F.txt", the paragraph on one line.
@@ -141,13 +142,13 @@ private slots:
         QCOMPARE(w.dialogAfterMessages, QList<int>{1});  // the box came before the dialog
         // UTF-8 chosen in the dialog keeps the Greek letter.
         QCOMPARE(ReadAll(Out(QStringLiteral("G.txt"))),
-                 QByteArray::fromStdString(wp1::ShownBytes(w.form->Session(), true, false, wp1::TextEncoding::Utf8)));
-        // The flag stays for the rest of the run, whatever is shown next.
+                 QByteArray::fromStdString(wp1::TextBytes(w.form->Session().Screen(), false, wp1::TextEncoding::Utf8)));
+        // The next document has a converter of its own: no box for it.
         w.Show(image_, 0);
         w.messages.clear();
         w.dialog.reset();
         w.form->Button1Click(w.form->Button1);
-        QCOMPARE(w.messages, QStringList{info});
+        QVERIFY(w.messages.isEmpty());
     }
 
     void editsOnTheScreenReachTheFile() {

@@ -119,7 +119,7 @@ private slots:
         // Status lines.
         QCOMPARE(f->lb_Status->text().left(31), QStringLiteral("  NAME:BRIEF             SEI.:1"));
         QVERIFY(f->lb_Status->text().contains(QStringLiteral("ZEI.:1 ")));
-        QCOMPARE(f->lb_Status2->text(), QString::fromStdU16String(f->Session().Converter().lb_Status2));
+        QCOMPARE(f->lb_Status2->text(), QString::fromStdU16String(f->Session().Conversion().statusLine));
         // Layout panel.
         QVERIFY(f->lb_mtop->isVisible());
         QCOMPARE(f->lb_mtop->text(), QStringLiteral("upper margin 3 lines"));

@@ -1,6 +1,6 @@
-// Batch runs and user saves through the Exporter on a real ConvertSession:
-// whole image, folder, stand-alone document; placeholders, cancel, skipping,
-// numbering, write errors.
+// The window's batch runs and user saves through the Exporter on a real
+// ConvertSession: whole image, folder, stand-alone document; the Tools panel's
+// labels and messages, cancel, skipping, numbering, write errors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +10,8 @@
 
 #include "base/wbasic.h"
 #include "export/ExportName.h"
-#include "export/Exporter.h"
-#include "export/ShowFile.h"
+#include "app/Exporter.h"
+#include "app/ConvertSession.h"
 #include "support/DocumentBuilder.h"
 #include "support/ImageBuilder.h"
 #include "support/StreamBuilder.h"
@@ -54,15 +54,15 @@ public:
 
 class RecordingExportUi final : public ExportUi {
 public:
-    std::function<void(const BatchProgress&)> onProgress;
+    std::function<void(const ToolsProgress&)> onProgress;
     void Message(const std::u16string& text) override { messages.push_back(text); }
     void Error(const std::u16string& text) override { errors.push_back(text); }
-    void Progress(const BatchProgress& p) override {
+    void Progress(const ToolsProgress& p) override {
         progress.push_back(p);
         if (onProgress) onProgress(p);
     }
     std::vector<std::u16string> messages, errors;
-    std::vector<BatchProgress> progress;
+    std::vector<ToolsProgress> progress;
 };
 
 class Batch : public ::testing::Test {
@@ -96,7 +96,7 @@ protected:
     YesUi showUi;
     RecordingExportUi ui;
     ConvertSession session{host, showUi};
-    Exporter exporter{session, ui};
+    Exporter exporter{session, host, ui};
 };
 
 TEST_F(Batch, WholeImageWritesEachTypeWithNumbersAndCountsPlaceholdersInTheTotal) {
@@ -112,12 +112,12 @@ TEST_F(Batch, WholeImageWritesEachTypeWithNumbersAndCountsPlaceholdersInTheTotal
               (std::vector<std::string>{"BRIEF.1.F.rtf", "BRIEF.1.F.txt", "BRIEF.1.rtf", "BRIEF.1.txt", "BRIEF.F.rtf",
                                         "BRIEF.F.txt", "BRIEF.rtf", "BRIEF.txt", "WAS__'.F.rtf", "WAS__'.F.txt",
                                         "WAS__'.rtf", "WAS__'.txt"}));
-    EXPECT_EQ(exporter.lb_istatus, u"Converted: 3 of 4");
+    EXPECT_EQ(exporter.lb_istatus, u"Converted: 3 of 3");  // documents, not the deleted row
     EXPECT_EQ(exporter.lb_allcon, u"All converted Documents: 3");
     EXPECT_EQ(ui.messages, std::vector<std::u16string>{u"We converted 3 documents from this image."});
     ASSERT_EQ(ui.progress.size(), 3u);
     EXPECT_EQ(ui.progress[2].document, 3u);
-    EXPECT_EQ(ui.progress[2].rows, 4u);
+    EXPECT_EQ(ui.progress[2].rows, 3u);
     const std::string txt = test::ReadAll(dir.Path() / "disk" / "BRIEF.txt");
     EXPECT_EQ(txt, "Seite %1 \r\nBRIEF\r\nzweite Zeile\r\n\r\n");  // the screen's last, empty line too
     EXPECT_EQ(test::ReadAll(dir.Path() / "disk" / "BRIEF.F.txt"), "Seite %1 \r\nBRIEF zweite Zeile\r\n\r\n");
@@ -133,36 +133,35 @@ TEST_F(Batch, WholeImageWritesEachTypeWithNumbersAndCountsPlaceholdersInTheTotal
     EXPECT_EQ(ui.messages.size(), 1u);  // silent
 }
 
-TEST_F(Batch, NoTypeTickedShowsAndCountsButWritesNothingAndStillCreatesTheFolder) {
+TEST_F(Batch, NoTypeTickedCountsButWritesNothingAndMakesNoFolder) {
     session.FileListBox1Click(Image("disk.img", {u"A", u"B"}));
     const BatchSummary s = exporter.WholeImageRun();
     EXPECT_EQ(s.documents, 2u);
     EXPECT_EQ(s.filesWritten, 0u);
-    EXPECT_TRUE(fs::is_directory(dir.Path() / "disk"));
-    EXPECT_TRUE(Files(dir.Path() / "disk").empty());
+    EXPECT_FALSE(fs::exists(dir.Path() / "disk"));
 }
 
-TEST_F(Batch, CancelEndsSavingButTheRunStillShowsAndCountsTheRest) {
+TEST_F(Batch, CancelDuringAnImageLeavesNoFolder) {
     session.FileListBox1Click(Image("disk.img", {u"A", u"B", u"C"}));
     exporter.types.SetAllTypes(true);
-    int shown = 0;
-    // The show flow's refresh lets the window process events: "cancel" ticked
-    // while the second document is shown.
-    showUi.onRefresh = [&] {
-        if (++shown == 2) exporter.chk_cancel = true;
+    // The window processes events at each progress step: "cancel" ticked
+    // after the first document.
+    ui.onProgress = [&](const ToolsProgress& p) {
+        if (p.document == 1) exporter.chk_cancel = true;
     };
     const BatchSummary s = exporter.WholeImageRun();
     EXPECT_TRUE(s.cancelled);
-    EXPECT_EQ(s.documents, 3u);
-    EXPECT_EQ(Files(dir.Path() / "disk"), (std::vector<std::string>{"A.F.rtf", "A.F.txt", "A.rtf", "A.txt"}));
-    EXPECT_EQ(exporter.lb_istatus, u"Converted: 3 of 3");
+    EXPECT_EQ(s.documents, 1u);
+    EXPECT_EQ(s.filesWritten, 0u);
+    EXPECT_FALSE(fs::exists(dir.Path() / "disk"));
+    for (const auto& e : fs::directory_iterator(dir.Path())) EXPECT_FALSE(e.is_directory()) << e.path();
 }
 
 TEST_F(Batch, CancelTickedDuringAFolderRunEndsItBeforeTheNextImage) {
     Image("a.img", {u"A"});
     Image("b.img", {u"B"});
     exporter.types.chk_toR = true;
-    ui.onProgress = [&](const BatchProgress& p) {
+    ui.onProgress = [&](const ToolsProgress& p) {
         if (p.imageDone) exporter.chk_cancel = true;
     };
     const BatchSummary s = exporter.FolderRun(dir.Path());
@@ -199,13 +198,12 @@ TEST_F(Batch, FolderRunSkipsImagesWithAnOutputFolderInAnyLetterCase) {
     EXPECT_TRUE(fs::exists(dir.Path() / "DISK" / "D.1.txt"));
 }
 
-TEST_F(Batch, FolderRunWithNoTypeTickedStillCreatesTheFoldersAndSoSkipsNextTime) {
+TEST_F(Batch, FolderRunWithNoTypeTickedMakesNoFolders) {
     Image("a.img", {u"A"});
     Image("b.img", {u"B"});
     EXPECT_EQ(exporter.FolderRun(dir.Path()).images, 2u);
-    EXPECT_TRUE(fs::is_directory(dir.Path() / "a"));
-    EXPECT_TRUE(Files(dir.Path() / "b").empty());
-    EXPECT_EQ(exporter.FolderRun(dir.Path()).imagesSkipped, 2u);
+    EXPECT_FALSE(fs::exists(dir.Path() / "a"));
+    EXPECT_FALSE(fs::exists(dir.Path() / "b"));
 }
 
 TEST_F(Batch, FolderWithoutImages) {
@@ -214,14 +212,9 @@ TEST_F(Batch, FolderWithoutImages) {
     EXPECT_EQ(ui.messages, std::vector<std::u16string>{u"We converted 0 images."});
 }
 
-TEST_F(Batch, OutputRootAndRefusalWithoutAnImage) {
+TEST_F(Batch, RefusalWithoutAnImage) {
     EXPECT_TRUE(exporter.WholeImageRun().refused);
     EXPECT_EQ(ui.messages, std::vector<std::u16string>{std::u16string(kSelectImageFirst)});
-    exporter.outputRoot = dir.Path() / "out";
-    exporter.types.chk_toR = true;
-    session.FileListBox1Click(Image("disk.img", {u"A"}));
-    EXPECT_TRUE(exporter.WholeImageRun().Ok());
-    EXPECT_TRUE(fs::exists(dir.Path() / "out" / "disk" / "A.rtf"));
 }
 
 TEST_F(Batch, UnwritableOutputIsReportedWithItsPathAndTheRunGoesOn) {
@@ -231,7 +224,7 @@ TEST_F(Batch, UnwritableOutputIsReportedWithItsPathAndTheRunGoesOn) {
     exporter.types.chk_toR = true;
     exporter.chk_convSkip = false;
     const BatchSummary s = exporter.FolderRun(dir.Path());
-    ASSERT_EQ(s.errors.size(), 1u);
+    ASSERT_EQ(s.errors.size(), 1u) << U16ToUtf8(s.errors.front());
     EXPECT_NE(U16ToUtf8(s.errors[0]).find((dir.Path() / "a").string()), std::string::npos);
     EXPECT_EQ(ui.errors, s.errors);
     EXPECT_TRUE(fs::exists(dir.Path() / "b" / "B.rtf"));
@@ -245,7 +238,7 @@ TEST_F(Batch, EveryNumberTakenReportsTheDocumentAsNotSaved) {
     for (unsigned n = 1; n <= kMaxExportNumber; ++n) test::WriteAll(dir.Path() / "disk" / ("A." + std::to_string(n) + ".rtf"), "x");
     exporter.types.chk_toR = true;
     const BatchSummary s = exporter.WholeImageRun();
-    ASSERT_EQ(s.errors.size(), 1u);
+    ASSERT_EQ(s.errors.size(), 1u) << U16ToUtf8(s.errors.front());
     EXPECT_NE(s.errors[0].find(u"not saved"), std::u16string::npos);
     EXPECT_EQ(s.documents, 2u);
     EXPECT_TRUE(fs::exists(dir.Path() / "disk" / "B.rtf"));
@@ -295,15 +288,16 @@ TEST_F(Batch, StandAloneDocumentCanBeSavedAndConverted) {
     EXPECT_EQ(test::ReadAll(dir.Path() / "out" / "LETTER.txt"), "Seite %1 \r\nHallo\r\nzweite Zeile\r\n\r\n");
 }
 
-TEST_F(Batch, AdvancedCharactersInformOnEveryUserSaveFromThenOn) {
+TEST_F(Batch, AdvancedCharactersInformOnlyForTheDocumentThatHasThem) {
     const fs::path greek = dir.Path() / "G.wp1";
     test::WriteFile(greek, Doc(u"abc", 3));
     session.FileListBox1Click(greek);
     EXPECT_TRUE(exporter.BeginUserSave(SaveSender::Button1).advancedInfo);
+    // The next document starts with a converter of its own: no keyboard III.
     const fs::path plain = dir.Path() / "P.wp1";
     test::WriteFile(plain, Doc(u"abc"));
     session.FileListBox1Click(plain);
-    EXPECT_TRUE(exporter.BeginUserSave(SaveSender::Button1).advancedInfo);
+    EXPECT_FALSE(exporter.BeginUserSave(SaveSender::Button1).advancedInfo);
 }
 
 }  // namespace

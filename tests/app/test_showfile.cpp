@@ -3,7 +3,8 @@
 #include <filesystem>
 
 #include "base/wbasic.h"
-#include "export/ShowFile.h"
+#include "app/ConvertSession.h"
+#include "export/ExportName.h"
 #include "support/DocumentBuilder.h"
 #include "support/ScratchDir.h"
 #include "support/ImageBuilder.h"
@@ -104,17 +105,19 @@ TEST_F(ShowFile, ImageRowIsExtractedBesideTheImageAndShown) {
 
     const ShowReport r = session.lb_imageClick(0);
     ASSERT_EQ(r.outcome, ShowOutcome::Shown);
-    EXPECT_EQ(r.document, dir / "wp1_temp" / "disk_1.BRIEF.wp1");
-    EXPECT_EQ(fs::file_size(r.document), 768u);  // three blocks
+    ASSERT_TRUE(r.extraction);
+    EXPECT_EQ(r.extraction->target, dir / "wp1_temp" / "disk_1.BRIEF.wp1");
+    EXPECT_EQ(fs::file_size(r.extraction->target), 768u);  // three blocks
     EXPECT_EQ(page.lb_image_hint, u"BRIEF   ");
     EXPECT_EQ(page.selectedName, u"BRIEF");
     EXPECT_TRUE(page.Button1 && page.Button4 && page.btn_Convert);
-    EXPECT_EQ(session.TextBuffer().back(), 0xFF);  // stops at the end mark; padding not read
-    EXPECT_EQ(session.TextBuffer()[session.TextBuffer().size() - 2], 0x0B);
-    EXPECT_NE(session.Shown().screen.find(u"Hallo"), std::u16string::npos);
-    EXPECT_NE(session.Shown().header.find(u"Seite %1"), std::u16string::npos);
-    EXPECT_EQ(session.Converter().State.TabStops[1], 5);
-    EXPECT_EQ(session.Converter().State.Cpi, 10);
+    const auto& stream = session.Shown().document.textStream;
+    EXPECT_EQ(stream.back(), 0xFF);  // stops at the end mark; padding not read
+    EXPECT_EQ(stream[stream.size() - 2], 0x0B);
+    EXPECT_NE(session.Conversion().text.find(u"Hallo"), std::u16string::npos);
+    EXPECT_NE(session.Conversion().headerLine.find(u"Seite %1"), std::u16string::npos);
+    EXPECT_EQ(session.Conversion().state.TabStops[1], 5);
+    EXPECT_EQ(session.Conversion().state.Cpi, 10);
     EXPECT_TRUE(ui.questions.empty());
     EXPECT_EQ(ui.refreshes, 1);
 
@@ -125,9 +128,9 @@ TEST_F(ShowFile, ImageRowIsExtractedBesideTheImageAndShown) {
     EXPECT_TRUE(page.layout.pn_head_visible);
 
     // "show file" again extracts again and overwrites the first target.
-    test::WriteFile(r.document, Bytes(10, 0));
+    test::WriteFile(r.extraction->target, Bytes(10, 0));
     EXPECT_EQ(session.btn_ConvertClick().outcome, ShowOutcome::Shown);
-    EXPECT_EQ(fs::file_size(r.document), 768u);
+    EXPECT_EQ(fs::file_size(r.extraction->target), 768u);
 }
 
 TEST_F(ShowFile, EmptySlotBetweenDocumentsStillSelectsTheRightSlot) {
@@ -140,7 +143,7 @@ TEST_F(ShowFile, EmptySlotBetweenDocumentsStillSelectsTheRightSlot) {
     ASSERT_EQ(session.Page().lb_image.size(), 2u);
     EXPECT_EQ(session.Page().lb_image[1].slot, 2u);
     ASSERT_EQ(session.lb_imageClick(1).outcome, ShowOutcome::Shown);
-    EXPECT_NE(session.Shown().screen.find(u"Zwei"), std::u16string::npos);
+    EXPECT_NE(session.Conversion().text.find(u"Zwei"), std::u16string::npos);
 }
 
 TEST_F(ShowFile, StarRowsDisableShowFileAndShowNothing) {
@@ -160,7 +163,7 @@ TEST_F(ShowFile, FileListDecidesByExtension) {
     ASSERT_EQ(session.FileListBox1Click(Write("DOC.WP1", Letter(u"Gross"))).outcome, ShowOutcome::Shown);
     EXPECT_EQ(session.Page().Label1, kLabelDocument);
     EXPECT_FALSE(session.Page().btn_image);
-    EXPECT_NE(session.Shown().screen.find(u"Gross"), std::u16string::npos);
+    EXPECT_NE(session.Conversion().text.find(u"Gross"), std::u16string::npos);
 
     EXPECT_EQ(session.FileListBox1Click(Write("README", Letter(u"Ohne"))).outcome, ShowOutcome::Shown);
     EXPECT_EQ(session.Page().Label1, kLabelMaybeDocument);
@@ -196,7 +199,7 @@ TEST_F(ShowFile, ShortDocumentAsksWithItsFileNameAndNoKeepsTheFormerDocument) {
 
     ui.answer = true;
     EXPECT_EQ(session.FileListBox1Click(dir / "short.wp1").outcome, ShowOutcome::Shown);
-    EXPECT_EQ(session.TextBuffer().back(), 0);  // the single 0 byte behind the tab-area text
+    EXPECT_EQ(session.Shown().document.textStream.back(), 0);  // the single 0 byte behind the tab-area text
 }
 
 TEST_F(ShowFile, CyclicChainAsksTheChainQuestionAndNoLeavesTheScreen) {
@@ -213,9 +216,8 @@ TEST_F(ShowFile, CyclicChainAsksTheChainQuestionAndNoLeavesTheScreen) {
     const ShowReport r = session.lb_imageClick(1);
     EXPECT_EQ(r.outcome, ShowOutcome::Declined);
     EXPECT_EQ(r.damage, DamageMark::Chain);
-    ASSERT_TRUE(r.extraction);
-    EXPECT_TRUE(r.extraction->cycle);
-    EXPECT_EQ(r.extraction->blocksWritten, 3u);
+    EXPECT_TRUE(r.chain.cycle);
+    EXPECT_EQ(r.chainBlocks, 3u);
     ASSERT_EQ(ui.questions.size(), 1u);
     EXPECT_EQ(ui.questions[0], kChainQuestion);
     EXPECT_EQ(session.Screen().Lines(ScreenPart::Text), linesBefore);
@@ -232,8 +234,8 @@ TEST_F(ShowFile, ChainPastTheImageEndSkipsMissingBlocksAndTruncatedBlockKeepsIts
     session.FileListBox1Click(image);
     const ShowReport r = session.lb_imageClick(0);
     ASSERT_TRUE(r.extraction);
-    EXPECT_EQ(r.extraction->missingBlocks, std::vector<std::uint16_t>{600});
-    EXPECT_TRUE(r.extraction->partialBlock);
+    EXPECT_EQ(r.chain.missingBlocks, std::vector<std::uint16_t>{600});
+    EXPECT_TRUE(r.chain.partialBlock);
     EXPECT_EQ(r.damage, DamageMark::Chain);
     EXPECT_EQ(fs::file_size(r.extraction->target), 2 * 256u + 100u);
 }
@@ -254,7 +256,7 @@ TEST_F(ShowFile, ShortImageIsLoggedAndListed) {
     EXPECT_TRUE(session.Page().lb_image.empty());
 }
 
-TEST_F(ShowFile, FolderThatCannotBeMadeGivesTheAccessErrorAndStopsWithoutAFile) {
+TEST_F(ShowFile, FolderThatCannotBeMadeGivesTheAccessErrorAndStillShowsFromMemory) {
     ImageBuilder img;
     img.AddDocument(u"BRIEF", Letter(u"Alt"));
     const fs::path image = Write("d.img", img.Build());
@@ -265,8 +267,9 @@ TEST_F(ShowFile, FolderThatCannotBeMadeGivesTheAccessErrorAndStopsWithoutAFile) 
     EXPECT_EQ(ui.messages[0].rfind(u"Access error ", 0), 0u);
     EXPECT_NE(ui.messages[0].find(u" - can''t create exportfile from diskimage.\rMaybe the folder is write-protected?"),
               std::u16string::npos);
-    EXPECT_EQ(r.outcome, ShowOutcome::Failed);  // nothing extracted and no earlier file to read
-    EXPECT_EQ(ui.errors.size(), 1u);
+    EXPECT_EQ(r.outcome, ShowOutcome::Shown);  // the copy is lost, not the document
+    EXPECT_NE(session.Conversion().text.find(u"Alt"), std::u16string::npos);
+    EXPECT_TRUE(ui.errors.empty());
 }
 
 }  // namespace

@@ -1,13 +1,6 @@
-// Saving what is shown and converting in batches, as one core object that the
-// window and the command line both drive.
-//
-// An Exporter works on a ConvertSession: it saves what the session's screen
-// model shows, and its batch runs use the session's own handlers - open an
-// image (FileListBox1Click), show each document row (lb_imageClick) - and then
-// save once per ticked output type through the same save routine as a user
-// (Button1Click without a sender). It holds the state that the window keeps in
-// the Tools panel, the tag of "save text" and the save dialog, so the window
-// only mirrors it:
+// Saving what is shown and converting in batches, as the window does it: the
+// state of the Tools panel, the tag of "save text" and the save dialog, mapped
+// onto the core's writers and batch runs.
 //
 //   user save ("save text" / "save floattext"):
 //     if (sender is Button4) exporter.Button4Click();            // output folder
@@ -24,7 +17,7 @@
 //          exporter.FolderRun(folder) ("Convert all images"),
 //          exporter.DocumentRun(file) (a stand-alone document file).
 //   ExportUi::Progress is called after each document and each image: the window
-//   repaints there and may set chk_cancel; the command line prints a line.
+//   repaints there and may set chk_cancel.
 #pragma once
 
 #include <cstddef>
@@ -35,16 +28,17 @@
 #include <string>
 #include <vector>
 
-#include "export/SaveText.h"
+#include "app/SaveRequest.h"
+#include "export/Batch.h"
 
 namespace wp1 {
 
 class ConvertSession;
 
 // Where a batch run stands, after each document and after each image.
-struct BatchProgress {
-    std::size_t document = 0;   // documents counted in this image's run
-    std::size_t rows = 0;       // rows of the document list, placeholders included
+struct ToolsProgress {
+    std::size_t document = 0;   // documents done in this image's run
+    std::size_t rows = 0;       // documents of the image
     std::size_t image = 0;      // images converted in this folder run (0 outside one)
     std::size_t images = 0;     // images of the folder
     std::filesystem::path imageFile;  // the image or document being converted
@@ -62,10 +56,9 @@ public:
     virtual void Error(const std::u16string& text) = 0;
     // After each document and each image; the window processes pending events
     // here (repaint, a click on "cancel").
-    virtual void Progress(const BatchProgress&) {}
-    // A line the run added to the session's conversion log (an image whose
-    // directory could not be read completely); the window shows that log itself.
-    virtual void Logged(const std::u16string&) {}
+    virtual void Progress(const ToolsProgress&) {}
+    // A damaged document in a batch: true converts what can be read.
+    virtual bool AskYesNo(const std::u16string&) { return true; }
 };
 
 // The save dialog's remembered choice.
@@ -110,27 +103,13 @@ inline constexpr const char16_t* kImageFinished = u"We converted %d documents fr
 inline constexpr const char16_t* kFolderFinished = u"We converted %d images.";
 inline constexpr std::u16string_view kSelectImageFirst = u"Please select a disk image first.";
 
-// What a batch save of the shown document would write: RTF or text, as shown
-// or float (the command line's show --rtf / --text).
-std::string ShownBytes(const ConvertSession& session, bool text, bool asFloat,
-                       TextEncoding encoding = TextEncoding::Cp1252);
-
-// Whether a save writes the header (footer) group: the document header's text
-// field has content, or the header (footer) line shows text (typed by the user
-// or converted from the line's first bytes), so nothing shown is lost.
-bool HeaderGroupFor(const ConvertSession& session);
-bool FooterGroupFor(const ConvertSession& session);
-
 // "%d" of a hint filled in, left to right.
 std::u16string FormatCounts(std::u16string_view hint, std::initializer_list<std::size_t> values);
 
-// The disk images of a folder (".img" in any letter case), sorted by name.
-std::vector<std::filesystem::path> ImagesInFolder(const std::filesystem::path& folder);
-
 class Exporter {
 public:
-    // Both must outlive the exporter.
-    Exporter(ConvertSession& session, ExportUi& ui);
+    // All three must outlive the exporter; host answers the conversion options.
+    Exporter(ConvertSession& session, const ConverterHost& host, ExportUi& ui);
     Exporter(const Exporter&) = delete;
     Exporter& operator=(const Exporter&) = delete;
 
@@ -148,13 +127,6 @@ public:
     std::u16string lb_ifolder = u"Image...";
     std::u16string lb_allcon = u"Documents...";
     std::uint32_t lb_allconTag = 0;
-
-    // Output folders go under this folder (named like the image) instead of
-    // beside each image (the command line's --out).
-    std::optional<std::filesystem::path> outputRoot;
-
-    // The output folder of an image: beside it, or under outputRoot.
-    std::filesystem::path OutputFolderFor(const std::filesystem::path& image) const;
 
     // ---------------------------------------------------------- single saves
     // Steps before the dialog of "save text" (Button1) and "save floattext"
@@ -195,13 +167,18 @@ public:
     BatchSummary DocumentRun(const std::filesystem::path& file,
                              const std::optional<std::filesystem::path>& folder = std::nullopt);
 
+    // The batch options of the Tools panel as it is: the ticked types, the
+    // encoding, the conversion options and fonts of the shown document.
+    BatchOptions Options() const;
+
 private:
+    class Observer;
     bool StandAloneShown() const;
-    void SaveTypes(const std::filesystem::path& folder, std::u16string_view name, BatchSummary& summary);
-    void ImageRun(BatchSummary& summary, std::size_t image, std::size_t images);
     void Report(BatchSummary& summary, std::u16string text);
+    void Collect(const ImageResult& image, BatchSummary& summary);
 
     ConvertSession& session_;
+    const ConverterHost& host_;
     ExportUi& ui_;
     SaveSender pendingSender_ = SaveSender::Button1;  // of the user save begun last
 };

@@ -1,0 +1,190 @@
+#include "app/ConvertSession.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include "base/FileIo.h"
+#include "base/PathText.h"
+#include "base/wbasic.h"
+#include "export/ExportName.h"
+#include "export/OutputFile.h"
+
+namespace wp1 {
+
+namespace {
+
+std::u16string Num(long long v) { return U16(std::to_string(v)); }
+
+std::u16string ErrorText(const std::filesystem::path& p, const std::string& reason) {
+    return TextOfPath(p) + u": " + Utf8ToU16(reason);
+}
+
+}  // namespace
+
+std::u16string HeaderQuestion(std::u16string_view name) {
+    return u"Document \"" + std::u16string(name) +
+           u"\" is corrupt.\rBut we could try to convert. Maybe the converter hang or crash...\r\r - Should we try?";
+}
+
+std::u16string AccessErrorMessage(int code) {
+    return u"Access error " + Num(code) +
+           u" - can''t create exportfile from diskimage.\rMaybe the folder is write-protected?";
+}
+
+ConvertSession::ConvertSession(const ConverterHost& host, ShowFileUi& ui) : host_(host), ui_(ui) {}
+
+ShowReport ConvertSession::FileListBox1Click(const std::filesystem::path& file) {
+    page_.selectedFile = file;
+    const std::string ext = FileExtension(file);
+    // Both extensions are compared without regard to case: DOC.WP1 is a
+    // document like doc.wp1.
+    const bool image = HasExtension(file, ".img");
+    const bool document = HasExtension(file, ".wp1");
+    page_.btn_Convert = document || ext.empty();
+    page_.btn_image = image;
+    if (image)
+        page_.Label1 = kLabelImage;
+    else if (ext.empty())
+        page_.Label1 = kLabelMaybeDocument;
+    else if (document)
+        page_.Label1 = kLabelDocument;
+
+    if (page_.btn_image) {
+        btn_imageClick();
+        return {};
+    }
+    image_.reset();
+    page_.lb_image_visible = false;
+    page_.lb_image.clear();
+    page_.lb_image_itemIndex = -1;
+    if (page_.btn_Convert) return btn_ConvertClick();
+    return {};
+}
+
+void ConvertSession::btn_imageClick() {
+    if (!HasExtension(page_.selectedFile, ".img")) return;
+    page_.lb_image_visible = true;
+    page_.lb_image.clear();
+    page_.lb_image_itemIndex = -1;
+    page_.selectedSlot.reset();
+    LoadedImage loaded = LoadDiskImage(page_.selectedFile);
+    image_ = std::move(loaded.image);
+    if (!image_) {
+        ui_.Error(Utf8ToU16(loaded.error));
+        return;
+    }
+    if (!image_->DirectoryComplete()) {
+        std::error_code ec;
+        const auto full = std::filesystem::absolute(page_.selectedFile, ec);
+        page_.memo_convLog.push_back(ErrorText(ec ? page_.selectedFile : full, ShortDirectoryNote(*image_)));
+    }
+    page_.lb_image = image_->Rows();
+}
+
+ShowReport ConvertSession::lb_imageClick(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= page_.lb_image.size()) return {};
+    page_.lb_image_itemIndex = row;
+    const DocumentRow& chosen = page_.lb_image[static_cast<std::size_t>(row)];
+    page_.lb_image_hint = chosen.text;
+    if (!chosen.text.empty() && chosen.text.front() == u'*') {
+        page_.btn_Convert = false;
+        return {};
+    }
+    page_.btn_Convert = true;
+    page_.selectedName = TrimBlanks(chosen.text);
+    page_.selectedSlot = chosen.slot;
+    page_.Button1 = true;
+    page_.Button4 = true;
+    return btn_ConvertClick();
+}
+
+std::filesystem::path ConvertSession::ExtractionFolder() const { return page_.selectedFile.parent_path() / "wp1_temp"; }
+
+void ConvertSession::WriteExtraction(ShowReport& report, const std::vector<std::uint8_t>& bytes) {
+    // The window keeps a copy of the shown document beside the image; the
+    // document itself is read from memory, so a folder that cannot be
+    // written only costs the copy.
+    ExtractReport& ex = report.extraction.emplace();
+    const std::filesystem::path folder = ExtractionFolder();
+    ex.target = folder / ExtractionFileName(page_.selectedFile, page_.selectedName);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const WriteResult w =
+        ec ? WriteResult{false, ec.message()}
+           : ReplaceFile(ex.target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    ex.created = w.ok;
+    if (!w.ok) {
+        ex.createError = ec ? ec.value() : (errno != 0 ? errno : EACCES);
+        ex.createMessage = ec ? ec.message() : w.error;
+        ui_.Message(AccessErrorMessage(ex.createError));
+    }
+}
+
+std::u16string ConvertSession::DocumentNameForQuestion() const {
+    const int row = page_.lb_image_itemIndex;
+    if (page_.btn_image && row >= 0 && static_cast<std::size_t>(row) < page_.lb_image.size())
+        return TrimBlanks(page_.lb_image[static_cast<std::size_t>(row)].text);
+    // A stand-alone document: no row is selected, so it is named by its file.
+    return TextOfPath(page_.selectedFile.filename());
+}
+
+ShowReport ConvertSession::btn_ConvertClick() {
+    ShowReport report;
+    if (page_.btn_image && !page_.selectedSlot) return report;  // no document row chosen yet
+    if (page_.selectedFile.empty()) return report;
+    ui_.ApplyScreenFont();
+    report.document = page_.selectedFile;
+
+    Document document;
+    if (page_.btn_image) {
+        if (!image_) {
+            report.outcome = ShowOutcome::Failed;
+            LoadedImage loaded = LoadDiskImage(page_.selectedFile);
+            report.error = Utf8ToU16(loaded.error);
+            ui_.Error(report.error);
+            return report;
+        }
+        ImageDocument read = ReadImageDocument(*image_, *page_.selectedSlot);
+        WriteExtraction(report, read.read.bytes);
+        const ChainDamage& d = read.read.damage;
+        if (d.cycle || d.partialBlock) report.damage = DamageMark::Chain;
+        report.chain = d;
+        report.chainBlocks = read.read.blocks.size();
+        report.read = std::move(read.outcome);
+        document = std::move(read.document);
+    } else {
+        LoadedDocument loaded = LoadDocumentFile(page_.selectedFile);
+        if (!loaded.document) {
+            shown_.screen.Clear(ScreenPart::Text);
+            report.outcome = ShowOutcome::Failed;
+            report.error = Utf8ToU16(loaded.error);
+            ui_.Error(report.error);
+            return report;
+        }
+        report.read = DocumentDamage(*loaded.document);
+        document = std::move(*loaded.document);
+    }
+
+    if (!document.HeaderComplete()) {
+        shown_.screen.Clear(ScreenPart::Text);
+        report.damage = DamageMark::Header;
+    }
+    if (report.damage != DamageMark::None) {
+        const std::u16string question =
+            report.damage == DamageMark::Header ? HeaderQuestion(DocumentNameForQuestion()) : kChainQuestion;
+        if (!ui_.AskYesNo(question)) {
+            report.outcome = ShowOutcome::Declined;
+            return report;
+        }
+    }
+
+    ShowHeader(document.header, page_.layout);
+    const FontNames fonts = shown_.screen.fonts;
+    shown_ = ConvertForScreen(std::move(document), OptionsOf(host_), fonts);
+    page_.layout.lb_Layout = shown_.layout.text;
+    ui_.RefreshScreen();
+    report.outcome = ShowOutcome::Shown;
+    return report;
+}
+
+}  // namespace wp1

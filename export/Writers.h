@@ -1,0 +1,53 @@
+// The writers by name: each turns a converted document into the bytes of one
+// file. The four of the window's "All types" box, in the order a batch writes
+// them:
+//
+//   rtf        .rtf     the RTF as shown: prolog, header and footer groups, text
+//   rtf-float  .F.rtf   the same RTF with each paragraph on one line
+//   txt        .txt     plain text: header line, text, footer line
+//   txt-float  .F.txt   plain text with each paragraph on one line
+//
+// RTF is always ASCII; text is Windows-1252 or UTF-8 as asked.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/SaveText.h"
+#include "view/ConvertedDocument.h"
+
+namespace wp1 {
+
+struct WriteOptions {
+    TextEncoding encoding = TextEncoding::Cp1252;  // of text files
+};
+
+struct Writer {
+    std::string_view name;       // "rtf", "rtf-float", "txt", "txt-float", ...
+    std::u16string_view ending;  // what follows the document's name in a file name
+    std::string_view title;      // for a chooser ("RTF, as shown")
+    std::string (*write)(const ConvertedDocument& document, const WriteOptions& options);
+};
+
+// Every writer, the four of "All types" first.
+std::span<const Writer> Writers();
+
+// The writer of that name, or nullptr.
+const Writer* FindWriter(std::string_view name);
+
+// The four writers of "All types", in the order a batch writes them.
+std::vector<const Writer*> AllTypesWriters();
+
+// Whether a save writes the header (footer) group: the document header's text
+// field has content, or the header (footer) line shows text (typed by the user
+// or converted from the line's first bytes), so nothing shown is lost.
+bool HeaderGroupFor(const TDocHeader& header, const ScreenModel& screen);
+bool FooterGroupFor(const TDocHeader& header, const ScreenModel& screen);
+
+// The bytes of the four kinds of file, for a screen that may have been edited.
+std::string RtfBytes(const TDocHeader& header, const ScreenModel& screen, bool asFloat);
+std::string TextBytes(const ScreenModel& screen, bool asFloat, TextEncoding encoding);
+
+}  // namespace wp1

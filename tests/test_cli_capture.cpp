@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -295,6 +296,82 @@ TEST_F(CliCapture, StartFailureAndUsage) {
     EXPECT_EQ(Run({"--command-form", "1999"}).status, 2);
     EXPECT_EQ(Run({"--bogus"}).status, 2);
     EXPECT_EQ(Run({"--name", "x", "--count", "3"}).status, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// wp1conv capture with the real reader releases and flux files of the sample
+// disks (the shared folder beside the source tree, or WP1_FLUX_READER_DIR).
+class CliCaptureRealReader : public CliCapture {
+protected:
+    static fs::path ReaderDir() {
+        const char* dir = std::getenv("WP1_FLUX_READER_DIR");
+        return dir ? fs::path(dir) : fs::path(WP1_SOURCE_DIR) / ".." / "shared" / "flux-reader";
+    }
+    // Why the reader cannot run here, or empty when it can.
+    static std::string CannotRun(const fs::path& reader) {
+        if (!fs::exists(reader)) return reader.string() + " is not there";
+        const std::string probe = "'" + reader.string() + "' --help >/dev/null 2>&1";
+        const int status = std::system(probe.c_str());
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+            return reader.string() + " cannot start (missing libraries? see scripts/install-deps)";
+        return "";
+    }
+};
+
+TEST_F(CliCaptureRealReader, BothReleasesReadCleanDamagedAndBlankDisks) {
+    struct Case {
+        const char* disk;
+        int status;
+        std::vector<std::string> lines;
+    };
+    const std::string results = "------------ RESULTS of disk d --------------------";
+    const Case cases[] = {
+        {"deutsch", 0, {"", results, "*** Great disk condition! No errors."}},
+        {"deutsch-damaged", 1, {std::string(47, '-'), "Conflicts in Track   1.", "Fails in Track  10.",
+                                "Fails in Track  20.", "", results, "In sum 3 Tracks made problems."}},
+        {"blank", 1, {"", "", results, "No data read: is there a disk in the drive, and is it a WP-1 disk?"}},
+    };
+    for (const char* release : {"2021", "current"}) {
+        const fs::path reader = ReaderDir() / (std::string("fluxengine-") + release);
+        if (const std::string why = CannotRun(reader); !why.empty()) GTEST_SKIP() << why;
+        for (const auto& c : cases) {
+            const std::string what = std::string(release) + " " + c.disk;
+            fs::remove_all(out_);
+            const fs::path flux = ReaderDir() / (std::string(c.disk) + "-" + release + ".flux");
+            const CliResult r = Run({"--fluxengine", reader.string(), "--out", out_.string(), "--name", "d",
+                                     "--command-form", release, "--options", "-s " + flux.string()});
+            EXPECT_EQ(r.status, c.status) << what << "\n" << r.err;
+            const auto lines = LinesOf(r.out);
+            EXPECT_NE(std::search(lines.begin(), lines.end(), c.lines.begin(), c.lines.end()), lines.end())
+                << what << "\n" << r.out;
+            // The saved log starts with the reader's own output as the real
+            // logs kept beside the tests show it, less what differs from run
+            // to run: the source path it echoes and the order in which the
+            // current release lists the sectors it found ("T.0.S"); blank lines
+            // go too, as that release breaks a long echoed path onto a line of its own.
+            const std::string fixture = std::string(release) + "-" +
+                                        (std::string(c.disk) == "deutsch"   ? "clean"
+                                         : std::string(c.disk) == "blank"   ? "blank-disk"
+                                                                            : "damaged") +
+                                        ".log";
+            auto withoutPaths = [](const std::string& text) {
+                std::string out;
+                for (const auto& l : LinesOf(text))
+                    if (!Contains(l, "Reading from:") && !Contains(l, "FL2: reading") && !Contains(l, "IMG: wrote") &&
+                        !Contains(l, ".0.") && l.find_first_not_of(' ') != std::string::npos &&
+                        l != "writing visualisation")
+                        out += l + "\n";
+                return out;
+            };
+            const std::string expected =
+                withoutPaths(Slurp(fs::path(WP1_SOURCE_DIR) / "tests/data/reader-logs" / fixture));
+            const std::string log = withoutPaths(Slurp(out_ / "d.log"));
+            EXPECT_TRUE(log.starts_with(expected)) << what;
+        }
+    }
 }
 
 }  // namespace

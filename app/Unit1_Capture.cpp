@@ -186,7 +186,7 @@ void TForm1::WorkParts::ProcessImpl::Start(const wp1::FluxCommand& command) {
         ignoreEnd = false;
     }
     pendingOut.clear();
-    work.readerErrors.clear();
+    pendingErr.clear();
     QStringList args;
     for (const auto& a : command.arguments) args.append(ToQ(a));
     process.setProgram(PathQ(command.program));
@@ -214,20 +214,23 @@ void TForm1::WorkParts::ProcessImpl::Kill() {
 void TForm1::WorkParts::ReaderOutput(QProcess::ProcessChannel channel) {
     QProcess& p = flux.process;
     p.setReadChannel(channel);
-    const QByteArray bytes = p.readAll();
-    if (bytes.isEmpty()) return;
-    QString& pending = flux.pendingOut;
-    QString text = QString::fromLocal8Bit(bytes);
-    if (channel == QProcess::StandardOutput) text = pending + text;
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (channel == QProcess::StandardOutput)
-        pending = lines.takeLast();
-    else if (lines.last().isEmpty())
-        lines.removeLast();
-    for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-        capture.memo_flux.push_back(ToU(line));
-        if (channel == QProcess::StandardError) readerErrors.push_back(ToU(line));
+    const bool errors = channel == QProcess::StandardError;
+    QByteArray& pending = errors ? flux.pendingErr : flux.pendingOut;
+    pending += p.readAll();
+    // At the reader's end an unfinished last line counts too.
+    const bool ended = p.state() == QProcess::NotRunning;
+    QList<QByteArray> lines = pending.split('\n');
+    pending = lines.takeLast();
+    if (ended && !pending.isEmpty()) {
+        lines.append(pending);
+        pending.clear();
+    }
+    if (lines.isEmpty()) return;
+    for (QByteArray line : lines) {
+        if (line.endsWith('\r')) line.chop(1);
+        const std::u16string text = ToU(QString::fromUtf8(line));
+        if (errors) capture.OnReaderError(text);
+        else capture.memo_flux.push_back(text);
     }
     ShowCapture();
 }
@@ -296,14 +299,6 @@ void TForm1::WorkParts::ShowCapture() {
 }
 
 void TForm1::WorkParts::AfterEvent() {
-    // The reader's error output belongs below a log that replaced the memo.
-    if (!capture.Running() && captureShownRunning &&
-        capture.Result().outcome == wp1::CaptureOutcome::EndedWithoutImage && !readerErrors.empty()) {
-        auto& memo = capture.memo_flux;
-        const auto at = memo.empty() ? memo.end() : memo.end() - 1;  // before the closing message
-        if (std::search(memo.begin(), memo.end(), readerErrors.begin(), readerErrors.end()) == memo.end())
-            memo.insert(at, readerErrors.begin(), readerErrors.end());
-    }
     ShowCapture();
     if (captureShownRunning && !capture.Running()) {
         captureShownRunning = false;

@@ -50,7 +50,8 @@ struct TForm1::WorkParts {
         WorkParts& work;
         QProcess process;
         bool ignoreEnd = false;  // the end of a reader that was stopped on purpose
-        QString pendingOut;      // output not yet ended by a line feed
+        QByteArray pendingOut;   // output not yet ended by a line feed
+        QByteArray pendingErr;   // error output likewise
     };
 
     // Sees the window's close before its close query: a running batch stops.
@@ -92,7 +93,6 @@ struct TForm1::WorkParts {
     bool captureShownRunning = false;
     std::vector<std::u16string> memoShown;  // the run's log memo as last shown
     wp1::BrowserContent browserShown;
-    std::vector<std::u16string> readerErrors;  // the reader's error output of this run
 
     TForm1& form;
     ExportUiImpl exportUi;

@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "app/EndSignals.h"
 #include "app/Unit1.h"
 
 int main(int argc, char* argv[]) {
@@ -31,6 +32,12 @@ int main(int argc, char* argv[]) {
     parser.process(app);
 
     TForm1 form(parser.value(configDir));
+    // A closed terminal, Ctrl-C or termination close the window as its close
+    // button does, so a running flux reader ends with it.
+    wp1::gui::EndSignals endSignals([&form] {
+        form.close();
+        QApplication::quit();
+    });
     const QStringList args = parser.positionalArguments();
     if (!args.isEmpty()) form.OpenPath(QDir::current().absoluteFilePath(args.front()));
     form.show();

@@ -29,24 +29,72 @@ bool Exists(const fs::path& p) {
 
 std::u16string ShownPath(const fs::path& p) { return TextOfPath(p); }
 
-// The log as lines; nothing when it cannot be read.
-std::optional<std::vector<std::u16string>> ReadLines(const fs::path& path, IniEncoding& encoding) {
+std::optional<std::string> ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::stringstream bytes;
     bytes << in.rdbuf();
     if (in.bad()) return std::nullopt;
-    return DecodeIniLines(bytes.str(), encoding);
+    return bytes.str();
 }
 
-bool WriteLines(const fs::path& path, const std::vector<std::u16string>& lines, IniEncoding encoding) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << EncodeIniLines(lines, encoding);
-    out.close();
-    return static_cast<bool>(out);
+// What the reader says when it was given the other release's command form.
+constexpr std::u16string_view kWrongFormSigns[] = {u"unrecognised flux filename", u"unrecognised format"};
+
+bool SaysWrongForm(const std::vector<std::u16string>& lines) {
+    for (const auto& line : lines)
+        for (auto sign : kWrongFormSigns)
+            if (line.find(sign) != std::u16string::npos) return true;
+    return false;
 }
 
 }  // namespace
+
+std::u16string FluxNotFoundMessage(std::u16string_view path) {
+    return u"Flux-Engine not found: " + std::u16string(path) + u". Please check your settings.";
+}
+
+std::u16string ReaderErrorLine(std::u16string_view line) {
+    return u"FluxEngine error output: " + std::u16string(line);
+}
+
+bool HoldsOnlyZeroBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    char buffer[4096];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        for (std::streamsize i = 0; i < in.gcount(); ++i)
+            if (buffer[i] != 0) return false;
+        if (in.eof()) break;
+    }
+    return true;
+}
+
+std::vector<std::u16string> LogLines(std::string_view bytes) {
+    std::vector<std::u16string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        const std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
+        if (end == std::string_view::npos) end = bytes.size();
+        if (end > start && bytes[end - 1] == '\r') --end;
+        lines.push_back(Utf8ToU16(bytes.substr(start, end - start)));
+        start = next;
+    }
+    return lines;
+}
+
+bool AppendLogLines(const fs::path& log, const std::vector<std::u16string>& lines) {
+    const std::string before = ReadBytes(log).value_or(std::string());
+    const std::size_t firstEnd = before.find('\n');
+    const char* eol = firstEnd != std::string::npos && firstEnd > 0 && before[firstEnd - 1] == '\r' ? "\r\n" : "\n";
+    std::string text;
+    if (!before.empty() && before.back() != '\n') text += eol;
+    for (const auto& line : lines) text += U16ToUtf8(line) + eol;
+    std::ofstream out(log, std::ios::binary | std::ios::app);
+    out << text;
+    out.close();
+    return static_cast<bool>(out);
+}
 
 std::u16string ElapsedText(std::chrono::steady_clock::duration elapsed) {
     const auto s = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
@@ -96,7 +144,7 @@ bool CaptureRun::btn_StartFluxClick(Clock::time_point now) {
 
     const fs::path program = PathFromText(le_fluxexe);
     if (!IsFile(program)) {
-        Refuse(CaptureOutcome::NotFound, std::u16string(kFluxNotFound));
+        Refuse(CaptureOutcome::NotFound, FluxNotFoundMessage(le_fluxexe));
         return false;
     }
 
@@ -104,6 +152,12 @@ bool CaptureRun::btn_StartFluxClick(Clock::time_point now) {
     const std::u16string stem = naming.FileStem(result_.diskName);
     if (auto problem = FileStemProblem(stem); !problem.empty()) {
         Refuse(CaptureOutcome::BadName, u"Cannot name the image \"" + stem + u"\": " + problem + u".");
+        return false;
+    }
+    // The 2021 release reads "-o a:b.img" as the file a with the modifier b.img.
+    if (commandForm == FluxCommandForm::Classic2021 && stem.find(u':') != std::u16string::npos) {
+        Refuse(CaptureOutcome::BadName, u"Cannot name the image \"" + stem +
+                                            u"\": the 2021 command form of FluxEngine takes no \":\" in the image name.");
         return false;
     }
     result_.files = MakeCaptureFiles(ResolveCaptureFolder(le_FluxOut, le_fluxexe), stem);
@@ -127,7 +181,9 @@ bool CaptureRun::btn_StartFluxClick(Clock::time_point now) {
     }
 
     Browser = BrowserContent{BrowserContent::Kind::Html, ReadingNoticeHtml(result_.diskName), {}};
-    command_ = BuildFluxCommand(commandForm, program, files, chk_fluxA, chk_fluxLog, le_fluxOptions);
+    fs::path optionsBase = optionsFolder;
+    if (optionsBase.empty()) optionsBase = fs::current_path(ec);
+    command_ = BuildFluxCommand(commandForm, program, files, chk_fluxA, chk_fluxLog, le_fluxOptions, optionsBase);
     memo_flux.push_back(command_.display);
     if (chk_fluxA && !FormWritesSvg(commandForm))
         Note(u"The current FluxEngine command form cannot write an SVG picture: "
@@ -152,8 +208,9 @@ void CaptureRun::OnStarted() {
 void CaptureRun::OnStartFailed(int code, std::u16string_view message) {
     killOnStart_ = false;
     if (phase_ != CapturePhase::Reading || started_) return;
-    result_.message = u"FluxEngine-Result: " + Num(code) + u":\n\r" + std::u16string(message);
-    memo_flux.push_back(result_.message);
+    result_.message = u"FluxEngine-Result: " + Num(code) + u":\n" + std::u16string(message);
+    memo_flux.push_back(u"FluxEngine-Result: " + Num(code) + u":");
+    memo_flux.push_back(std::u16string(message));
     processEnded_ = true;
     EndRun(CaptureOutcome::StartFailed);
 }
@@ -186,6 +243,12 @@ void CaptureRun::OnTick(Clock::time_point now) {
     }
 }
 
+void CaptureRun::OnReaderError(std::u16string_view line) {
+    if (!Running()) return;  // a stopped reader's last words belong to no run
+    result_.readerErrors.emplace_back(line);
+    memo_flux.push_back(ReaderErrorLine(line));
+}
+
 void CaptureRun::OnProcessEnded(int exitCode) {
     if (!Running() || processEnded_) return;
     processEnded_ = true;
@@ -209,31 +272,51 @@ void CaptureRun::EnterFinishing(Clock::time_point now) {
 
 void CaptureRun::EndWithoutImage() {
     // Show what the reader said, then why the run ended.
+    std::vector<std::u16string> log;
     if (chk_fluxLog) {
-        IniEncoding encoding;
-        if (auto lines = ReadLines(result_.files.log, encoding)) memo_flux = std::move(*lines);
+        if (auto bytes = ReadBytes(result_.files.log)) {
+            log = LogLines(*bytes);
+            memo_flux = log;
+            for (const auto& e : result_.readerErrors) memo_flux.push_back(ReaderErrorLine(e));
+        }
     }
-    result_.message = u"FluxEngine ended with exit code " + Num(*result_.exitCode) + u" without writing the image " +
-                      ShownPath(result_.files.image) + u".";
-    memo_flux.push_back(result_.message);
+    std::u16string& m = result_.message;
+    m = u"FluxEngine ended with exit code " + Num(*result_.exitCode) + u" without writing the image " +
+        ShownPath(result_.files.image);
+    if (!command_.fluxSource.empty()) m += u" from the flux file " + command_.fluxSource;
+    if (SaysWrongForm(result_.readerErrors) || SaysWrongForm(log)) m += u": " + std::u16string(kOtherFormHint);
+    m += u".";
+    memo_flux.push_back(m);
+    if (chk_fluxLog && IsFile(result_.files.log)) {
+        std::vector<std::u16string> added;
+        for (const auto& e : result_.readerErrors) added.push_back(ReaderErrorLine(e));
+        added.push_back(m);
+        AppendLogLines(result_.files.log, added);
+    }
     EndRun(CaptureOutcome::EndedWithoutImage);
 }
 
 void CaptureRun::AnalyseLogFile() {
     const fs::path& log = result_.files.log;
-    IniEncoding encoding = IniEncoding::Cp1252;
-    auto lines = IsFile(log) ? ReadLines(log, encoding) : std::nullopt;
-    if (!lines) {
+    auto bytes = IsFile(log) ? ReadBytes(log) : std::nullopt;
+    if (!bytes) {
         Note(u"The log " + ShownPath(log) + u" was not written: no analysis of this disk.");
         return;
     }
-    const LogReport report = AnalyseLog(*lines, result_.diskName, lb_fluxtime);
-    memo_flux = std::move(*lines);
-    memo_flux.insert(memo_flux.end(), report.lines.begin(), report.lines.end());
+    std::vector<std::u16string> lines = LogLines(*bytes);
+    const LogReport report =
+        AnalyseLog(lines, result_.diskName, lb_fluxtime, HoldsOnlyZeroBytes(result_.files.image));
+    // Below the reader's own lines: its error output, then the analysis.
+    std::vector<std::u16string> added;
+    for (const auto& e : result_.readerErrors) added.push_back(ReaderErrorLine(e));
+    added.insert(added.end(), report.lines.begin(), report.lines.end());
+    memo_flux = std::move(lines);
+    memo_flux.insert(memo_flux.end(), added.begin(), added.end());
     result_.problemCount = report.problemCount;
+    result_.verdict = report.verdict;
     result_.analysis = report.lines;
     result_.logAnalysed = true;
-    const bool saved = WriteLines(log, memo_flux, encoding);
+    const bool saved = AppendLogLines(log, added);
     // Remarks made before the log replaced the memo stay in view below it.
     memo_flux.insert(memo_flux.end(), result_.notes.begin(), result_.notes.end());
     if (!saved) Note(u"The analysis could not be written into the log " + ShownPath(log) + u".");
@@ -247,7 +330,12 @@ void CaptureRun::Complete() {
         Note(u"FluxEngine had not ended " + Num(std::chrono::duration_cast<std::chrono::seconds>(logWait).count()) +
              u" s after writing the image and was stopped.");
     }
-    if (chk_fluxLog) AnalyseLogFile();
+    if (chk_fluxLog) {
+        AnalyseLogFile();
+    } else if (HoldsOnlyZeroBytes(result_.files.image)) {
+        result_.verdict = LogVerdict::NoData;
+        Note(std::u16string(kNoDataRead));
+    }
     if (chk_fluxA && FormWritesSvg(commandForm)) {
         if (IsFile(result_.files.svg))
             Browser = BrowserContent{BrowserContent::Kind::Svg, {}, result_.files.svg};

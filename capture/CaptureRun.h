@@ -11,7 +11,8 @@
 //   OnTick(now)                  every 100-250 ms while Running(): renews the
 //                                elapsed time, looks for the image, bounds the
 //                                wait for the log
-//   OnProcessEnded(exitCode)     the reader ended
+//   OnReaderError(line)          a line the reader wrote on its error output
+//   OnProcessEnded(exitCode)     the reader ended (after its last error line)
 //   btn_fluxCancelClick()        "Cancel": calls FluxProcess::Kill, ends the run
 //   CancelForClose()             the window's close query
 //
@@ -29,6 +30,7 @@
 #include "capture/DiskNaming.h"
 #include "capture/FluxCommand.h"
 #include "capture/FluxCommandForm.h"
+#include "capture/LogAnalysis.h"
 
 namespace wp1 {
 
@@ -73,11 +75,13 @@ struct CaptureResult {
     std::u16string diskName;
     CaptureFiles files;
     std::optional<int> exitCode;     // the reader's, when it ended during the run
-    bool logAnalysed = false;        // the log was read, analysed and rewritten
-    unsigned problemCount = 0;       // report lines of the analysis
+    bool logAnalysed = false;        // the log was read, analysed and the analysis appended
+    unsigned problemCount = 0;       // tracks that made problems
+    LogVerdict verdict = LogVerdict::Good;  // of the log, or of the image alone without one
     bool countedUp = false;          // the counter advanced
     std::vector<std::u16string> analysis;  // the lines the analysis added below the log
     std::vector<std::u16string> notes;     // remarks of the run (no picture, no log, ...)
+    std::vector<std::u16string> readerErrors;  // the reader's error output, line by line
 };
 
 // What the browser shows: the HTML notice while a disk is read, then the SVG.
@@ -104,6 +108,10 @@ public:
     bool chk_FluxThenConvert = false;  // "Covert after reading complete"
     FluxCommandForm commandForm = FluxCommandForm::Classic2021;
     DiskNaming naming;
+    // The folder the user typed the optional parameters in (the command
+    // line's current folder); their relative paths are resolved against it.
+    // Empty: the process's current folder.
+    std::filesystem::path optionsFolder;
     // How long to wait, after the image appeared, for the reader to end and
     // finish its log; a reader still running then is stopped.
     Clock::duration logWait = std::chrono::seconds(5);
@@ -121,6 +129,9 @@ public:
     void OnStarted();
     // code and message: the system's error code and its text.
     void OnStartFailed(int code, std::u16string_view message);
+    // A line of the reader's error output: shown in the memo and kept in the
+    // log, marked as the reader's.
+    void OnReaderError(std::u16string_view line);
     void OnProcessEnded(int exitCode);
     void OnTick(Clock::time_point now);
 
@@ -144,6 +155,7 @@ private:
     void Complete();
     void EndWithoutImage();
     void AnalyseLogFile();
+    void AppendToLog(const std::vector<std::u16string>& lines);
     void EndRun(CaptureOutcome outcome);
 
     FluxProcess& process_;
@@ -166,6 +178,25 @@ std::u16string ReadingNoticeHtml(std::u16string_view diskName);
 std::u16string HtmlEscape(std::u16string_view text);
 
 // The message when the reader's file is missing.
-inline constexpr std::u16string_view kFluxNotFound = u"Flux-Enging not found. Please check your settings.";
+std::u16string FluxNotFoundMessage(std::u16string_view path);
+
+// How a line of the reader's error output is shown in the memo and the log.
+std::u16string ReaderErrorLine(std::u16string_view line);
+
+// Added to the message of a failed read when the reader did not understand
+// the command form it was given.
+inline constexpr std::u16string_view kOtherFormHint =
+    u"the reader may need the other command form (settings: command form)";
+
+// True when a file holds no byte other than zero (or none at all).
+bool HoldsOnlyZeroBytes(const std::filesystem::path& file);
+
+// Appends lines to a log as UTF-8, with the line end the log already uses
+// (LF unless its first line ends in CR LF). The log's own bytes stay as they
+// are; a last line without a line end gets one first.
+bool AppendLogLines(const std::filesystem::path& log, const std::vector<std::u16string>& lines);
+
+// A log's bytes as lines for the memo (UTF-8; CR before LF dropped).
+std::vector<std::u16string> LogLines(std::string_view bytes);
 
 }  // namespace wp1

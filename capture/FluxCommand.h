@@ -45,14 +45,27 @@ struct FluxCommand {
     // The command as one line for the log memo and the terminal; arguments
     // with blanks or quotes are shown in double quotes.
     std::u16string display;
+    // The flux file named in the further parameters ("-s FILE"), as given to
+    // the reader; empty when it reads the drive.
+    std::u16string fluxSource;
 };
+
+// The further parameters with every relative file path made absolute against
+// base, the folder the user typed them in: the reader runs in the capture
+// folder and would look for them there. Paths are the values of the reader's
+// file options (-s, -o, --write-svg, ... and their "--name=value" forms); a
+// source's modifiers stay ("x.flux:d=1" -> "/base/x.flux:d=1"), and sources
+// that name no file (":d=1", "drive:1") are left alone.
+std::vector<std::u16string> ResolveOptionPaths(std::vector<std::u16string> words, const std::filesystem::path& base);
 
 // The reader's arguments for the form:
 //   2021:    read brother -s :d=1 -o IMAGE [--write-svg BASE.svg] OPTIONS... [> BASE.log]
 //   current: read -c brother --240 -s drive:1 -o IMAGE OPTIONS... [> BASE.log]
-// The current form has no SVG picture; writeSvg is ignored there.
+// The current form has no SVG picture; writeSvg is ignored there. Relative
+// paths in the options are resolved against optionsBase.
 FluxCommand BuildFluxCommand(FluxCommandForm form, const std::filesystem::path& program, const CaptureFiles& files,
-                             bool writeSvg, bool keepLog, std::u16string_view options);
+                             bool writeSvg, bool keepLog, std::u16string_view options,
+                             const std::filesystem::path& optionsBase);
 
 // True when the form can draw the SVG picture of the disk.
 bool FormWritesSvg(FluxCommandForm form);

@@ -26,7 +26,8 @@ volatile std::sig_atomic_t g_interrupted = 0;
 
 void OnCaptureInterrupt(int) { g_interrupted = 1; }
 
-// Ctrl-C and termination cancel the run while this object lives.
+// Ctrl-C, termination and a closed terminal (SIGHUP) cancel the run while
+// this object lives: the reader never outlives wp1conv.
 class InterruptGuard {
 public:
     InterruptGuard() {
@@ -35,11 +36,13 @@ public:
         sigemptyset(&sa.sa_mask);
         sigaction(SIGINT, &sa, &oldInt_);
         sigaction(SIGTERM, &sa, &oldTerm_);
+        sigaction(SIGHUP, &sa, &oldHup_);
         g_interrupted = 0;
     }
     ~InterruptGuard() {
         sigaction(SIGINT, &oldInt_, nullptr);
         sigaction(SIGTERM, &oldTerm_, nullptr);
+        sigaction(SIGHUP, &oldHup_, nullptr);
     }
     InterruptGuard(const InterruptGuard&) = delete;
     InterruptGuard& operator=(const InterruptGuard&) = delete;
@@ -47,6 +50,7 @@ public:
 private:
     struct sigaction oldInt_ {};
     struct sigaction oldTerm_ {};
+    struct sigaction oldHup_ {};
 };
 
 struct Options {
@@ -158,7 +162,7 @@ int Report(const CaptureRun& run, std::ostream& out, std::ostream& err) {
 
     if (run.chk_fluxLog && !r.logAnalysed) return kExitFailed;  // the read could not be checked
     if (!run.chk_fluxLog && r.exitCode.value_or(0) != 0) return kExitFailed;
-    return r.problemCount == 0 ? kExitOk : kExitFailed;
+    return r.verdict == LogVerdict::Good ? kExitOk : kExitFailed;
 }
 
 class CaptureCommand final : public Command {
@@ -181,11 +185,12 @@ public:
                "  --postfix TEXT         put TEXT after the disk name\n"
                "  --no-svg               no SVG picture of the disk\n"
                "  --no-log               no log file, no analysis\n"
-               "  --options \"...\"        further parameters for the reader\n"
+               "  --options \"...\"        further parameters for the reader (relative file paths\n"
+               "                         in them are taken from the current folder)\n"
                "  --command-form F       2021 (default) or current; current has no SVG picture\n"
                "  --log-wait SECONDS     wait for the reader to end after the image (default 5)\n\n"
-               "exit status: 0 good read, 1 failed or problem read (or cancelled), 2 usage.\n"
-               "Ctrl-C cancels the run and ends the reader.\n";
+               "exit status: 0 good read, 1 failed, problem or empty read (or cancelled), 2 usage.\n"
+               "Ctrl-C, termination and a closed terminal cancel the run and end the reader.\n";
     }
 
     int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) override {
@@ -220,13 +225,21 @@ public:
         out << "Reading disk " << U16ToUtf8(run.Result().diskName) << ": " << U16ToUtf8(run.Command().display)
             << std::endl;
 
+        std::size_t errorsShown = 0;
+        auto showErrors = [&] {
+            const auto& errors = run.Result().readerErrors;
+            for (; errorsShown < errors.size(); ++errorsShown)
+                err << U16ToUtf8(ReaderErrorLine(errors[errorsShown])) << "\n";
+        };
         while (run.Running()) {
             if (g_interrupted) run.btn_fluxCancelClick();
             process.Poll();
             run.OnTick(CaptureRun::Clock::now());
+            showErrors();
             if (run.Running()) std::this_thread::sleep_for(kTick);
         }
         process.Reap(kKillGrace);  // a cancelled or stopped reader
+        showErrors();
         return Report(run, out, err);
     }
 };

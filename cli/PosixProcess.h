@@ -2,10 +2,12 @@
 //
 // The child runs in its own process group with stdin from /dev/null, so
 // Ctrl-C in the terminal reaches wp1conv alone, which then ends the child
-// through the capture run's cancel.
+// through the capture run's cancel. Its error output comes through a pipe,
+// line by line, to the run (CaptureRun::OnReaderError).
 #pragma once
 
 #include <chrono>
+#include <string>
 #include <sys/types.h>
 
 #include "capture/CaptureRun.h"
@@ -25,7 +27,8 @@ public:
     void Start(const FluxCommand& command) override;
     void Kill() override;
 
-    // Reaps the child when it has ended and tells the run; never blocks.
+    // Passes on what the child wrote on its error output, reaps the child
+    // when it has ended and tells the run; never blocks.
     void Poll();
     // Waits up to timeout for the child to end (after a Kill), then kills it
     // hard. Returns at once when there is no child.
@@ -34,8 +37,15 @@ public:
     bool Alive() const { return pid_ > 0; }
 
 private:
+    // Reads what the error pipe holds; at its end (or with flush) also an
+    // unfinished last line.
+    void ReadErrors(bool flush);
+    void CloseErrors();
+
     CaptureRun* run_ = nullptr;
     pid_t pid_ = -1;
+    int errorPipe_ = -1;     // read end of the child's error output
+    std::string errorText_;  // a line not yet ended
 };
 
 }  // namespace wp1::cli

@@ -20,7 +20,7 @@ TEST(FluxCommand, OptionsSplitLikeAShellWithoutInterpreting) {
 TEST(FluxCommand, ClassicFormWithSvgAndLog) {
     const auto files = MakeCaptureFiles("/data/my disks", u"hd-007");
     const auto c = BuildFluxCommand(FluxCommandForm::Classic2021, "/opt/fe/fluxengine", files, true, true,
-                                    u"--revs 3");
+                                    u"--revs 3", "/home/me");
     EXPECT_EQ(c.program, std::filesystem::path("/opt/fe/fluxengine"));
     EXPECT_EQ(c.arguments, (Words{u"read", u"brother", u"-s", u":d=1", u"-o", u"hd-007.img", u"--write-svg",
                                   u"/data/my disks/hd-007.svg", u"--revs", u"3"}));
@@ -34,7 +34,7 @@ TEST(FluxCommand, ClassicFormWithSvgAndLog) {
 
 TEST(FluxCommand, WithoutSvgAndLog) {
     const auto files = MakeCaptureFiles("/d", u"001");
-    const auto c = BuildFluxCommand(FluxCommandForm::Classic2021, "/fe", files, false, false, u"");
+    const auto c = BuildFluxCommand(FluxCommandForm::Classic2021, "/fe", files, false, false, u"", "/home/me");
     EXPECT_EQ(c.arguments, (Words{u"read", u"brother", u"-s", u":d=1", u"-o", u"001.img"}));
     EXPECT_FALSE(c.stdoutFile);
     EXPECT_EQ(c.display, u"/fe read brother -s :d=1 -o 001.img");
@@ -42,10 +42,34 @@ TEST(FluxCommand, WithoutSvgAndLog) {
 
 TEST(FluxCommand, CurrentFormHasNoSvg) {
     const auto files = MakeCaptureFiles("/d", u"001");
-    const auto c = BuildFluxCommand(FluxCommandForm::Current, "/fe", files, true, true, u"");
+    const auto c = BuildFluxCommand(FluxCommandForm::Current, "/fe", files, true, true, u"", "/home/me");
     EXPECT_EQ(c.arguments, (Words{u"read", u"-c", u"brother", u"--240", u"-s", u"drive:1", u"-o", u"001.img"}));
     EXPECT_FALSE(FormWritesSvg(FluxCommandForm::Current));
     EXPECT_TRUE(FormWritesSvg(FluxCommandForm::Classic2021));
+}
+
+TEST(FluxCommand, RelativeFilePathsInTheOptionsAreTakenFromTheUsersFolder) {
+    const std::filesystem::path base = "/home/me/floppies";
+    struct Case {
+        Words in, out;
+    };
+    const Case cases[] = {
+        {{u"-s", u"box 1/x.flux"}, {u"-s", u"/home/me/floppies/box 1/x.flux"}},
+        {{u"-s", u"../x.flux:d=1"}, {u"-s", u"/home/me/x.flux:d=1"}},
+        {{u"--source=x.flux", u"--write-svg", u"p.svg"}, {u"--source=/home/me/floppies/x.flux", u"--write-svg",
+                                                          u"/home/me/floppies/p.svg"}},
+        {{u"-s", u"/abs/x.flux", u"-s", u":d=1", u"-s", u"drive:1"}, {u"-s", u"/abs/x.flux", u"-s", u":d=1", u"-s",
+                                                                     u"drive:1"}},
+        {{u"--revs", u"3", u"x.flux", u"-s"}, {u"--revs", u"3", u"x.flux", u"-s"}},  // not file options
+    };
+    for (const auto& c : cases) EXPECT_EQ(ResolveOptionPaths(c.in, base), c.out);
+
+    const auto files = MakeCaptureFiles("/d", u"001");
+    const auto c = BuildFluxCommand(FluxCommandForm::Current, "/fe", files, false, true, u"-s Failed/x.flux", base);
+    EXPECT_EQ(c.arguments.back(), u"/home/me/floppies/Failed/x.flux");
+    EXPECT_EQ(c.fluxSource, u"/home/me/floppies/Failed/x.flux");
+    EXPECT_EQ(c.display, u"/fe read -c brother --240 -s drive:1 -o 001.img -s /home/me/floppies/Failed/x.flux > /d/001.log");
+    EXPECT_EQ(BuildFluxCommand(FluxCommandForm::Classic2021, "/fe", files, false, true, u"", base).fluxSource, u"");
 }
 
 TEST(FluxCommand, RelativeCaptureFolderLiesUnderTheReadersFolder) {

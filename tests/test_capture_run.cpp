@@ -7,6 +7,7 @@
 
 #include "settings/Settings.h"
 #include "capture/CaptureRun.h"
+#include "convert/wbasic.h"
 
 namespace wp1 {
 namespace {
@@ -60,7 +61,7 @@ protected:
     void ReaderWrites(const std::string& stem, const std::string& log) {
         Put(Out() / (stem + ".log"), log);
         Put(Out() / (stem + ".svg"), "<svg/>");
-        Put(Out() / (stem + ".img"), std::string(239616, '\0'));
+        Put(Out() / (stem + ".img"), std::string(239616, 'W'));
     }
 
     fs::path dir_;
@@ -112,6 +113,69 @@ TEST_F(CaptureRunTest, GoodReadAnalysesTheLogShowsThePictureAndCountsUp) {
     EXPECT_FALSE(run_.ConvertAfterwards());
     run_.chk_FluxThenConvert = true;
     EXPECT_TRUE(run_.ConvertAfterwards());
+}
+
+TEST_F(CaptureRunTest, SavedLogKeepsTheReadersBytesAndAppendsInUtf8) {
+    run_.naming.chk_FluxCountUp = false;
+    run_.naming.le_fluxDiskname = u"M\u00fcller";
+    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
+    run_.OnReaderError(u"Warning: slow drive");
+    const std::string reader = "Reading from: Fl\xC3\xBCx/M\xC3\xBCller.flux\n  0.0: 199 ms\r in 52219 bytes\n"
+                               "       logical track 0.0; 3072 bytes decoded.";  // no last line end
+    ReaderWrites("M\xC3\xBCller", reader);
+    run_.OnProcessEnded(0);
+    ASSERT_EQ(run_.Result().outcome, CaptureOutcome::Done);
+    const std::string log = Get(Out() / "M\xC3\xBCller.log");
+    EXPECT_EQ(log.substr(0, reader.size()), reader);
+    EXPECT_EQ(log.substr(reader.size()),
+              "\nFluxEngine error output: Warning: slow drive\n\n\n"
+              "------------ RESULTS of disk M\xC3\xBCller --------------------\n"
+              "*** Great disk condition! No errors.\nReading out done in 0:00:00 (h:m:s)\n");
+    EXPECT_EQ(run_.memo_flux[0], u"Reading from: Fl\u00fcx/M\u00fcller.flux");
+    EXPECT_EQ(run_.memo_flux[3], u"FluxEngine error output: Warning: slow drive");
+}
+
+TEST_F(CaptureRunTest, ImageWithoutDataIsNoRead) {
+    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
+    ReaderWrites("001", "  0.0: 199 ms\n       logical track 0.0; 3072 bytes decoded.\n");
+    Put(Out() / "001.img", std::string(239616, '\0'));
+    run_.OnProcessEnded(0);
+    EXPECT_EQ(run_.Result().verdict, LogVerdict::NoData);
+    EXPECT_EQ(run_.memo_flux[run_.memo_flux.size() - 2], kNoDataRead);
+
+    // Without a log the image alone tells.
+    run_.chk_fluxLog = false;
+    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
+    Put(Out() / "002.img", "");
+    run_.OnProcessEnded(0);
+    EXPECT_EQ(run_.Result().verdict, LogVerdict::NoData);
+    EXPECT_EQ(run_.Result().notes.at(0), kNoDataRead);
+}
+
+TEST_F(CaptureRunTest, FailedReadNamesTheFluxSourceAndKeepsTheReadersErrorInTheLog) {
+    run_.le_fluxOptions = u"-s disks/x.flux";
+    run_.optionsFolder = dir_;
+    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
+    Put(Out() / "001.log", "Reading from: x\n");
+    run_.OnReaderError(u"Error: unrecognised flux filename ':d=1'");
+    run_.OnProcessEnded(1);
+    const std::u16string message = u"FluxEngine ended with exit code 1 without writing the image " +
+                                   (Out() / "001.img").u16string() + u" from the flux file " +
+                                   (dir_ / "disks/x.flux").u16string() + u": " + std::u16string(kOtherFormHint) + u".";
+    EXPECT_EQ(run_.Result().message, message);
+    const std::u16string marked = u"FluxEngine error output: Error: unrecognised flux filename ':d=1'";
+    EXPECT_EQ(run_.memo_flux, (std::vector<std::u16string>{u"Reading from: x", marked, message}));
+    EXPECT_EQ(Get(Out() / "001.log"), "Reading from: x\n" + U16ToUtf8(marked) + "\n" + U16ToUtf8(message) + "\n");
+}
+
+TEST_F(CaptureRunTest, ColonInTheNameOnlyForTheCurrentForm) {
+    run_.naming.chk_FluxCountUp = false;
+    run_.naming.le_fluxDiskname = u"a:b";
+    EXPECT_FALSE(run_.btn_StartFluxClick(t0_));
+    EXPECT_EQ(run_.Result().outcome, CaptureOutcome::BadName);
+    EXPECT_NE(run_.Result().message.find(u"2021 command form"), std::u16string::npos);
+    run_.commandForm = FluxCommandForm::Current;
+    EXPECT_TRUE(run_.btn_StartFluxClick(t0_));
 }
 
 TEST_F(CaptureRunTest, CancelKillsTheReaderAndKeepsTheName) {
@@ -171,8 +235,9 @@ TEST_F(CaptureRunTest, StartFailureAddsTheResultLine) {
     run_.btn_StartFluxClick(t0_);
     EXPECT_FALSE(run_.Running());
     EXPECT_EQ(run_.Result().outcome, CaptureOutcome::StartFailed);
-    EXPECT_EQ(run_.memo_flux.back(), u"FluxEngine-Result: 13:\n\rPermission denied");
-    EXPECT_EQ(run_.memo_flux.front(), u"earlier");
+    EXPECT_EQ(run_.Result().message, u"FluxEngine-Result: 13:\nPermission denied");
+    EXPECT_EQ(run_.memo_flux, (std::vector<std::u16string>{u"earlier", run_.Command().display,
+                                                           u"FluxEngine-Result: 13:", u"Permission denied"}));
     EXPECT_EQ(run_.naming.se_FluxCount, 1);
 }
 
@@ -181,7 +246,8 @@ TEST_F(CaptureRunTest, MissingReaderChangesNothing) {
     run_.naming.se_FluxCount = 5;
     EXPECT_FALSE(run_.btn_StartFluxClick(t0_));
     EXPECT_EQ(run_.Result().outcome, CaptureOutcome::NotFound);
-    EXPECT_EQ(run_.Result().message, u"Flux-Enging not found. Please check your settings.");
+    EXPECT_EQ(run_.Result().message,
+              u"Flux-Engine not found: " + run_.le_fluxexe + u". Please check your settings.");
     EXPECT_EQ(run_.naming.le_fluxDiskname, u"");
     EXPECT_EQ(run_.Browser.kind, BrowserContent::Kind::None);
     EXPECT_TRUE(run_.memo_flux.empty());

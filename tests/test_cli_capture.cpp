@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -54,10 +56,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // Runs wp1conv with extra environment; with interruptAfter, sends it
-    // SIGINT after that time.
+    // Runs wp1conv in the folder dir_ with extra environment; with
+    // interruptAfter, sends it the signal after that time.
     CliResult Run(std::vector<std::string> args, const std::map<std::string, std::string>& env = {},
-                  std::optional<std::chrono::milliseconds> interruptAfter = std::nullopt) {
+                  std::optional<std::chrono::milliseconds> interruptAfter = std::nullopt, int signal = SIGINT) {
         args.insert(args.begin(), {kWp1conv.string(), "capture"});
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -74,6 +76,7 @@ protected:
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_addopen(&fa, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addchdir_np(&fa, dir_.c_str());
         pid_t pid = -1;
         const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&fa);
@@ -81,7 +84,7 @@ protected:
         if (rc != 0) return r;
         if (interruptAfter) {
             std::this_thread::sleep_for(*interruptAfter);
-            ::kill(pid, SIGINT);
+            ::kill(pid, signal);
         }
         int status = 0;
         ::waitpid(pid, &status, 0);
@@ -106,23 +109,48 @@ TEST_F(CliCapture, GoodRead) {
     EXPECT_TRUE(Contains(r.out, "Reading out done in 0:00:0"));
     EXPECT_EQ(fs::file_size(out_ / "001.img"), 239616u);
     EXPECT_TRUE(fs::exists(out_ / "001.svg"));
+    // The reader's lines as it wrote them (LF), the analysis below them alike.
     const std::string log = Slurp(out_ / "001.log");
-    EXPECT_TRUE(Contains(log, "Bad sectors: 0/936\r\n\r\n\r\n------------ RESULTS of disk 001")) << log;
-    EXPECT_TRUE(log.ends_with(" (h:m:s)\r\n"));
+    EXPECT_TRUE(Contains(log, "Bad sectors: 0/936 (0%)\nwriting 78 tracks, 1 heads, 12 sectors, 256 bytes per sector, "
+                              "234 kB total\n\n\n------------ RESULTS of disk 001")) << log;
+    EXPECT_TRUE(log.ends_with(" (h:m:s)\n"));
+    EXPECT_FALSE(Contains(log, "\r"));
 }
 
-TEST_F(CliCapture, ProblemsAreReportedByTrack) {
-    auto args = Basic();
-    args.insert(args.end(), {"--count", "12", "--prefix", "hd-"});
-    const CliResult r = Run(args, {{"FAKEFLUX_MODE", "conflicts"}});
-    EXPECT_EQ(r.status, 1) << r.err;
-    const auto lines = LinesOf(r.out);
-    const std::vector<std::string> expected = {std::string(47, '-'), "Conflicts in Track  10.", "Fails in Track  40.",
-                                               "", "------------ RESULTS of disk 012 --------------------",
-                                               "In sum 2 Tracks made problems."};
-    const auto at = std::search(lines.begin(), lines.end(), expected.begin(), expected.end());
-    EXPECT_NE(at, lines.end()) << r.out;
-    EXPECT_TRUE(fs::exists(out_ / "hd-012.img"));
+// Both command forms, with the stand-in printing each release's log.
+TEST_F(CliCapture, VerdictsOfBothCommandForms) {
+    const std::string sep(47, '-');
+    struct Case {
+        const char* mode;
+        int status;
+        std::vector<std::string> lines;  // from the separator (or the empty line) to the verdict
+    };
+    const Case cases[] = {
+        {"good", 0, {"", "------------ RESULTS of disk 012 --------------------", "*** Great disk condition! No errors."}},
+        {"conflicts", 1, {sep, "Conflicts in Track  10.", "Fails in Track  40.", "",
+                          "------------ RESULTS of disk 012 --------------------", "In sum 2 Tracks made problems."}},
+        {"damaged", 1, {sep, "Conflicts in Track   1.", "Fails in Track  10.", "Fails in Track  20.", "",
+                        "------------ RESULTS of disk 012 --------------------", "In sum 3 Tracks made problems."}},
+        {"fail", 1, {"Fails in Track  76.", "Fails in Track  77.", "",
+                     "------------ RESULTS of disk 012 --------------------", "In sum 8 Tracks made problems."}},
+        {"blank", 1, {"", "", "------------ RESULTS of disk 012 --------------------",
+                      "No data read: is there a disk in the drive, and is it a WP-1 disk?"}},
+    };
+    for (const char* form : {"2021", "current"}) {
+        for (const auto& c : cases) {
+            const std::string what = std::string(form) + " " + c.mode;
+            fs::remove_all(out_);
+            auto args = Basic();
+            args.insert(args.end(), {"--count", "12", "--prefix", "hd-", "--command-form", form});
+            const CliResult r = Run(args, {{"FAKEFLUX_MODE", c.mode}, {"FAKEFLUX_RELEASE", form}});
+            EXPECT_EQ(r.status, c.status) << what << "\n" << r.err;
+            const auto lines = LinesOf(r.out);
+            EXPECT_NE(std::search(lines.begin(), lines.end(), c.lines.begin(), c.lines.end()), lines.end())
+                << what << "\n" << r.out;
+            EXPECT_TRUE(fs::exists(out_ / "hd-012.img")) << what;
+        }
+    }
+    EXPECT_EQ(fs::file_size(out_ / "hd-012.img"), 239616u);  // the current release's blank image: zero bytes
 }
 
 TEST_F(CliCapture, UnreadableTracksGiveAShortImage) {
@@ -133,11 +161,38 @@ TEST_F(CliCapture, UnreadableTracksGiveAShortImage) {
     EXPECT_EQ(fs::file_size(out_ / "001.img"), 70u * 12 * 256);
 }
 
+// The reader repeats its source; a path that says "Failed" is no failure.
+// A relative path is taken from the folder wp1conv was started in.
+TEST_F(CliCapture, RelativeFluxSourceWithFailedInItsPath) {
+    fs::create_directories(dir_ / "Failed_disks");
+    std::ofstream(dir_ / "Failed_disks" / "x.flux") << "flux";
+    const fs::path argsFile = dir_ / "args.txt";
+    for (const char* form : {"2021", "current"}) {
+        fs::remove_all(out_);
+        auto args = Basic();
+        args.insert(args.end(), {"--command-form", form, "--options", "-s Failed_disks/x.flux"});
+        const CliResult r = Run(args, {{"FAKEFLUX_ARGS_OUT", argsFile.string()}});
+        EXPECT_EQ(r.status, 0) << form << "\n" << r.out << r.err;
+        EXPECT_TRUE(Contains(r.out, "*** Great disk condition! No errors.")) << form;
+        EXPECT_TRUE(Contains(Slurp(out_ / "001.log"), (dir_ / "Failed_disks" / "x.flux").string())) << form;
+        EXPECT_EQ(LinesOf(Slurp(argsFile)).back(), (dir_ / "Failed_disks" / "x.flux").string()) << form;
+    }
+}
+
+TEST_F(CliCapture, WrongCommandFormGetsAHint) {
+    const CliResult r = Run(Basic(), {{"FAKEFLUX_RELEASE", "current"}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, "FluxEngine error output: Error: unrecognised flux filename ':d=1'")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "the reader may need the other command form (settings: command form)")) << r.err;
+    EXPECT_TRUE(Contains(Slurp(out_ / "001.log"), "FluxEngine error output: Error: unrecognised flux filename"));
+}
+
 TEST_F(CliCapture, ReaderEndingWithoutImage) {
     const CliResult r = Run(Basic(), {{"FAKEFLUX_MODE", "noimage"}});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Contains(r.err, "FluxEngine ended with exit code 1 without writing the image")) << r.err;
-    EXPECT_TRUE(Contains(r.err, "Error: no disk in drive"));  // the reader's own error line
+    EXPECT_TRUE(Contains(r.err, "FluxEngine error output: Error: no disk in drive"));  // the reader's own line
+    EXPECT_TRUE(Contains(Slurp(out_ / "001.log"), "FluxEngine error output: Error: no disk in drive"));
     EXPECT_FALSE(fs::exists(out_ / "001.img"));
 }
 
@@ -207,16 +262,21 @@ TEST_F(CliCapture, SettingsFileGivesTheDefaults) {
     EXPECT_TRUE(fs::exists(out_ / "fromini.img"));
 }
 
+// Ctrl-C, termination and a closed terminal all end the reader with wp1conv.
 TEST_F(CliCapture, InterruptEndsTheReader) {
-    const fs::path argsFile = dir_ / "args.txt";
-    const CliResult r = Run(Basic(), {{"FAKEFLUX_MODE", "slow"}, {"FAKEFLUX_ARGS_OUT", argsFile.string()}}, 1500ms);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(Contains(r.err, "cancelled")) << r.err;
-    const auto lines = LinesOf(Slurp(argsFile));
-    ASSERT_FALSE(lines.empty());
-    const pid_t reader = static_cast<pid_t>(std::stol(lines[0]));
-    EXPECT_NE(::kill(reader, 0), 0) << "the reader still runs";
-    EXPECT_FALSE(fs::exists(out_ / "001.img"));
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        const fs::path argsFile = dir_ / "args.txt";
+        fs::remove(argsFile);
+        const CliResult r =
+            Run(Basic(), {{"FAKEFLUX_MODE", "slow"}, {"FAKEFLUX_ARGS_OUT", argsFile.string()}}, 1500ms, signal);
+        EXPECT_EQ(r.status, 1) << strsignal(signal);
+        EXPECT_TRUE(Contains(r.err, "cancelled")) << strsignal(signal) << ": " << r.err;
+        const auto lines = LinesOf(Slurp(argsFile));
+        ASSERT_FALSE(lines.empty()) << strsignal(signal);
+        const pid_t reader = static_cast<pid_t>(std::stol(lines[0]));
+        EXPECT_NE(::kill(reader, 0), 0) << strsignal(signal) << ": the reader still runs";
+        EXPECT_FALSE(fs::exists(out_ / "001.img")) << strsignal(signal);
+    }
 }
 
 TEST_F(CliCapture, StartFailureAndUsage) {
@@ -225,15 +285,93 @@ TEST_F(CliCapture, StartFailureAndUsage) {
     fs::permissions(notExecutable, fs::perms::owner_read | fs::perms::owner_write);
     CliResult r = Run({"--fluxengine", notExecutable.string(), "--out", out_.string()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(Contains(r.err, "FluxEngine-Result: 13:\n\r")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "FluxEngine-Result: 13:\nPermission denied\n")) << r.err;
 
     r = Run({"--fluxengine", (dir_ / "missing").string()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(Contains(r.err, "Flux-Enging not found. Please check your settings."));
+    EXPECT_TRUE(Contains(r.err, "Flux-Engine not found: " + (dir_ / "missing").string() +
+                                    ". Please check your settings."))
+        << r.err;
 
     EXPECT_EQ(Run({"--command-form", "1999"}).status, 2);
     EXPECT_EQ(Run({"--bogus"}).status, 2);
     EXPECT_EQ(Run({"--name", "x", "--count", "3"}).status, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// wp1conv capture with the real reader releases and flux files of the sample
+// disks (the shared folder beside the source tree, or WP1_FLUX_READER_DIR).
+class CliCaptureRealReader : public CliCapture {
+protected:
+    static fs::path ReaderDir() {
+        const char* dir = std::getenv("WP1_FLUX_READER_DIR");
+        return dir ? fs::path(dir) : fs::path(WP1_SOURCE_DIR) / ".." / "shared" / "flux-reader";
+    }
+    // Why the reader cannot run here, or empty when it can.
+    static std::string CannotRun(const fs::path& reader) {
+        if (!fs::exists(reader)) return reader.string() + " is not there";
+        const std::string probe = "'" + reader.string() + "' --help >/dev/null 2>&1";
+        const int status = std::system(probe.c_str());
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+            return reader.string() + " cannot start (missing libraries? see scripts/install-deps)";
+        return "";
+    }
+};
+
+TEST_F(CliCaptureRealReader, BothReleasesReadCleanDamagedAndBlankDisks) {
+    struct Case {
+        const char* disk;
+        int status;
+        std::vector<std::string> lines;
+    };
+    const std::string results = "------------ RESULTS of disk d --------------------";
+    const Case cases[] = {
+        {"deutsch", 0, {"", results, "*** Great disk condition! No errors."}},
+        {"deutsch-damaged", 1, {std::string(47, '-'), "Conflicts in Track   1.", "Fails in Track  10.",
+                                "Fails in Track  20.", "", results, "In sum 3 Tracks made problems."}},
+        {"blank", 1, {"", "", results, "No data read: is there a disk in the drive, and is it a WP-1 disk?"}},
+    };
+    for (const char* release : {"2021", "current"}) {
+        const fs::path reader = ReaderDir() / (std::string("fluxengine-") + release);
+        if (const std::string why = CannotRun(reader); !why.empty()) GTEST_SKIP() << why;
+        for (const auto& c : cases) {
+            const std::string what = std::string(release) + " " + c.disk;
+            fs::remove_all(out_);
+            const fs::path flux = ReaderDir() / (std::string(c.disk) + "-" + release + ".flux");
+            const CliResult r = Run({"--fluxengine", reader.string(), "--out", out_.string(), "--name", "d",
+                                     "--command-form", release, "--options", "-s " + flux.string()});
+            EXPECT_EQ(r.status, c.status) << what << "\n" << r.err;
+            const auto lines = LinesOf(r.out);
+            EXPECT_NE(std::search(lines.begin(), lines.end(), c.lines.begin(), c.lines.end()), lines.end())
+                << what << "\n" << r.out;
+            // The saved log starts with the reader's own output as the real
+            // logs kept beside the tests show it, less what differs from run
+            // to run: the source path it echoes and the order in which the
+            // current release lists the sectors it found ("T.0.S"); blank lines
+            // go too, as that release breaks a long echoed path onto a line of its own.
+            const std::string fixture = std::string(release) + "-" +
+                                        (std::string(c.disk) == "deutsch"   ? "clean"
+                                         : std::string(c.disk) == "blank"   ? "blank-disk"
+                                                                            : "damaged") +
+                                        ".log";
+            auto withoutPaths = [](const std::string& text) {
+                std::string out;
+                for (const auto& l : LinesOf(text))
+                    if (!Contains(l, "Reading from:") && !Contains(l, "FL2: reading") && !Contains(l, "IMG: wrote") &&
+                        !Contains(l, ".0.") && l.find_first_not_of(' ') != std::string::npos &&
+                        l != "writing visualisation")
+                        out += l + "\n";
+                return out;
+            };
+            const std::string expected =
+                withoutPaths(Slurp(fs::path(WP1_SOURCE_DIR) / "tests/data/reader-logs" / fixture));
+            const std::string log = withoutPaths(Slurp(out_ / "d.log"));
+            EXPECT_TRUE(log.starts_with(expected)) << what;
+        }
+    }
 }
 
 }  // namespace

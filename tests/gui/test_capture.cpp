@@ -17,6 +17,7 @@
 
 #include <csignal>
 
+#include "app/EndSignals.h"
 #include "capture/CaptureRun.h"
 #include "test_save_support.h"
 #include "view/widgets/ActivityIndicator.h"
@@ -118,6 +119,76 @@ private slots:
         QCOMPARE(f.le_fluxDiskname->text(), QStringLiteral("013"));
     }
 
+    // Both command forms, the stand-in printing each release's log and
+    // refusing the other form.
+    void verdictsOfBothCommandForms_data() {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QStringList>("expected");
+        const QString sep(47, QLatin1Char('-'));
+        for (int form : {0, 1}) {
+            const QByteArray name = form ? "current " : "2021 ";
+            QTest::newRow(name + "good") << form << QStringLiteral("good")
+                                         << QStringList{QStringLiteral("*** Great disk condition! No errors.")};
+            QTest::newRow(name + "damaged")
+                << form << QStringLiteral("damaged")
+                << QStringList{sep, QStringLiteral("Conflicts in Track   1."), QStringLiteral("Fails in Track  10."),
+                               QStringLiteral("Fails in Track  20."), QString(),
+                               QStringLiteral("------------ RESULTS of disk 001 --------------------"),
+                               QStringLiteral("In sum 3 Tracks made problems.")};
+            QTest::newRow(name + "blank")
+                << form << QStringLiteral("blank")
+                << QStringList{QStringLiteral("No data read: is there a disk in the drive, and is it a WP-1 disk?")};
+        }
+    }
+    void verdictsOfBothCommandForms() {
+        QFETCH(int, form);
+        QFETCH(QString, mode);
+        QFETCH(QStringList, expected);
+        qputenv("FAKEFLUX_RELEASE", form ? "current" : "2021");
+        auto w = Make(mode);
+        qunsetenv("FAKEFLUX_RELEASE");
+        TForm1& f = *w->form;
+        f.cb_fluxForm->setCurrentIndex(form);
+        f.btn_StartFlux->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.CaptureRunning(), kRunTimeoutMs);
+        const QString memo = Memo(f);
+        QVERIFY2(memo.contains(expected.join(QLatin1Char('\n'))), qPrintable(memo));
+        QVERIFY(ReadAll(Out(QStringLiteral("001.log"))).contains(expected.last().toUtf8()));
+    }
+
+    void wrongCommandFormGetsAHint() {
+        qputenv("FAKEFLUX_RELEASE", "2021");
+        auto w = Make(QStringLiteral("good"));
+        TForm1& f = *w->form;
+        f.cb_fluxForm->setCurrentIndex(1);
+        f.btn_StartFlux->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.CaptureRunning(), kRunTimeoutMs);
+        qunsetenv("FAKEFLUX_RELEASE");
+        const QString memo = Memo(f);
+        QVERIFY2(memo.contains(QStringLiteral("FluxEngine error output: fluxengine: unrecognised format (try --help)")),
+                 qPrintable(memo));
+        QVERIFY(memo.contains(QStringLiteral("the reader may need the other command form (settings: command form)")));
+    }
+
+    // A closed terminal closes the window, and the reader ends with it.
+    void hangUpEndsTheReader() {
+        auto w = Make(QStringLiteral("slow"));
+        TForm1& f = *w->form;
+        wp1::gui::EndSignals endSignals([&f] { f.close(); });
+        f.show();
+        f.btn_StartFlux->click();
+        const QString args = QDir(work_.path()).filePath(QStringLiteral("args.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(ReaderPid(args) > 0, 5000);
+        const qint64 pid = ReaderPid(args);
+        QVERIFY(ProcessAlive(pid));
+        std::raise(SIGHUP);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.isVisible(), 5000);
+        QVERIFY(!f.CaptureRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessAlive(pid), 5000);
+        QVERIFY(!QFile::exists(Out(QStringLiteral("001.img"))));
+    }
+
     void cancelEndsTheReaderAndDoesNotCountUp() {
         auto w = Make(QStringLiteral("slow"));
         TForm1& f = *w->form;
@@ -170,7 +241,9 @@ private slots:
         TForm1& f = *w->form;
         f.le_fluxexe->setText(QDir(work_.path()).filePath(QStringLiteral("no-such-reader")));
         f.btn_StartFlux->click();
-        QCOMPARE(w->messages, QStringList{QStringLiteral("Flux-Enging not found. Please check your settings.")});
+        const QString missing = QDir(work_.path()).filePath(QStringLiteral("no-such-reader"));
+        QCOMPARE(w->messages, QStringList{QStringLiteral("Flux-Engine not found: ") + missing +
+                                          QStringLiteral(". Please check your settings.")});
         QVERIFY(!f.ai->Animate());
 
         // A reader that ends without an image: its error is listed.
@@ -178,7 +251,8 @@ private slots:
         f.le_fluxexe->setText(QStringLiteral(WP1_BINARY_DIR "/fake_fluxengine"));
         f.btn_StartFlux->click();
         QTRY_VERIFY_WITH_TIMEOUT(!f.CaptureRunning(), kRunTimeoutMs);
-        QVERIFY2(Memo(f).contains(QStringLiteral("Error: no disk in drive")), qPrintable(Memo(f)));
+        QVERIFY2(Memo(f).contains(QStringLiteral("FluxEngine error output: Error: no disk in drive")),
+                 qPrintable(Memo(f)));
         QVERIFY(Memo(f).contains(QStringLiteral("without writing the image")));
         QCOMPARE(f.se_FluxCount->value(), 1);
     }

@@ -7,7 +7,7 @@
 
 #include "settings/Settings.h"
 #include "capture/CaptureRun.h"
-#include "convert/wbasic.h"
+#include "base/wbasic.h"
 
 namespace wp1 {
 namespace {

@@ -40,6 +40,33 @@
 
 namespace wp1 {
 
+// One line label of the layout panel: its template (the hint), the text it
+// shows (the caption) and whether it is visible.
+struct LayoutLabel {
+    std::u16string hint;
+    std::u16string caption;
+    bool visible = false;
+};
+
+// The page layout panel pn_Layout as the header fills it.
+struct LayoutPanel {
+    LayoutLabel lb_mtop{u"upper margin %d lines", u"", false};
+    LayoutLabel lb_mbot{u"lower margin %d lines", u"", false};
+    LayoutLabel lb_btop{u"upper space %d lines", u"", false};
+    LayoutLabel lb_bbot{u"lower space %d lines", u"", false};
+    std::u16string pn_head = u"Header: 0";
+    bool pn_head_visible = false;
+    std::u16string pn_foot = u"Footer: 0";
+    bool pn_foot_visible = false;
+    std::u16string lb_left = u"left";
+    std::u16string lb_right = u"right";
+    std::u16string lb_Layout;  // the layout summary in the middle
+};
+
+// Shows the header in the panel: the four line labels, the header and footer
+// panels. The side labels and the summary are left alone.
+void ShowHeader(const TDocHeader& header, LayoutPanel& panel);
+
 // The front end's boxes and screen hooks.
 class ShowFileUi {
 public:

@@ -111,11 +111,11 @@ void TForm1::WorkParts::SetUpCapturePage() {
     QObject::connect(form.UpDown1, &QSpinBox::valueChanged, &form, [this](int value) {
         wp1::DiskNaming& n = capture.naming;
         const int before = form.UpDown1->property("Position").toInt();
-        n.le_FluxDisknamePostfix = ToU(form.le_FluxDisknamePostfix->text());
+        n.postfix = ToU(form.le_FluxDisknamePostfix->text());
         n.UpDown1_Position = before;
         n.UpDown1Click(value - before);
         form.UpDown1->setProperty("Position", n.UpDown1_Position);
-        form.le_FluxDisknamePostfix->setText(ToQ(n.le_FluxDisknamePostfix));
+        form.le_FluxDisknamePostfix->setText(ToQ(n.postfix));
     });
 
     form.tm_flux = new QTimer(&form);
@@ -230,7 +230,7 @@ void TForm1::WorkParts::ReaderOutput(QProcess::ProcessChannel channel) {
         if (line.endsWith('\r')) line.chop(1);
         const std::u16string text = ToU(QString::fromUtf8(line));
         if (errors) capture.OnReaderError(text);
-        else capture.memo_flux.push_back(text);
+        else capture.logLines.push_back(text);
     }
     ShowCapture();
 }
@@ -238,40 +238,40 @@ void TForm1::WorkParts::ReaderOutput(QProcess::ProcessChannel channel) {
 // ---------------------------------------------------------------- run state
 
 void TForm1::WorkParts::ControlsToCapture() {
-    capture.le_fluxexe = ToU(form.le_fluxexe->text());
-    capture.le_FluxOut = ToU(form.le_FluxOut->text());
-    capture.le_fluxConv = ToU(form.le_fluxConv->text());
-    capture.le_fluxOptions = ToU(form.le_fluxOptions->text());
-    capture.chk_fluxA = form.chk_fluxA->isChecked();
-    capture.chk_fluxLog = form.chk_fluxLog->isChecked();
-    capture.chk_FluxThenConvert = form.chk_FluxThenConvert->isChecked();
+    capture.readerProgram = ToU(form.le_fluxexe->text());
+    capture.captureFolder = ToU(form.le_FluxOut->text());
+    capture.convertFolder = ToU(form.le_fluxConv->text());
+    capture.readerOptions = ToU(form.le_fluxOptions->text());
+    capture.analyseImage = form.chk_fluxA->isChecked();
+    capture.showLog = form.chk_fluxLog->isChecked();
+    capture.convertAfterwards = form.chk_FluxThenConvert->isChecked();
     capture.commandForm = kForms[form.cb_fluxForm->currentIndex() == 1 ? 1 : 0];
     wp1::DiskNaming& n = capture.naming;
-    n.chk_prefix = form.chk_prefix->isChecked();
-    n.le_FluxDisknamePrefix = ToU(form.le_FluxDisknamePrefix->text());
-    n.le_fluxDiskname = ToU(form.le_fluxDiskname->text());
-    n.le_fluxDiskname_Enabled = form.le_fluxDiskname->isEnabled();
-    n.chk_postFix = form.chk_postFix->isChecked();
-    n.le_FluxDisknamePostfix = ToU(form.le_FluxDisknamePostfix->text());
+    n.usePrefix = form.chk_prefix->isChecked();
+    n.prefix = ToU(form.le_FluxDisknamePrefix->text());
+    n.diskName = ToU(form.le_fluxDiskname->text());
+    n.diskNameEnabled = form.le_fluxDiskname->isEnabled();
+    n.usePostfix = form.chk_postFix->isChecked();
+    n.postfix = ToU(form.le_FluxDisknamePostfix->text());
     n.UpDown1_Position = form.UpDown1->value();
-    n.chk_FluxCountUp = form.chk_FluxCountUp->isChecked();
-    n.se_FluxCount = form.se_FluxCount->value();
-    n.CheckBox3 = form.CheckBox3->isChecked();
-    n.se_stellen = form.se_stellen->value();
+    n.countUp = form.chk_FluxCountUp->isChecked();
+    n.counter = form.se_FluxCount->value();
+    n.fillWithZeros = form.CheckBox3->isChecked();
+    n.counterWidth = form.se_stellen->value();
 }
 
 void TForm1::WorkParts::NamingToControls() {
     const wp1::DiskNaming& n = capture.naming;
-    form.le_fluxDiskname->setText(ToQ(n.le_fluxDiskname));
-    form.le_fluxDiskname->setEnabled(n.le_fluxDiskname_Enabled);
+    form.le_fluxDiskname->setText(ToQ(n.diskName));
+    form.le_fluxDiskname->setEnabled(n.diskNameEnabled);
 }
 
 void TForm1::WorkParts::ShowCapture() {
-    if (!capture.lb_fluxtime.empty()) form.lb_fluxtime->setText(ToQ(capture.lb_fluxtime));
-    SetTag(form.btn_fluxCancel, capture.btn_fluxCancel_Tag);
+    if (!capture.elapsed.empty()) form.lb_fluxtime->setText(ToQ(capture.elapsed));
+    SetTag(form.btn_fluxCancel, capture.cancelFlag);
 
     // The log memo: new lines are appended; a replaced log is shown anew.
-    const auto& memo = capture.memo_flux;
+    const auto& memo = capture.logLines;
     const bool grows = memo.size() >= memoShown.size() && std::equal(memoShown.begin(), memoShown.end(), memo.begin());
     if (!grows || memo.size() != memoShown.size()) {
         if (grows) {
@@ -313,7 +313,7 @@ void TForm1::WorkParts::FinishRun() {
     const wp1::CaptureResult& r = capture.Result();
     if (r.countedUp) {
         // The change event renews the disk-name field with the next number.
-        form.se_FluxCount->setValue(static_cast<int>(capture.naming.se_FluxCount));
+        form.se_FluxCount->setValue(static_cast<int>(capture.naming.counter));
     }
     if (capture.ConvertAfterwards()) {
         // The new image, selected and opened in the file browser.
@@ -344,7 +344,7 @@ void TForm1::btn_StartFluxClick(QObject*) {
     }
     w.ControlsToCapture();
     SetTag(btn_fluxCancel, 0);
-    const bool started = run.btn_StartFluxClick(wp1::CaptureRun::Clock::now());
+    const bool started = run.Start(wp1::CaptureRun::Clock::now());
     w.NamingToControls();
     if (!started) {
         // Refused before anything ran: no reader, a bad or taken name, no folder.
@@ -362,23 +362,23 @@ void TForm1::btn_StartFluxClick(QObject*) {
 
 void TForm1::btn_fluxCancelClick(QObject*) {
     WorkParts& w = Work();
-    w.capture.btn_fluxCancelClick();
+    w.capture.Cancel();
     w.AfterEvent();
 }
 
 void TForm1::chk_fluxCountClick(QObject*) {
     wp1::DiskNaming& n = Work().capture.naming;
-    n.chk_FluxCountUp = chk_FluxCountUp->isChecked();
-    n.chk_fluxCountClick();
+    n.countUp = chk_FluxCountUp->isChecked();
+    n.CountUpClicked();
     Work().NamingToControls();
 }
 
 void TForm1::se_FluxCountChange(QObject*) {
     wp1::DiskNaming& n = Work().capture.naming;
-    n.se_FluxCount = se_FluxCount->value();
-    n.se_stellen = se_stellen->value();
-    n.se_FluxCountChange();
-    le_fluxDiskname->setText(ToQ(n.le_fluxDiskname));
+    n.counter = se_FluxCount->value();
+    n.counterWidth = se_stellen->value();
+    n.CounterChanged();
+    le_fluxDiskname->setText(ToQ(n.diskName));
 }
 
 void TForm1::Button8Click(QObject*) {

@@ -124,11 +124,11 @@ std::u16string ReadingNoticeHtml(std::u16string_view diskName) {
 }
 
 bool CaptureRun::ConvertAfterwards() const {
-    return chk_FluxThenConvert && result_.outcome == CaptureOutcome::Done && IsFile(result_.files.image);
+    return convertAfterwards && result_.outcome == CaptureOutcome::Done && IsFile(result_.files.image);
 }
 
 void CaptureRun::Note(std::u16string text) {
-    memo_flux.push_back(text);
+    logLines.push_back(text);
     result_.notes.push_back(std::move(text));
 }
 
@@ -137,14 +137,14 @@ void CaptureRun::Refuse(CaptureOutcome outcome, std::u16string message) {
     result_.message = std::move(message);
 }
 
-bool CaptureRun::btn_StartFluxClick(Clock::time_point now) {
+bool CaptureRun::Start(Clock::time_point now) {
     if (Running()) return false;  // one run at a time
-    btn_fluxCancel_Tag = 0;
+    cancelFlag = 0;
     result_ = CaptureResult{};
 
-    const fs::path program = PathFromText(le_fluxexe);
+    const fs::path program = PathFromText(readerProgram);
     if (!IsFile(program)) {
-        Refuse(CaptureOutcome::NotFound, FluxNotFoundMessage(le_fluxexe));
+        Refuse(CaptureOutcome::NotFound, FluxNotFoundMessage(readerProgram));
         return false;
     }
 
@@ -160,7 +160,7 @@ bool CaptureRun::btn_StartFluxClick(Clock::time_point now) {
                                             u"\": the 2021 command form of FluxEngine takes no \":\" in the image name.");
         return false;
     }
-    result_.files = MakeCaptureFiles(ResolveCaptureFolder(le_FluxOut, le_fluxexe), stem);
+    result_.files = MakeCaptureFiles(ResolveCaptureFolder(captureFolder, readerProgram), stem);
     const CaptureFiles& files = result_.files;
 
     // An image left from an earlier run would end the wait at once and be
@@ -183,15 +183,15 @@ bool CaptureRun::btn_StartFluxClick(Clock::time_point now) {
     Browser = BrowserContent{BrowserContent::Kind::Html, ReadingNoticeHtml(result_.diskName), {}};
     fs::path optionsBase = optionsFolder;
     if (optionsBase.empty()) optionsBase = fs::current_path(ec);
-    command_ = BuildFluxCommand(commandForm, program, files, chk_fluxA, chk_fluxLog, le_fluxOptions, optionsBase);
-    memo_flux.push_back(command_.display);
-    if (chk_fluxA && !FormWritesSvg(commandForm))
+    command_ = BuildFluxCommand(commandForm, program, files, analyseImage, showLog, readerOptions, optionsBase);
+    logLines.push_back(command_.display);
+    if (analyseImage && !FormWritesSvg(commandForm))
         Note(u"The current FluxEngine command form cannot write an SVG picture: "
              u"no disk analysis picture for this disk.");
 
     phase_ = CapturePhase::Reading;
     start_ = imageSeen_ = now;
-    lb_fluxtime = ElapsedText({});
+    elapsed = ElapsedText({});
     started_ = processEnded_ = killOnStart_ = false;
     process_.Start(command_);  // may answer at once through OnStarted / OnStartFailed
     return true;
@@ -209,14 +209,14 @@ void CaptureRun::OnStartFailed(int code, std::u16string_view message) {
     killOnStart_ = false;
     if (phase_ != CapturePhase::Reading || started_) return;
     result_.message = u"FluxEngine-Result: " + Num(code) + u":\n" + std::u16string(message);
-    memo_flux.push_back(u"FluxEngine-Result: " + Num(code) + u":");
-    memo_flux.push_back(std::u16string(message));
+    logLines.push_back(u"FluxEngine-Result: " + Num(code) + u":");
+    logLines.push_back(std::u16string(message));
     processEnded_ = true;
     EndRun(CaptureOutcome::StartFailed);
 }
 
-void CaptureRun::btn_fluxCancelClick() {
-    btn_fluxCancel_Tag = 1;
+void CaptureRun::Cancel() {
+    cancelFlag = 1;
     if (!Running()) return;
     if (!processEnded_) {
         if (started_) process_.Kill();
@@ -226,7 +226,7 @@ void CaptureRun::btn_fluxCancelClick() {
 }
 
 void CaptureRun::CancelForClose() {
-    if (Running()) btn_fluxCancelClick();
+    if (Running()) Cancel();
 }
 
 void CaptureRun::OnTick(Clock::time_point now) {
@@ -234,7 +234,7 @@ void CaptureRun::OnTick(Clock::time_point now) {
     case CapturePhase::Idle:
         return;
     case CapturePhase::Reading:
-        lb_fluxtime = ElapsedText(now - start_);
+        elapsed = ElapsedText(now - start_);
         if (IsFile(result_.files.image)) EnterFinishing(now);
         return;
     case CapturePhase::Finishing:
@@ -246,7 +246,7 @@ void CaptureRun::OnTick(Clock::time_point now) {
 void CaptureRun::OnReaderError(std::u16string_view line) {
     if (!Running()) return;  // a stopped reader's last words belong to no run
     result_.readerErrors.emplace_back(line);
-    memo_flux.push_back(ReaderErrorLine(line));
+    logLines.push_back(ReaderErrorLine(line));
 }
 
 void CaptureRun::OnProcessEnded(int exitCode) {
@@ -273,11 +273,11 @@ void CaptureRun::EnterFinishing(Clock::time_point now) {
 void CaptureRun::EndWithoutImage() {
     // Show what the reader said, then why the run ended.
     std::vector<std::u16string> log;
-    if (chk_fluxLog) {
+    if (showLog) {
         if (auto bytes = ReadBytes(result_.files.log)) {
             log = LogLines(*bytes);
-            memo_flux = log;
-            for (const auto& e : result_.readerErrors) memo_flux.push_back(ReaderErrorLine(e));
+            logLines = log;
+            for (const auto& e : result_.readerErrors) logLines.push_back(ReaderErrorLine(e));
         }
     }
     std::u16string& m = result_.message;
@@ -286,8 +286,8 @@ void CaptureRun::EndWithoutImage() {
     if (!command_.fluxSource.empty()) m += u" from the flux file " + command_.fluxSource;
     if (SaysWrongForm(result_.readerErrors) || SaysWrongForm(log)) m += u": " + std::u16string(kOtherFormHint);
     m += u".";
-    memo_flux.push_back(m);
-    if (chk_fluxLog && IsFile(result_.files.log)) {
+    logLines.push_back(m);
+    if (showLog && IsFile(result_.files.log)) {
         std::vector<std::u16string> added;
         for (const auto& e : result_.readerErrors) added.push_back(ReaderErrorLine(e));
         added.push_back(m);
@@ -305,20 +305,20 @@ void CaptureRun::AnalyseLogFile() {
     }
     std::vector<std::u16string> lines = LogLines(*bytes);
     const LogReport report =
-        AnalyseLog(lines, result_.diskName, lb_fluxtime, HoldsOnlyZeroBytes(result_.files.image));
+        AnalyseLog(lines, result_.diskName, elapsed, HoldsOnlyZeroBytes(result_.files.image));
     // Below the reader's own lines: its error output, then the analysis.
     std::vector<std::u16string> added;
     for (const auto& e : result_.readerErrors) added.push_back(ReaderErrorLine(e));
     added.insert(added.end(), report.lines.begin(), report.lines.end());
-    memo_flux = std::move(lines);
-    memo_flux.insert(memo_flux.end(), added.begin(), added.end());
+    logLines = std::move(lines);
+    logLines.insert(logLines.end(), added.begin(), added.end());
     result_.problemCount = report.problemCount;
     result_.verdict = report.verdict;
     result_.analysis = report.lines;
     result_.logAnalysed = true;
     const bool saved = AppendLogLines(log, added);
     // Remarks made before the log replaced the memo stay in view below it.
-    memo_flux.insert(memo_flux.end(), result_.notes.begin(), result_.notes.end());
+    logLines.insert(logLines.end(), result_.notes.begin(), result_.notes.end());
     if (!saved) Note(u"The analysis could not be written into the log " + ShownPath(log) + u".");
 }
 
@@ -330,13 +330,13 @@ void CaptureRun::Complete() {
         Note(u"FluxEngine had not ended " + Num(std::chrono::duration_cast<std::chrono::seconds>(logWait).count()) +
              u" s after writing the image and was stopped.");
     }
-    if (chk_fluxLog) {
+    if (showLog) {
         AnalyseLogFile();
     } else if (HoldsOnlyZeroBytes(result_.files.image)) {
         result_.verdict = LogVerdict::NoData;
         Note(std::u16string(kNoDataRead));
     }
-    if (chk_fluxA && FormWritesSvg(commandForm)) {
+    if (analyseImage && FormWritesSvg(commandForm)) {
         if (IsFile(result_.files.svg))
             Browser = BrowserContent{BrowserContent::Kind::Svg, {}, result_.files.svg};
         else
@@ -344,7 +344,7 @@ void CaptureRun::Complete() {
     }
     // The image is there: the next disk gets the next number (this name is
     // taken now and would be refused).
-    result_.countedUp = naming.chk_FluxCountUp;
+    result_.countedUp = naming.countUp;
     naming.CountUp();
     EndRun(CaptureOutcome::Done);
 }

@@ -6,18 +6,18 @@
 // object and a timer) and the command line (a POSIX child and a sleep loop)
 // drive the same flow:
 //
-//   btn_StartFluxClick(now)      "Start"; calls FluxProcess::Start
+//   Start(now)      "Start"; calls FluxProcess::Start
 //   OnStarted() / OnStartFailed  the launcher's answer (during Start or later)
 //   OnTick(now)                  every 100-250 ms while Running(): renews the
 //                                elapsed time, looks for the image, bounds the
 //                                wait for the log
 //   OnReaderError(line)          a line the reader wrote on its error output
 //   OnProcessEnded(exitCode)     the reader ended (after its last error line)
-//   btn_fluxCancelClick()        "Cancel": calls FluxProcess::Kill, ends the run
+//   Cancel()        "Cancel": calls FluxProcess::Kill, ends the run
 //   CancelForClose()             the window's close query
 //
 // After each event the front end shows the state: Running() (the activity
-// indicator), lb_fluxtime, memo_flux, Browser, and once the run is over
+// indicator), elapsed, logLines, Browser, and once the run is over
 // Result() (a message to show in a box, the outcome, the problem count).
 #pragma once
 
@@ -70,7 +70,7 @@ enum class CaptureOutcome {
 struct CaptureResult {
     CaptureOutcome outcome = CaptureOutcome::None;
     // For NotFound, BadName, ImageExists, FolderFailed: the text of a message
-    // box. For StartFailed and EndedWithoutImage: the line added to memo_flux.
+    // box. For StartFailed and EndedWithoutImage: the line added to logLines.
     std::u16string message;
     std::u16string diskName;
     CaptureFiles files;
@@ -99,13 +99,13 @@ public:
     explicit CaptureRun(FluxProcess& process) : process_(process) {}
 
     // ---- the controls of page 0 that shape a run
-    std::u16string le_fluxexe = u"Z:\\WP1\\fluxengine.exe";
-    std::u16string le_FluxOut = u"Images";
-    std::u16string le_fluxConv = u"Z:\\WP1\\Disks";  // stored only
-    std::u16string le_fluxOptions;
-    bool chk_fluxA = true;             // "Analyse of image": SVG picture
-    bool chk_fluxLog = true;           // "Show log after reading"
-    bool chk_FluxThenConvert = false;  // "Covert after reading complete"
+    std::u16string readerProgram = u"Z:\\WP1\\fluxengine.exe";
+    std::u16string captureFolder = u"Images";
+    std::u16string convertFolder = u"Z:\\WP1\\Disks";  // stored only
+    std::u16string readerOptions;
+    bool analyseImage = true;             // "Analyse of image": SVG picture
+    bool showLog = true;           // "Show log after reading"
+    bool convertAfterwards = false;  // "Covert after reading complete"
     FluxCommandForm commandForm = FluxCommandForm::Classic2021;
     DiskNaming naming;
     // The folder the user typed the optional parameters in (the command
@@ -121,9 +121,9 @@ public:
     // ---- events
     // "Start". Returns true when the reader is being started; false when the
     // run was refused (see Result()) or one is already running.
-    bool btn_StartFluxClick(Clock::time_point now);
+    bool Start(Clock::time_point now);
     // "Cancel": at any time; outside a run it has no effect.
-    void btn_fluxCancelClick();
+    void Cancel();
     // The close query: ends a running capture (and its reader).
     void CancelForClose();
     void OnStarted();
@@ -138,10 +138,10 @@ public:
     // ---- what the window shows
     bool Running() const { return phase_ != CapturePhase::Idle; }
     CapturePhase Phase() const { return phase_; }
-    std::u16string lb_fluxtime;            // elapsed time, h:mm:ss
-    std::vector<std::u16string> memo_flux; // log memo
+    std::u16string elapsed;            // elapsed time, h:mm:ss
+    std::vector<std::u16string> logLines; // log memo
     BrowserContent Browser;
-    int btn_fluxCancel_Tag = 0;            // the cancel flag
+    int cancelFlag = 0;            // the cancel flag
     const CaptureResult& Result() const { return result_; }
     const FluxCommand& Command() const { return command_; }
     // True after a run that wrote its image when "Covert after reading

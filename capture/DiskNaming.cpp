@@ -16,43 +16,43 @@ std::u16string NumberText(std::int64_t n) { return U16(std::to_string(n)); }
 
 }  // namespace
 
-void DiskNaming::se_FluxCountChange() { le_fluxDiskname = PaddedNumber(); }
+void DiskNaming::CounterChanged() { diskName = PaddedNumber(); }
 
-void DiskNaming::chk_fluxCountClick() { le_fluxDiskname_Enabled = !chk_FluxCountUp; }
+void DiskNaming::CountUpClicked() { diskNameEnabled = !countUp; }
 
 void DiskNaming::UpDown1Click(int delta) {
     // The arrows follow the number in the edit when it holds one.
-    const std::string text = U16ToUtf8(le_FluxDisknamePostfix);
+    const std::string text = U16ToUtf8(postfix);
     int value = UpDown1_Position;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size()) value = UpDown1_Position;
     UpDown1_Position = std::clamp(value + delta, kPostfixMin, kPostfixMax);
-    le_FluxDisknamePostfix = NumberText(UpDown1_Position);
+    postfix = NumberText(UpDown1_Position);
 }
 
 std::u16string DiskNaming::PaddedNumber() const {
-    const std::u16string text = NumberText(se_FluxCount);
-    const auto width = static_cast<std::uint8_t>(se_stellen);
+    const std::u16string text = NumberText(counter);
+    const auto width = static_cast<std::uint8_t>(counterWidth);
     if (text.size() >= width) return text;
     return PadStr(text, '0', width, kPadLeft);
 }
 
-std::u16string DiskNaming::DiskName() const { return chk_FluxCountUp ? PaddedNumber() : le_fluxDiskname; }
+std::u16string DiskNaming::DiskName() const { return countUp ? PaddedNumber() : diskName; }
 
 std::u16string DiskNaming::TakeDiskName() {
-    if (chk_FluxCountUp) le_fluxDiskname = PaddedNumber();
+    if (countUp) diskName = PaddedNumber();
     return DiskName();
 }
 
 std::u16string DiskNaming::FileStem(std::u16string_view diskName) const {
-    return ChooseStr(chk_prefix, le_FluxDisknamePrefix, u"") + std::u16string(diskName) +
-           ChooseStr(chk_postFix, le_FluxDisknamePostfix, u"");
+    return ChooseStr(usePrefix, prefix, u"") + std::u16string(diskName) +
+           ChooseStr(usePostfix, postfix, u"");
 }
 
 void DiskNaming::CountUp() {
-    if (!chk_FluxCountUp) return;
-    ++se_FluxCount;
-    se_FluxCountChange();
+    if (!countUp) return;
+    ++counter;
+    CounterChanged();
 }
 
 std::u16string ImageName(std::u16string_view fileStem) { return std::u16string(fileStem) + std::u16string(kImageExt); }

@@ -18,24 +18,24 @@ inline constexpr std::u16string_view kSvgExt = u".svg";
 inline constexpr std::u16string_view kLogExt = u".log";
 
 struct DiskNaming {
-    bool chk_prefix = false;                        // "set" beside the prefix
-    std::u16string le_FluxDisknamePrefix = u"hd-";  // "Prefix"
-    std::u16string le_fluxDiskname;                 // "Diskname (will be folder name too)"
-    bool le_fluxDiskname_Enabled = true;            // starts enabled although counting is on
-    bool chk_postFix = false;                       // "set" beside the postfix
-    std::u16string le_FluxDisknamePostfix = u"1";   // "Postfix"
+    bool usePrefix = false;                        // "set" beside the prefix
+    std::u16string prefix = u"hd-";  // "Prefix"
+    std::u16string diskName;                 // "Diskname (will be folder name too)"
+    bool diskNameEnabled = true;            // starts enabled although counting is on
+    bool usePostfix = false;                       // "set" beside the postfix
+    std::u16string postfix = u"1";   // "Postfix"
     int UpDown1_Position = 1;                       // arrows beside the postfix
-    bool chk_FluxCountUp = true;                    // "... or simple count up"
-    std::int64_t se_FluxCount = 1;                  // number of the next disk
-    bool CheckBox3 = true;                          // "Fill length with leading zeros": not consulted
-    int se_stellen = 3;                             // width, taken as 0..255
+    bool countUp = true;                    // "... or simple count up"
+    std::int64_t counter = 1;                  // number of the next disk
+    bool fillWithZeros = true;                          // "Fill length with leading zeros": not consulted
+    int counterWidth = 3;                             // width, taken as 0..255
 
     // The counter's change event: writes the padded number into the disk-name
     // edit, whether or not counting is on.
-    void se_FluxCountChange();
+    void CounterChanged();
     // The click event of "... or simple count up": the disk-name edit is
     // enabled exactly while counting is off.
-    void chk_fluxCountClick();
+    void CountUpClicked();
     // An arrow beside the postfix: steps the postfix's number by delta within
     // -99999..99999 and writes it without thousands separators.
     void UpDown1Click(int delta);

@@ -109,30 +109,30 @@ Options Parse(const std::vector<std::string>& args) {
 
 // Settings file values first, then the options given.
 void Configure(CaptureRun& run, const Options& o) {
-    if (o.fluxengine) run.le_fluxexe = Utf8ToU16(*o.fluxengine);
-    if (o.out) run.le_FluxOut = Utf8ToU16(*o.out);
-    if (o.fluxOptions) run.le_fluxOptions = Utf8ToU16(*o.fluxOptions);
+    if (o.fluxengine) run.readerProgram = Utf8ToU16(*o.fluxengine);
+    if (o.out) run.captureFolder = Utf8ToU16(*o.out);
+    if (o.fluxOptions) run.readerOptions = Utf8ToU16(*o.fluxOptions);
     if (o.commandForm) run.commandForm = *ParseFluxCommandForm(*o.commandForm);
     if (o.logWaitSeconds)
         run.logWait = std::chrono::duration_cast<CaptureRun::Clock::duration>(
             std::chrono::duration<double>(*o.logWaitSeconds));
-    run.chk_fluxA = !o.noSvg;
-    run.chk_fluxLog = !o.noLog;
+    run.analyseImage = !o.noSvg;
+    run.showLog = !o.noLog;
 
     DiskNaming& n = run.naming;
     if (o.name) {
-        n.chk_FluxCountUp = false;
-        n.le_fluxDiskname = Utf8ToU16(*o.name);
+        n.countUp = false;
+        n.diskName = Utf8ToU16(*o.name);
     }
-    if (o.count) n.se_FluxCount = *o.count;
-    if (o.width) n.se_stellen = *o.width;
+    if (o.count) n.counter = *o.count;
+    if (o.width) n.counterWidth = *o.width;
     if (o.prefix) {
-        n.chk_prefix = true;
-        n.le_FluxDisknamePrefix = Utf8ToU16(*o.prefix);
+        n.usePrefix = true;
+        n.prefix = Utf8ToU16(*o.prefix);
     }
     if (o.postfix) {
-        n.chk_postFix = true;
-        n.le_FluxDisknamePostfix = Utf8ToU16(*o.postfix);
+        n.usePostfix = true;
+        n.postfix = Utf8ToU16(*o.postfix);
     }
 }
 
@@ -146,7 +146,7 @@ int Report(const CaptureRun& run, std::ostream& out, std::ostream& err) {
     case CaptureOutcome::Done:
         break;
     case CaptureOutcome::Cancelled:
-        err << "wp1conv capture: cancelled after " << U16ToUtf8(run.lb_fluxtime) << "; the reader was stopped\n";
+        err << "wp1conv capture: cancelled after " << U16ToUtf8(run.elapsed) << "; the reader was stopped\n";
         return kExitFailed;
     default:
         err << "wp1conv capture: " << U16ToUtf8(r.message) << "\n";
@@ -157,11 +157,11 @@ int Report(const CaptureRun& run, std::ostream& out, std::ostream& err) {
     if (r.logAnalysed)
         PrintLines(out, r.analysis);
     else
-        out << "Reading out done in " << U16ToUtf8(run.lb_fluxtime) << " (h:m:s)\n";
+        out << "Reading out done in " << U16ToUtf8(run.elapsed) << " (h:m:s)\n";
     for (const auto& note : r.notes) err << "wp1conv capture: " << U16ToUtf8(note) << "\n";
 
-    if (run.chk_fluxLog && !r.logAnalysed) return kExitFailed;  // the read could not be checked
-    if (!run.chk_fluxLog && r.exitCode.value_or(0) != 0) return kExitFailed;
+    if (run.showLog && !r.logAnalysed) return kExitFailed;  // the read could not be checked
+    if (!run.showLog && r.exitCode.value_or(0) != 0) return kExitFailed;
     return r.verdict == LogVerdict::Good ? kExitOk : kExitFailed;
 }
 
@@ -221,7 +221,7 @@ public:
         Configure(run, o);
 
         InterruptGuard guard;
-        if (!run.btn_StartFluxClick(CaptureRun::Clock::now())) return Report(run, out, err);
+        if (!run.Start(CaptureRun::Clock::now())) return Report(run, out, err);
         out << "Reading disk " << U16ToUtf8(run.Result().diskName) << ": " << U16ToUtf8(run.Command().display)
             << std::endl;
 
@@ -232,7 +232,7 @@ public:
                 err << U16ToUtf8(ReaderErrorLine(errors[errorsShown])) << "\n";
         };
         while (run.Running()) {
-            if (g_interrupted) run.btn_fluxCancelClick();
+            if (g_interrupted) run.Cancel();
             process.Poll();
             run.OnTick(CaptureRun::Clock::now());
             showErrors();

@@ -78,7 +78,7 @@ void Complain(std::ostream& err, std::string_view command, const std::string& me
     err << "wp1conv " << command << ": " << message << "\n";
 }
 
-std::string Label(const std::filesystem::path& file, std::u16string_view document) {
+std::string Subject(const std::filesystem::path& file, std::u16string_view document) {
     std::string label = Printable(file);
     if (!document.empty()) label += " [" + Printable(document) + "]";
     return label;

@@ -40,8 +40,8 @@ std::filesystem::path ArgPath(const std::string& arg);
 // "wp1conv CMD: " in front of a message on err.
 void Complain(std::ostream& err, std::string_view command, const std::string& message);
 
-// "IMAGE [DOCUMENT]" (or the file alone) for messages.
-std::string Label(const std::filesystem::path& file, std::u16string_view document = {});
+// "IMAGE [DOCUMENT]" (or the file alone): what a message is about.
+std::string Subject(const std::filesystem::path& file, std::u16string_view document = {});
 
 // Each message of the outcome on err, as "wp1conv CMD: LABEL: message".
 void Report(std::ostream& err, std::string_view command, const std::string& label, const Outcome& outcome);

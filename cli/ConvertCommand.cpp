@@ -78,7 +78,7 @@ public:
     bool Cancelled() override { return Interrupted(); }
 
     void DocumentDone(const BatchProgress& p, const DocumentResult& d) override {
-        const std::string label = Label(p.file, p.documents > 0 && d.slot ? d.name : std::u16string());
+        const std::string label = Subject(p.file, p.documents > 0 && d.slot ? d.name : std::u16string());
         for (const auto& m : d.outcome.messages) Warn(label + ": " + Printable(m));
         if (args_.verbose)
             for (const auto& f : d.written) Line(Printable(f));
@@ -91,7 +91,7 @@ public:
     }
 
     void ImageDone(const BatchProgress&, const ImageResult& r) override {
-        for (const auto& m : r.outcome.messages) Warn(Label(r.image) + ": " + Printable(m));
+        for (const auto& m : r.outcome.messages) Warn(Subject(r.image) + ": " + Printable(m));
         if (r.skipped) {
             Line(Printable(r.image) + ": skipped, its output folder exists");
             return;

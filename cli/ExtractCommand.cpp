@@ -122,10 +122,10 @@ private:
         const DiskImage& image = *loaded.image;
         int status = kExitOk;
         if (const DiskVerdict verdict = CheckDisk(image); !verdict.LooksLikeWp1()) {
-            status = fail(Label(a.image) + ": " + verdict.Text() + (a.force || verdict.empty ? "" : "; extract with --force"));
+            status = fail(Subject(a.image) + ": " + verdict.Text() + (a.force || verdict.empty ? "" : "; extract with --force"));
             if (!a.force || verdict.empty) return status;
         }
-        if (!image.DirectoryComplete()) status = fail(Label(a.image) + ": " + ShortDirectoryNote(image));
+        if (!image.DirectoryComplete()) status = fail(Subject(a.image) + ": " + ShortDirectoryNote(image));
         std::vector<std::u16string> missing;
         const auto rows = image.Rows();
         const std::vector<std::size_t> chosen = ChooseRows(rows, a.docs, missing);
@@ -138,7 +138,7 @@ private:
         for (std::size_t row : chosen) {
             const ImageDocument doc = ReadImageDocument(image, *rows[row].slot);
             const fs::path target = Distinct(folder / ExtractionFileName(a.image, doc.name), written);
-            const std::string label = Label(a.image, doc.name) + ": ";
+            const std::string label = Subject(a.image, doc.name) + ": ";
             for (const auto& m : ChainOutcome(doc.read, u"extracted").messages) status = fail(label + Printable(m));
             const std::string_view bytes(reinterpret_cast<const char*>(doc.read.bytes.data()), doc.read.bytes.size());
             // Files in the window's wp1_temp are replaced, as the window does;

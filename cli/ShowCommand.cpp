@@ -121,8 +121,8 @@ private:
                 return status;
             }
             const Outcome damage = DocumentDamage(*loaded.document);
-            for (const auto& m : damage.messages) fail(Label(a.input) + ": " + Printable(m));
-            Print1(ConvertForScreen(std::move(*loaded.document), conv.Conversion(), conv.Fonts()), Label(a.input),
+            for (const auto& m : damage.messages) fail(Subject(a.input) + ": " + Printable(m));
+            Print1(ConvertForScreen(std::move(*loaded.document), conv.Conversion(), conv.Fonts()), Subject(a.input),
                    a, out);
             return status;
         }
@@ -134,10 +134,10 @@ private:
         }
         const DiskImage& image = *loaded.image;
         if (const DiskVerdict verdict = CheckDisk(image); !verdict.LooksLikeWp1()) {
-            fail(Label(a.input) + ": " + verdict.Text() + (a.force || verdict.empty ? "" : "; read it with --force"));
+            fail(Subject(a.input) + ": " + verdict.Text() + (a.force || verdict.empty ? "" : "; read it with --force"));
             if (!a.force || verdict.empty) return status;
         }
-        if (!image.DirectoryComplete()) fail(Label(a.input) + ": " + ShortDirectoryNote(image));
+        if (!image.DirectoryComplete()) fail(Subject(a.input) + ": " + ShortDirectoryNote(image));
         const auto rows = image.Rows();
         for (const auto& name : a.docs) {
             bool found = false;
@@ -145,7 +145,7 @@ private:
                 if (row.kind != RowKind::Document || TrimBlanks(row.text) != TrimBlanks(name)) continue;
                 found = true;
                 ImageDocument doc = ReadImageDocument(image, *row.slot);
-                const std::string label = Label(a.input, doc.name);
+                const std::string label = Subject(a.input, doc.name);
                 for (const auto& m : doc.outcome.messages) fail(label + ": " + Printable(m));
                 if (doc.read.bytes.empty()) {
                     fail(label + ": no block of the document lies inside the image; nothing to show");
@@ -153,7 +153,7 @@ private:
                 }
                 Print1(ConvertForScreen(std::move(doc.document), conv.Conversion(), conv.Fonts()), label, a, out);
             }
-            if (!found) fail(Label(a.input) + ": no document named \"" + Printable(name) + "\"");
+            if (!found) fail(Subject(a.input) + ": no document named \"" + Printable(name) + "\"");
         }
         return status;
     }

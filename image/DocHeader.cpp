@@ -22,36 +22,6 @@ HeaderRead ReadHeader(const std::filesystem::path& file, TDocHeader& header) {
     return result;
 }
 
-namespace {
-
-std::u16string FormatCount(std::u16string_view tmpl, unsigned value) {
-    std::u16string out(tmpl);
-    const auto at = out.find(u"%d");
-    if (at != std::u16string::npos) {
-        const std::string digits = std::to_string(value);
-        out.replace(at, 2, std::u16string(digits.begin(), digits.end()));
-    }
-    return out;
-}
-
-void ShowLine(LayoutLabel& label, unsigned value) {
-    label.caption = FormatCount(label.hint, value);
-    label.visible = value > 0;
-}
-
-}  // namespace
-
-void ShowHeader(const TDocHeader& header, LayoutPanel& panel) {
-    ShowLine(panel.lb_mtop, header.MarginTop());
-    ShowLine(panel.lb_mbot, header.MarginBottom());
-    ShowLine(panel.lb_btop, header.SpaceTop());
-    ShowLine(panel.lb_bbot, header.SpaceBottom());
-    panel.pn_head = header.HasHeaderLine() ? u"Header: 1" : u"Header: 0";
-    panel.pn_head_visible = header.HasHeaderLine();
-    panel.pn_foot = header.HasFooterLine() ? u"Footer: 1" : u"Footer: 0";
-    panel.pn_foot_visible = header.HasFooterLine();
-}
-
 std::vector<std::uint8_t> ParseTabArea(const TDocHeader& header, std::array<std::uint16_t, 11>& tabStops) {
     constexpr std::uint8_t kTabEnd = 0xF2;
     constexpr std::size_t first = hdr::TabArea;   // 447

@@ -84,33 +84,6 @@ struct HeaderRead {
 // Reads the first 467 bytes of the document file into header.
 HeaderRead ReadHeader(const std::filesystem::path& file, TDocHeader& header);
 
-// One line label of the layout panel: its template (the hint), the text it
-// shows (the caption) and whether it is visible.
-struct LayoutLabel {
-    std::u16string hint;
-    std::u16string caption;
-    bool visible = false;
-};
-
-// The page layout panel pn_Layout as the header fills it.
-struct LayoutPanel {
-    LayoutLabel lb_mtop{u"upper margin %d lines", u"", false};
-    LayoutLabel lb_mbot{u"lower margin %d lines", u"", false};
-    LayoutLabel lb_btop{u"upper space %d lines", u"", false};
-    LayoutLabel lb_bbot{u"lower space %d lines", u"", false};
-    std::u16string pn_head = u"Header: 0";
-    bool pn_head_visible = false;
-    std::u16string pn_foot = u"Footer: 0";
-    bool pn_foot_visible = false;
-    std::u16string lb_left = u"left";
-    std::u16string lb_right = u"right";
-    std::u16string lb_Layout;  // the layout summary in the middle
-};
-
-// Shows the header in the panel: the four line labels, the header and footer
-// panels. The side labels and the summary are left alone.
-void ShowHeader(const TDocHeader& header, LayoutPanel& panel);
-
 // Fills tabStops (slots 1 to 10) from the header's tab area and returns the
 // bytes after its 0xF2 byte up to offset 466: the start of the text stream.
 // Without a 0xF2 the result is empty.
@@ -141,7 +114,7 @@ bool AppendUntilEndMark(std::span<const std::uint8_t> data, std::vector<std::uin
 // offset 467 on are appended up to the end mark (one 0 byte when there are none).
 StreamRead AppendTextStream(std::span<const std::uint8_t> file, std::vector<std::uint8_t>& textBuffer);
 
-// The layout summary shown in lb_Layout after a document was displayed.
+// The layout summary shown beside the page after a document was displayed.
 struct LayoutSummary {
     std::u16string paperName;
     unsigned linesPerPage = 0;  // 8-bit total

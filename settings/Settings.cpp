@@ -246,18 +246,18 @@ void WriteIni(const std::filesystem::path& iniPath, const Settings& s) {
 }
 
 void ApplyCaptureSettings(const Settings& s, CaptureRun& run) {
-    run.le_fluxexe = s.fluxexe;
-    run.le_FluxOut = s.FluxOut;
-    run.le_fluxConv = s.fluxConv;
-    run.le_fluxOptions = s.fluxOptions;
+    run.readerProgram = s.fluxexe;
+    run.captureFolder = s.FluxOut;
+    run.convertFolder = s.fluxConv;
+    run.readerOptions = s.fluxOptions;
     run.commandForm = s.fluxCommandForm;
 }
 
 void StoreCaptureSettings(const CaptureRun& run, Settings& s) {
-    s.fluxexe = run.le_fluxexe;
-    s.FluxOut = run.le_FluxOut;
-    s.fluxConv = run.le_fluxConv;
-    s.fluxOptions = run.le_fluxOptions;
+    s.fluxexe = run.readerProgram;
+    s.FluxOut = run.captureFolder;
+    s.fluxConv = run.convertFolder;
+    s.fluxOptions = run.readerOptions;
     s.fluxCommandForm = run.commandForm;
 }
 

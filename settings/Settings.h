@@ -35,7 +35,7 @@ struct Settings {
     std::u16string f10 = u"Lucida Sans Typewriter";
     std::u16string f12 = u"LM Mono 10";
     std::u16string f15 = u"LM Mono Light Cond 10";
-    // Lines 6-9: texts of le_fluxexe, le_FluxOut, le_fluxConv, le_fluxOptions.
+    // Lines 6-9: texts of readerProgram, captureFolder, convertFolder, readerOptions.
     std::u16string fluxexe = u"Z:\\WP1\\fluxengine.exe";
     std::u16string FluxOut = u"Images";
     std::u16string fluxConv = u"Z:\\WP1\\Disks";

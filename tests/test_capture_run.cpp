@@ -44,7 +44,7 @@ protected:
         fs::create_directories(dir_ / "fe dir");
         Put(dir_ / "fe dir" / "fluxengine", "stand-in");
         process_.run = &run_;
-        run_.le_fluxexe = (dir_ / "fe dir" / "fluxengine").u16string();
+        run_.readerProgram = (dir_ / "fe dir" / "fluxengine").u16string();
         run_.logWait = 3s;
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -71,9 +71,9 @@ protected:
 };
 
 TEST_F(CaptureRunTest, GoodReadAnalysesTheLogShowsThePictureAndCountsUp) {
-    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
+    ASSERT_TRUE(run_.Start(t0_));
     EXPECT_TRUE(run_.Running());
-    EXPECT_EQ(run_.naming.le_fluxDiskname, u"001");
+    EXPECT_EQ(run_.naming.diskName, u"001");
     EXPECT_EQ(run_.Browser.kind, BrowserContent::Kind::Html);
     EXPECT_EQ(run_.Browser.html, u"<h1>Disk 001 is reading now...</h1><p>Results will visible here soon.</p>");
     ASSERT_EQ(process_.starts.size(), 1u);
@@ -81,7 +81,7 @@ TEST_F(CaptureRunTest, GoodReadAnalysesTheLogShowsThePictureAndCountsUp) {
     EXPECT_TRUE(fs::is_directory(Out()));
 
     run_.OnTick(t0_ + 3725s);
-    EXPECT_EQ(run_.lb_fluxtime, u"1:02:05");
+    EXPECT_EQ(run_.elapsed, u"1:02:05");
     EXPECT_EQ(run_.Phase(), CapturePhase::Reading);
 
     ReaderWrites("001", "  0.0: 199 ms\r\n 1.0: 199 ms\r\n");
@@ -95,8 +95,8 @@ TEST_F(CaptureRunTest, GoodReadAnalysesTheLogShowsThePictureAndCountsUp) {
     EXPECT_TRUE(r.logAnalysed);
     EXPECT_EQ(r.problemCount, 0u);
     EXPECT_TRUE(r.countedUp);
-    EXPECT_EQ(run_.naming.se_FluxCount, 2);
-    EXPECT_EQ(run_.naming.le_fluxDiskname, u"002");
+    EXPECT_EQ(run_.naming.counter, 2);
+    EXPECT_EQ(run_.naming.diskName, u"002");
     EXPECT_EQ(run_.Browser.kind, BrowserContent::Kind::Svg);
     EXPECT_EQ(run_.Browser.svg, Out() / "001.svg");
     const std::vector<std::u16string> memo = {u"  0.0: 199 ms",
@@ -106,19 +106,19 @@ TEST_F(CaptureRunTest, GoodReadAnalysesTheLogShowsThePictureAndCountsUp) {
                                               u"------------ RESULTS of disk 001 --------------------",
                                               u"*** Great disk condition! No errors.",
                                               u"Reading out done in 1:02:06 (h:m:s)"};
-    EXPECT_EQ(run_.memo_flux, memo);
+    EXPECT_EQ(run_.logLines, memo);
     EXPECT_EQ(Get(Out() / "001.log"),
               "  0.0: 199 ms\r\n 1.0: 199 ms\r\n\r\n\r\n------------ RESULTS of disk 001 --------------------\r\n"
               "*** Great disk condition! No errors.\r\nReading out done in 1:02:06 (h:m:s)\r\n");
     EXPECT_FALSE(run_.ConvertAfterwards());
-    run_.chk_FluxThenConvert = true;
+    run_.convertAfterwards = true;
     EXPECT_TRUE(run_.ConvertAfterwards());
 }
 
 TEST_F(CaptureRunTest, SavedLogKeepsTheReadersBytesAndAppendsInUtf8) {
-    run_.naming.chk_FluxCountUp = false;
-    run_.naming.le_fluxDiskname = u"M\u00fcller";
-    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
+    run_.naming.countUp = false;
+    run_.naming.diskName = u"M\u00fcller";
+    ASSERT_TRUE(run_.Start(t0_));
     run_.OnReaderError(u"Warning: slow drive");
     const std::string reader = "Reading from: Fl\xC3\xBCx/M\xC3\xBCller.flux\n  0.0: 199 ms\r in 52219 bytes\n"
                                "       logical track 0.0; 3072 bytes decoded.";  // no last line end
@@ -131,21 +131,21 @@ TEST_F(CaptureRunTest, SavedLogKeepsTheReadersBytesAndAppendsInUtf8) {
               "\nFluxEngine error output: Warning: slow drive\n\n\n"
               "------------ RESULTS of disk M\xC3\xBCller --------------------\n"
               "*** Great disk condition! No errors.\nReading out done in 0:00:00 (h:m:s)\n");
-    EXPECT_EQ(run_.memo_flux[0], u"Reading from: Fl\u00fcx/M\u00fcller.flux");
-    EXPECT_EQ(run_.memo_flux[3], u"FluxEngine error output: Warning: slow drive");
+    EXPECT_EQ(run_.logLines[0], u"Reading from: Fl\u00fcx/M\u00fcller.flux");
+    EXPECT_EQ(run_.logLines[3], u"FluxEngine error output: Warning: slow drive");
 }
 
 TEST_F(CaptureRunTest, ImageWithoutDataIsNoRead) {
-    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
+    ASSERT_TRUE(run_.Start(t0_));
     ReaderWrites("001", "  0.0: 199 ms\n       logical track 0.0; 3072 bytes decoded.\n");
     Put(Out() / "001.img", std::string(239616, '\0'));
     run_.OnProcessEnded(0);
     EXPECT_EQ(run_.Result().verdict, LogVerdict::NoData);
-    EXPECT_EQ(run_.memo_flux[run_.memo_flux.size() - 2], kNoDataRead);
+    EXPECT_EQ(run_.logLines[run_.logLines.size() - 2], kNoDataRead);
 
     // Without a log the image alone tells.
-    run_.chk_fluxLog = false;
-    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
+    run_.showLog = false;
+    ASSERT_TRUE(run_.Start(t0_));
     Put(Out() / "002.img", "");
     run_.OnProcessEnded(0);
     EXPECT_EQ(run_.Result().verdict, LogVerdict::NoData);
@@ -153,9 +153,9 @@ TEST_F(CaptureRunTest, ImageWithoutDataIsNoRead) {
 }
 
 TEST_F(CaptureRunTest, FailedReadNamesTheFluxSourceAndKeepsTheReadersErrorInTheLog) {
-    run_.le_fluxOptions = u"-s disks/x.flux";
+    run_.readerOptions = u"-s disks/x.flux";
     run_.optionsFolder = dir_;
-    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
+    ASSERT_TRUE(run_.Start(t0_));
     Put(Out() / "001.log", "Reading from: x\n");
     run_.OnReaderError(u"Error: unrecognised flux filename ':d=1'");
     run_.OnProcessEnded(1);
@@ -164,41 +164,41 @@ TEST_F(CaptureRunTest, FailedReadNamesTheFluxSourceAndKeepsTheReadersErrorInTheL
                                    (dir_ / "disks/x.flux").u16string() + u": " + std::u16string(kOtherFormHint) + u".";
     EXPECT_EQ(run_.Result().message, message);
     const std::u16string marked = u"FluxEngine error output: Error: unrecognised flux filename ':d=1'";
-    EXPECT_EQ(run_.memo_flux, (std::vector<std::u16string>{u"Reading from: x", marked, message}));
+    EXPECT_EQ(run_.logLines, (std::vector<std::u16string>{u"Reading from: x", marked, message}));
     EXPECT_EQ(Get(Out() / "001.log"), "Reading from: x\n" + U16ToUtf8(marked) + "\n" + U16ToUtf8(message) + "\n");
 }
 
 TEST_F(CaptureRunTest, ColonInTheNameOnlyForTheCurrentForm) {
-    run_.naming.chk_FluxCountUp = false;
-    run_.naming.le_fluxDiskname = u"a:b";
-    EXPECT_FALSE(run_.btn_StartFluxClick(t0_));
+    run_.naming.countUp = false;
+    run_.naming.diskName = u"a:b";
+    EXPECT_FALSE(run_.Start(t0_));
     EXPECT_EQ(run_.Result().outcome, CaptureOutcome::BadName);
     EXPECT_NE(run_.Result().message.find(u"2021 command form"), std::u16string::npos);
     run_.commandForm = FluxCommandForm::Current;
-    EXPECT_TRUE(run_.btn_StartFluxClick(t0_));
+    EXPECT_TRUE(run_.Start(t0_));
 }
 
 TEST_F(CaptureRunTest, CancelKillsTheReaderAndKeepsTheName) {
-    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
-    run_.btn_fluxCancelClick();
+    ASSERT_TRUE(run_.Start(t0_));
+    run_.Cancel();
     EXPECT_EQ(process_.kills, 1);
     EXPECT_FALSE(run_.Running());
-    EXPECT_EQ(run_.btn_fluxCancel_Tag, 1);
+    EXPECT_EQ(run_.cancelFlag, 1);
     EXPECT_EQ(run_.Result().outcome, CaptureOutcome::Cancelled);
     EXPECT_FALSE(run_.Result().countedUp);
-    EXPECT_EQ(run_.naming.se_FluxCount, 1);
+    EXPECT_EQ(run_.naming.counter, 1);
 
     run_.OnProcessEnded(143);  // the killed reader's end changes nothing
     EXPECT_EQ(run_.Result().outcome, CaptureOutcome::Cancelled);
-    ASSERT_TRUE(run_.btn_StartFluxClick(t0_ + 5s));
-    EXPECT_EQ(run_.btn_fluxCancel_Tag, 0);
+    ASSERT_TRUE(run_.Start(t0_ + 5s));
+    EXPECT_EQ(run_.cancelFlag, 0);
     EXPECT_EQ(process_.starts.back().arguments[5], u"001.img");
 }
 
 TEST_F(CaptureRunTest, CancelBeforeTheStartIsAnsweredKillsOnStart) {
     process_.answer = FakeProcess::Answer::Later;
-    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
-    run_.btn_fluxCancelClick();
+    ASSERT_TRUE(run_.Start(t0_));
+    run_.Cancel();
     EXPECT_EQ(process_.kills, 0);
     run_.OnStarted();
     EXPECT_EQ(process_.kills, 1);
@@ -208,14 +208,14 @@ TEST_F(CaptureRunTest, CloseQueryCancelsOnlyARunningCapture) {
     run_.CancelForClose();
     EXPECT_EQ(process_.kills, 0);
     EXPECT_EQ(run_.Result().outcome, CaptureOutcome::None);
-    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
+    ASSERT_TRUE(run_.Start(t0_));
     run_.CancelForClose();
     EXPECT_EQ(process_.kills, 1);
     EXPECT_EQ(run_.Result().outcome, CaptureOutcome::Cancelled);
 }
 
 TEST_F(CaptureRunTest, ReaderEndingWithoutImageEndsTheRunWithItsExitCode) {
-    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
+    ASSERT_TRUE(run_.Start(t0_));
     Put(Out() / "001.log", "Reading from: drive:1\r\n");
     run_.OnProcessEnded(1);
     EXPECT_FALSE(run_.Running());
@@ -224,40 +224,40 @@ TEST_F(CaptureRunTest, ReaderEndingWithoutImageEndsTheRunWithItsExitCode) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.message, u"FluxEngine ended with exit code 1 without writing the image " +
                              (Out() / "001.img").u16string() + u".");
-    EXPECT_EQ(run_.memo_flux, (std::vector<std::u16string>{u"Reading from: drive:1", r.message}));
+    EXPECT_EQ(run_.logLines, (std::vector<std::u16string>{u"Reading from: drive:1", r.message}));
     EXPECT_FALSE(r.countedUp);
-    EXPECT_EQ(run_.naming.se_FluxCount, 1);
+    EXPECT_EQ(run_.naming.counter, 1);
 }
 
 TEST_F(CaptureRunTest, StartFailureAddsTheResultLine) {
     process_.answer = FakeProcess::Answer::Failed;
-    run_.memo_flux = {u"earlier"};
-    run_.btn_StartFluxClick(t0_);
+    run_.logLines = {u"earlier"};
+    run_.Start(t0_);
     EXPECT_FALSE(run_.Running());
     EXPECT_EQ(run_.Result().outcome, CaptureOutcome::StartFailed);
     EXPECT_EQ(run_.Result().message, u"FluxEngine-Result: 13:\nPermission denied");
-    EXPECT_EQ(run_.memo_flux, (std::vector<std::u16string>{u"earlier", run_.Command().display,
+    EXPECT_EQ(run_.logLines, (std::vector<std::u16string>{u"earlier", run_.Command().display,
                                                            u"FluxEngine-Result: 13:", u"Permission denied"}));
-    EXPECT_EQ(run_.naming.se_FluxCount, 1);
+    EXPECT_EQ(run_.naming.counter, 1);
 }
 
 TEST_F(CaptureRunTest, MissingReaderChangesNothing) {
-    run_.le_fluxexe = (dir_ / "nowhere" / "fluxengine").u16string();
-    run_.naming.se_FluxCount = 5;
-    EXPECT_FALSE(run_.btn_StartFluxClick(t0_));
+    run_.readerProgram = (dir_ / "nowhere" / "fluxengine").u16string();
+    run_.naming.counter = 5;
+    EXPECT_FALSE(run_.Start(t0_));
     EXPECT_EQ(run_.Result().outcome, CaptureOutcome::NotFound);
     EXPECT_EQ(run_.Result().message,
-              u"Flux-Engine not found: " + run_.le_fluxexe + u". Please check your settings.");
-    EXPECT_EQ(run_.naming.le_fluxDiskname, u"");
+              u"Flux-Engine not found: " + run_.readerProgram + u". Please check your settings.");
+    EXPECT_EQ(run_.naming.diskName, u"");
     EXPECT_EQ(run_.Browser.kind, BrowserContent::Kind::None);
-    EXPECT_TRUE(run_.memo_flux.empty());
+    EXPECT_TRUE(run_.logLines.empty());
     EXPECT_TRUE(process_.starts.empty());
 }
 
 TEST_F(CaptureRunTest, ExistingImageIsRefusedAndKept) {
     fs::create_directories(Out());
     Put(Out() / "001.img", "old disk");
-    EXPECT_FALSE(run_.btn_StartFluxClick(t0_));
+    EXPECT_FALSE(run_.Start(t0_));
     EXPECT_EQ(run_.Result().outcome, CaptureOutcome::ImageExists);
     EXPECT_NE(run_.Result().message.find(u"already exists"), std::u16string::npos);
     EXPECT_TRUE(process_.starts.empty());
@@ -265,7 +265,7 @@ TEST_F(CaptureRunTest, ExistingImageIsRefusedAndKept) {
 }
 
 TEST_F(CaptureRunTest, LogThatNeverAppearsEndsTheWaitInBoundedTime) {
-    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
+    ASSERT_TRUE(run_.Start(t0_));
     Put(Out() / "001.img", std::string(100, '\0'));
     Put(Out() / "001.svg", "<svg/>");
     run_.OnTick(t0_ + 10s);
@@ -285,62 +285,62 @@ TEST_F(CaptureRunTest, LogThatNeverAppearsEndsTheWaitInBoundedTime) {
 }
 
 TEST_F(CaptureRunTest, CancelDuringTheLogWaitEndsTheRun) {
-    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
+    ASSERT_TRUE(run_.Start(t0_));
     Put(Out() / "001.img", "x");
     run_.OnTick(t0_ + 1s);
-    run_.btn_fluxCancelClick();
+    run_.Cancel();
     EXPECT_FALSE(run_.Running());
     EXPECT_EQ(run_.Result().outcome, CaptureOutcome::Cancelled);
     EXPECT_EQ(process_.kills, 1);
-    EXPECT_EQ(run_.naming.se_FluxCount, 1);
+    EXPECT_EQ(run_.naming.counter, 1);
 }
 
 TEST_F(CaptureRunTest, OneRunAtATime) {
-    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
-    EXPECT_FALSE(run_.btn_StartFluxClick(t0_ + 1s));
+    ASSERT_TRUE(run_.Start(t0_));
+    EXPECT_FALSE(run_.Start(t0_ + 1s));
     EXPECT_EQ(process_.starts.size(), 1u);
     EXPECT_TRUE(run_.Running());
 }
 
 TEST_F(CaptureRunTest, DiskNameIsEscapedInTheNotice) {
-    run_.naming.chk_FluxCountUp = false;
-    run_.naming.le_fluxDiskname = u"<b>Tom & Jerry's";
-    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
+    run_.naming.countUp = false;
+    run_.naming.diskName = u"<b>Tom & Jerry's";
+    ASSERT_TRUE(run_.Start(t0_));
     EXPECT_EQ(run_.Browser.html,
               u"<h1>Disk &lt;b&gt;Tom &amp; Jerry&#39;s is reading now...</h1><p>Results will visible here soon.</p>");
     EXPECT_EQ(process_.starts[0].arguments[5], u"<b>Tom & Jerry's.img");
 }
 
 TEST_F(CaptureRunTest, NameWithAFolderSeparatorIsRefused) {
-    run_.naming.chk_FluxCountUp = false;
-    run_.naming.le_fluxDiskname = u"../elsewhere";
-    EXPECT_FALSE(run_.btn_StartFluxClick(t0_));
+    run_.naming.countUp = false;
+    run_.naming.diskName = u"../elsewhere";
+    EXPECT_FALSE(run_.Start(t0_));
     EXPECT_EQ(run_.Result().outcome, CaptureOutcome::BadName);
     EXPECT_TRUE(process_.starts.empty());
 }
 
 TEST_F(CaptureRunTest, WithoutLogTheMemoKeepsItsContent) {
-    run_.chk_fluxLog = false;
-    run_.memo_flux = {u"earlier"};
-    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
+    run_.showLog = false;
+    run_.logLines = {u"earlier"};
+    ASSERT_TRUE(run_.Start(t0_));
     EXPECT_FALSE(process_.starts[0].stdoutFile);
     ReaderWrites("001", "");
     run_.OnProcessEnded(0);
     EXPECT_EQ(run_.Result().outcome, CaptureOutcome::Done);
     EXPECT_FALSE(run_.Result().logAnalysed);
-    EXPECT_EQ(run_.memo_flux.front(), u"earlier");
+    EXPECT_EQ(run_.logLines.front(), u"earlier");
     EXPECT_EQ(run_.Browser.kind, BrowserContent::Kind::Svg);
 }
 
 TEST_F(CaptureRunTest, CurrentCommandFormSaysThePictureIsUnavailable) {
     run_.commandForm = FluxCommandForm::Current;
-    ASSERT_TRUE(run_.btn_StartFluxClick(t0_));
+    ASSERT_TRUE(run_.Start(t0_));
     EXPECT_EQ(process_.starts[0].arguments[1], u"-c");
     ASSERT_EQ(run_.Result().notes.size(), 1u);
     ReaderWrites("001", " 0.0: ok\r\n");
     run_.OnProcessEnded(0);
     EXPECT_EQ(run_.Browser.kind, BrowserContent::Kind::Html);  // the notice stays
-    EXPECT_EQ(run_.memo_flux.back(), run_.Result().notes[0]);
+    EXPECT_EQ(run_.logLines.back(), run_.Result().notes[0]);
     EXPECT_EQ(Get(Out() / "001.log").find("SVG"), std::string::npos);
 }
 
@@ -351,7 +351,7 @@ TEST_F(CaptureRunTest, SettingsCarryTheReaderTexts) {
     s.fluxOptions = u"--x";
     s.fluxCommandForm = FluxCommandForm::Current;
     ApplyCaptureSettings(s, run_);
-    EXPECT_EQ(run_.le_fluxexe, u"/opt/fe");
+    EXPECT_EQ(run_.readerProgram, u"/opt/fe");
     EXPECT_EQ(run_.commandForm, FluxCommandForm::Current);
     Settings back = DefaultSettings(dir_);
     StoreCaptureSettings(run_, back);

@@ -63,26 +63,6 @@ TEST(DocHeader, FieldsAtTheirOffsets) {
     EXPECT_EQ(h.TabArea()[0], 0xF2);
 }
 
-TEST(LayoutPanel, LabelsShowTheirTemplateAndHideAtZero) {
-    TDocHeader h = HeaderOf(DocumentBuilder().Page(0, 4, 2, 0, 58).FooterLine({}).Build());
-    h.bytes[10] = 0xF1;  // F1 F0 is 0xF0F1: no header line
-    h.bytes[11] = 0xF0;
-    LayoutPanel p;
-    ShowHeader(h, p);
-    EXPECT_FALSE(p.lb_mtop.visible);
-    EXPECT_EQ(p.lb_mtop.caption, u"upper margin 0 lines");
-    EXPECT_TRUE(p.lb_mbot.visible);
-    EXPECT_EQ(p.lb_mbot.caption, u"lower margin 4 lines");
-    EXPECT_EQ(p.lb_btop.caption, u"upper space 2 lines");
-    EXPECT_FALSE(p.lb_bbot.visible);
-    EXPECT_EQ(p.pn_head, u"Header: 0");
-    EXPECT_FALSE(p.pn_head_visible);
-    EXPECT_EQ(p.pn_foot, u"Footer: 1");
-    EXPECT_TRUE(p.pn_foot_visible);
-    EXPECT_EQ(p.lb_left, u"left");
-    EXPECT_EQ(p.lb_right, u"right");
-}
-
 TEST(TabArea, Cases) {
     struct Case {
         const char* what;

@@ -23,10 +23,10 @@ TEST(DiskNaming, NamesFromCounterPrefixAndPostfix) {
     };
     for (const auto& c : cases) {
         DiskNaming n;
-        n.se_FluxCount = c.count;
-        n.se_stellen = c.width;
-        n.chk_prefix = c.prefix;
-        n.chk_postFix = c.postfix;
+        n.counter = c.count;
+        n.counterWidth = c.width;
+        n.usePrefix = c.prefix;
+        n.usePostfix = c.postfix;
         EXPECT_EQ(ImageName(n.FileStem(n.TakeDiskName())), c.image) << c.count << " width " << c.width;
     }
 }
@@ -34,52 +34,52 @@ TEST(DiskNaming, NamesFromCounterPrefixAndPostfix) {
 TEST(DiskNaming, StartWritesTheNumberAndCountUpAdvancesIt) {
     DiskNaming n;
     EXPECT_EQ(n.TakeDiskName(), u"001");
-    EXPECT_EQ(n.le_fluxDiskname, u"001");
+    EXPECT_EQ(n.diskName, u"001");
     n.CountUp();
-    EXPECT_EQ(n.se_FluxCount, 2);
-    EXPECT_EQ(n.le_fluxDiskname, u"002");
-    EXPECT_EQ(n.le_FluxDisknamePostfix, u"1");  // the postfix never advances
+    EXPECT_EQ(n.counter, 2);
+    EXPECT_EQ(n.diskName, u"002");
+    EXPECT_EQ(n.postfix, u"1");  // the postfix never advances
 }
 
 TEST(DiskNaming, CountingOffUsesTheTypedName) {
     DiskNaming n;
-    n.chk_FluxCountUp = false;
-    n.le_fluxDiskname = u" Briefe 1990 ";
+    n.countUp = false;
+    n.diskName = u" Briefe 1990 ";
     EXPECT_EQ(n.TakeDiskName(), u" Briefe 1990 ");  // as typed, blanks included
     n.CountUp();
-    EXPECT_EQ(n.se_FluxCount, 1);
-    n.se_FluxCount = 4;
-    n.se_FluxCountChange();  // the counter still writes the edit
-    EXPECT_EQ(n.le_fluxDiskname, u"004");
+    EXPECT_EQ(n.counter, 1);
+    n.counter = 4;
+    n.CounterChanged();  // the counter still writes the edit
+    EXPECT_EQ(n.diskName, u"004");
 }
 
 TEST(DiskNaming, LeadingZerosDoNotDependOnCheckBox3) {
     DiskNaming n;
-    n.CheckBox3 = false;
-    n.se_FluxCount = 7;
+    n.fillWithZeros = false;
+    n.counter = 7;
     EXPECT_EQ(n.PaddedNumber(), u"007");
 }
 
 TEST(DiskNaming, EditIsEnabledExactlyWhileCountingIsOff) {
     DiskNaming n;
-    EXPECT_TRUE(n.le_fluxDiskname_Enabled);  // enabled at start although counting is on
-    n.chk_fluxCountClick();
-    EXPECT_FALSE(n.le_fluxDiskname_Enabled);
-    n.chk_FluxCountUp = false;
-    n.chk_fluxCountClick();
-    EXPECT_TRUE(n.le_fluxDiskname_Enabled);
+    EXPECT_TRUE(n.diskNameEnabled);  // enabled at start although counting is on
+    n.CountUpClicked();
+    EXPECT_FALSE(n.diskNameEnabled);
+    n.countUp = false;
+    n.CountUpClicked();
+    EXPECT_TRUE(n.diskNameEnabled);
 }
 
 TEST(DiskNaming, PostfixArrowsStepWithinLimits) {
     DiskNaming n;
     n.UpDown1Click(+1);
-    EXPECT_EQ(n.le_FluxDisknamePostfix, u"2");
-    n.le_FluxDisknamePostfix = u"99999";
+    EXPECT_EQ(n.postfix, u"2");
+    n.postfix = u"99999";
     n.UpDown1Click(+1);
-    EXPECT_EQ(n.le_FluxDisknamePostfix, u"99999");
-    n.le_FluxDisknamePostfix = u"-12";
+    EXPECT_EQ(n.postfix, u"99999");
+    n.postfix = u"-12";
     n.UpDown1Click(-1);
-    EXPECT_EQ(n.le_FluxDisknamePostfix, u"-13");
+    EXPECT_EQ(n.postfix, u"-13");
 }
 
 TEST(DiskNaming, StemsThatCannotNameAFile) {

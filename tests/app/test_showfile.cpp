@@ -272,5 +272,27 @@ TEST_F(ShowFile, FolderThatCannotBeMadeGivesTheAccessErrorAndStillShowsFromMemor
     EXPECT_TRUE(ui.errors.empty());
 }
 
+TEST(LayoutPanel, LabelsShowTheirTemplateAndHideAtZero) {
+    const Bytes file = DocumentBuilder().Page(0, 4, 2, 0, 58).FooterLine({}).Build();
+    TDocHeader h;
+    std::copy_n(file.begin(), kHeaderSize, h.bytes.begin());
+    h.bytes[10] = 0xF1;  // F1 F0 is 0xF0F1: no header line
+    h.bytes[11] = 0xF0;
+    LayoutPanel p;
+    ShowHeader(h, p);
+    EXPECT_FALSE(p.lb_mtop.visible);
+    EXPECT_EQ(p.lb_mtop.caption, u"upper margin 0 lines");
+    EXPECT_TRUE(p.lb_mbot.visible);
+    EXPECT_EQ(p.lb_mbot.caption, u"lower margin 4 lines");
+    EXPECT_EQ(p.lb_btop.caption, u"upper space 2 lines");
+    EXPECT_FALSE(p.lb_bbot.visible);
+    EXPECT_EQ(p.pn_head, u"Header: 0");
+    EXPECT_FALSE(p.pn_head_visible);
+    EXPECT_EQ(p.pn_foot, u"Footer: 1");
+    EXPECT_TRUE(p.pn_foot_visible);
+    EXPECT_EQ(p.lb_left, u"left");
+    EXPECT_EQ(p.lb_right, u"right");
+}
+
 }  // namespace
 }  // namespace wp1

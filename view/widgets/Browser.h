@@ -4,7 +4,7 @@
 // It stands where an embedded web view would: it loads an HTML string and
 // "navigates" to a local file. An SVG file is drawn by the SVG renderer, an
 // HTML or text file is shown as rich text; nothing is fetched from the net
-// (web addresses go to the desktop's own browser, see TForm1::Button8Click).
+// (web addresses go to the desktop's own browser, which the window opens).
 #pragma once
 
 #include <QString>

@@ -29,29 +29,29 @@ QLabel* MakeBand(QWidget* parent, const QString& text, const QString& name) {
 }  // namespace
 
 LayoutPanel::LayoutPanel(QWidget* parent) : QWidget(parent) {
-    lb_mtop = MakeLabel(this, QStringLiteral("upper margin 0 lines"), QStringLiteral("lb_mtop"), Qt::AlignCenter);
-    pn_head = MakeBand(this, QStringLiteral("Header: 0"), QStringLiteral("pn_head"));
-    lb_btop = MakeLabel(this, QStringLiteral("upper space 0 lines"), QStringLiteral("lb_btop"), Qt::AlignCenter);
-    lb_left = MakeLabel(this, QStringLiteral("left"), QStringLiteral("lb_left"), Qt::AlignLeft | Qt::AlignVCenter);
-    lb_Layout = MakeLabel(this, QString(), QStringLiteral("lb_Layout"), Qt::AlignCenter);
-    lb_right = MakeLabel(this, QStringLiteral("right"), QStringLiteral("lb_right"), Qt::AlignRight | Qt::AlignVCenter);
-    lb_bbot = MakeLabel(this, QStringLiteral("lower space 0 lines"), QStringLiteral("lb_bbot"), Qt::AlignCenter);
-    pn_foot = MakeBand(this, QStringLiteral("Footer: 0"), QStringLiteral("pn_foot"));
-    lb_mbot = MakeLabel(this, QStringLiteral("lower margin 0 lines"), QStringLiteral("lb_mbot"), Qt::AlignCenter);
-    for (QLabel* l : {lb_mtop, lb_btop, lb_bbot, lb_mbot, pn_head, pn_foot}) l->hide();
+    marginTop = MakeLabel(this, QStringLiteral("upper margin 0 lines"), QStringLiteral("marginTop"), Qt::AlignCenter);
+    headerLine = MakeBand(this, QStringLiteral("Header: 0"), QStringLiteral("headerLine"));
+    spaceTop = MakeLabel(this, QStringLiteral("upper space 0 lines"), QStringLiteral("spaceTop"), Qt::AlignCenter);
+    leftSide = MakeLabel(this, QStringLiteral("left"), QStringLiteral("leftSide"), Qt::AlignLeft | Qt::AlignVCenter);
+    summary = MakeLabel(this, QString(), QStringLiteral("summary"), Qt::AlignCenter);
+    rightSide = MakeLabel(this, QStringLiteral("right"), QStringLiteral("rightSide"), Qt::AlignRight | Qt::AlignVCenter);
+    spaceBottom = MakeLabel(this, QStringLiteral("lower space 0 lines"), QStringLiteral("spaceBottom"), Qt::AlignCenter);
+    footerLine = MakeBand(this, QStringLiteral("Footer: 0"), QStringLiteral("footerLine"));
+    marginBottom = MakeLabel(this, QStringLiteral("lower margin 0 lines"), QStringLiteral("marginBottom"), Qt::AlignCenter);
+    for (QLabel* l : {marginTop, spaceTop, spaceBottom, marginBottom, headerLine, footerLine}) l->hide();
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(kSheetInset + kTextInset, kSheetInset + 2, kSheetInset + kTextInset, kSheetInset + 2);
     grid->setSpacing(1);
-    grid->addWidget(lb_mtop, 0, 0, 1, 3);
-    grid->addWidget(pn_head, 1, 0, 1, 3);
-    grid->addWidget(lb_btop, 2, 0, 1, 3);
-    grid->addWidget(lb_left, 3, 0);
-    grid->addWidget(lb_Layout, 3, 1);
-    grid->addWidget(lb_right, 3, 2);
-    grid->addWidget(lb_bbot, 4, 0, 1, 3);
-    grid->addWidget(pn_foot, 5, 0, 1, 3);
-    grid->addWidget(lb_mbot, 6, 0, 1, 3);
+    grid->addWidget(marginTop, 0, 0, 1, 3);
+    grid->addWidget(headerLine, 1, 0, 1, 3);
+    grid->addWidget(spaceTop, 2, 0, 1, 3);
+    grid->addWidget(leftSide, 3, 0);
+    grid->addWidget(summary, 3, 1);
+    grid->addWidget(rightSide, 3, 2);
+    grid->addWidget(spaceBottom, 4, 0, 1, 3);
+    grid->addWidget(footerLine, 5, 0, 1, 3);
+    grid->addWidget(marginBottom, 6, 0, 1, 3);
     grid->setRowStretch(3, 1);
     grid->setColumnStretch(1, 1);
 }
@@ -75,19 +75,19 @@ void LayoutPanel::paintEvent(QPaintEvent*) {
         if (!w->isVisible()) return;
         p.fillRect(QRect(sheet.left(), w->geometry().top() - 1, sheet.width(), w->height() + 2), c);
     };
-    bandDown(lb_mtop, margin);
-    bandDown(lb_mbot, margin);
-    bandDown(lb_btop, space);
-    bandDown(lb_bbot, space);
+    bandDown(marginTop, margin);
+    bandDown(marginBottom, margin);
+    bandDown(spaceTop, space);
+    bandDown(spaceBottom, space);
 
     // The text area: between the bands, inside narrow side margins.
     int top = sheet.top() + 2;
-    for (const QWidget* w : {static_cast<const QWidget*>(lb_mtop), static_cast<const QWidget*>(pn_head),
-                             static_cast<const QWidget*>(lb_btop)})
+    for (const QWidget* w : {static_cast<const QWidget*>(marginTop), static_cast<const QWidget*>(headerLine),
+                             static_cast<const QWidget*>(spaceTop)})
         if (w->isVisible()) top = w->geometry().bottom() + 2;
     int bottom = sheet.bottom() - 2;
-    for (const QWidget* w : {static_cast<const QWidget*>(lb_mbot), static_cast<const QWidget*>(pn_foot),
-                             static_cast<const QWidget*>(lb_bbot)})
+    for (const QWidget* w : {static_cast<const QWidget*>(marginBottom), static_cast<const QWidget*>(footerLine),
+                             static_cast<const QWidget*>(spaceBottom)})
         if (w->isVisible()) bottom = w->geometry().top() - 2;
     const QRect text(sheet.left() + kTextInset - 4, top, sheet.width() - 2 * (kTextInset - 4), bottom - top);
     p.setPen(QPen(QColor(0x80, 0x80, 0xa0), 1, Qt::DashLine));

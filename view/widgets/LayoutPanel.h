@@ -16,15 +16,15 @@ class LayoutPanel : public QWidget {
 public:
     explicit LayoutPanel(QWidget* parent = nullptr);
 
-    QLabel* lb_mtop;
-    QLabel* pn_head;
-    QLabel* lb_btop;
-    QLabel* lb_left;
-    QLabel* lb_Layout;
-    QLabel* lb_right;
-    QLabel* lb_bbot;
-    QLabel* pn_foot;
-    QLabel* lb_mbot;
+    QLabel* marginTop;
+    QLabel* headerLine;
+    QLabel* spaceTop;
+    QLabel* leftSide;
+    QLabel* summary;
+    QLabel* rightSide;
+    QLabel* spaceBottom;
+    QLabel* footerLine;
+    QLabel* marginBottom;
 
     QSize sizeHint() const override { return {220, 250}; }
 

@@ -1,5 +1,7 @@
 // wp1conv: the command-line front end over the wp1rescue core.
+#include <cerrno>
 #include <iostream>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -29,9 +31,19 @@ void Usage(std::ostream& out, const std::vector<std::unique_ptr<wp1::cli::Comman
     out << "\noptions:\n  --help     show this help\n  --version  show the version\n";
 }
 
-}  // namespace
+// Every byte meant for stdout must get there: a full disk or a closed pipe
+// behind it is an error, not a success.
+int Finish(int status) {
+    errno = 0;
+    std::cout.flush();
+    if (std::cout) return status;
+    const int error = errno;
+    std::cerr << "wp1conv: cannot write to standard output"
+              << (error != 0 ? ": " + std::generic_category().message(error) : std::string()) << "\n";
+    return status == wp1::cli::kExitOk ? wp1::cli::kExitFailed : status;
+}
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     auto commands = AllCommands();
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -52,6 +64,7 @@ int main(int argc, char** argv) {
         if (c->Name() == first) {
             std::vector<std::string> rest(args.begin() + 1, args.end());
             for (const auto& a : rest) {
+                if (a == "--") break;
                 if (a == "--help" || a == "-h") {
                     c->Help(std::cout);
                     return wp1::cli::kExitOk;
@@ -64,3 +77,7 @@ int main(int argc, char** argv) {
     Usage(std::cerr, commands);
     return wp1::cli::kExitUsage;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return Finish(Main(argc, argv)); }

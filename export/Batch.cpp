@@ -203,15 +203,16 @@ ImageResult ConvertImage(const DiskImage& image, const fs::path& imageFile, cons
     if (!image.DirectoryComplete()) result.outcome.Note(Grade::Damaged, Utf8ToU16(ShortDirectoryNote(image)));
     for (const std::size_t slot : verdict.invalidSlots)
         result.outcome.Note(Grade::Damaged, u"the directory entry in slot " + U16(std::to_string(slot)) + u" (\"" +
-                                                TrimBlanks(image.EntryName(slot)) +
-                                                u"\") cannot be a WP-1 document's; left out");
+                                                TrimBlanks(image.EntryName(slot)) + u"\") cannot be a WP-1 document's" +
+                                                (options.anyImage ? u"; converted what it names" : u"; left out"));
     const auto invalid = [&](const DocumentRow& row) {
         return std::find(verdict.invalidSlots.begin(), verdict.invalidSlots.end(), *row.slot) !=
                verdict.invalidSlots.end();
     };
 
     std::vector<DocumentRow> rows = image.Rows();
-    std::erase_if(rows, [&](const DocumentRow& row) { return IsDocumentRow(row) && invalid(row); });
+    if (!options.anyImage)
+        std::erase_if(rows, [&](const DocumentRow& row) { return IsDocumentRow(row) && invalid(row); });
     BatchProgress progress{imageFile, index, count, 0, 0};
     progress.documents = static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), IsDocumentRow));
 

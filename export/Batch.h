@@ -33,8 +33,8 @@ struct BatchOptions {
     // A folder run leaves out an image whose output folder exists.
     bool skipExisting = true;
     // Convert an image that does not look like a WP-1 disk all the same
-    // (otherwise it is refused with the verdict). Entries that cannot be a
-    // WP-1 document's are always left out, with a note.
+    // (otherwise it is refused with the verdict), and the entries that cannot
+    // be a WP-1 document's (otherwise left out with a note).
     bool anyImage = false;
 };
 

@@ -17,6 +17,9 @@ Document ParseDocument(std::span<const std::uint8_t> file) {
     const auto& head = doc.textStream;
     bool endInHeader = false;
     for (std::size_t i = 0; i + 1 < head.size() && !endInHeader; ++i) endInHeader = head[i] == 0x0B && head[i + 1] == 0xFF;
+    // The mark may also straddle the header's end: 0x0B last in the tab area.
+    if (!head.empty() && head.back() == 0x0B && file.size() > kHeaderSize && file[kHeaderSize] == 0xFF)
+        endInHeader = true;
     doc.streamEnd = AppendTextStream(file, doc.textStream);
     if (endInHeader && doc.streamEnd == StreamRead::FileEnd) doc.streamEnd = StreamRead::EndMark;
     return doc;

@@ -1,6 +1,9 @@
 #include "support/CliRun.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -27,7 +30,12 @@ std::string ShellQuote(const std::string& text) {
 
 CliResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                      const std::filesystem::path& scratch) {
-    const auto out = scratch / ".cli-stdout";
+    return RunProgramTo(program, args, scratch / ".cli-stdout", scratch);
+}
+
+CliResult RunProgramTo(const std::filesystem::path& program, const std::vector<std::string>& args,
+                       const std::filesystem::path& stdoutFile, const std::filesystem::path& scratch) {
+    const auto& out = stdoutFile;
     const auto err = scratch / ".cli-stderr";
     std::string command = ShellQuote(program.string());
     for (const auto& a : args) command += " " + ShellQuote(a);
@@ -35,11 +43,39 @@ CliResult RunProgram(const std::filesystem::path& program, const std::vector<std
     const int raw = std::system(command.c_str());
     CliResult r;
     r.status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = Slurp(out);
+    if (std::filesystem::is_regular_file(out)) {
+        r.out = Slurp(out);
+        std::filesystem::remove(out);
+    }
     r.err = Slurp(err);
-    std::filesystem::remove(out);
     std::filesystem::remove(err);
     return r;
+}
+
+int StartProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                 const std::filesystem::path& stdoutFile, const std::filesystem::path& stderrFile) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> all{program.string()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? static_cast<int>(pid) : -1;
+}
+
+int WaitProgram(int pid) {
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
 }
 
 }  // namespace wp1::test

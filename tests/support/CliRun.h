@@ -24,4 +24,17 @@ std::string ShellQuote(const std::string& text);
 CliResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                      const std::filesystem::path& scratch);
 
+// Runs program with its standard output going to stdoutFile (/dev/full, say);
+// stderr is captured.
+CliResult RunProgramTo(const std::filesystem::path& program, const std::vector<std::string>& args,
+                       const std::filesystem::path& stdoutFile, const std::filesystem::path& scratch);
+
+// Starts program without waiting: stdin empty, stdout and stderr into the
+// files given. Returns its process id.
+int StartProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                 const std::filesystem::path& stdoutFile, const std::filesystem::path& stderrFile);
+
+// Waits for a started program: its exit status, or 128 + the signal that ended it.
+int WaitProgram(int pid);
+
 }  // namespace wp1::test

@@ -1,6 +1,8 @@
 #include "base/Cp1252.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace wp1 {
 namespace {
@@ -13,6 +15,20 @@ constexpr std::array<char16_t, 32> kHigh = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+// kHigh sorted by character, for a binary search instead of a walk.
+struct HighByte {
+    char16_t c;
+    unsigned char byte;
+};
+constexpr std::array<HighByte, 32> MakeHighSorted() {
+    std::array<HighByte, 32> sorted{};
+    for (std::size_t i = 0; i < kHigh.size(); ++i) sorted[i] = {kHigh[i], static_cast<unsigned char>(0x80 + i)};
+    for (std::size_t i = 1; i < sorted.size(); ++i)  // insertion sort: constexpr and tiny
+        for (std::size_t j = i; j > 0 && sorted[j].c < sorted[j - 1].c; --j) std::swap(sorted[j], sorted[j - 1]);
+    return sorted;
+}
+constexpr std::array<HighByte, 32> kHighSorted = MakeHighSorted();
+
 }  // namespace
 
 char16_t Cp1252ToUnicode(unsigned char byte) {
@@ -20,10 +36,12 @@ char16_t Cp1252ToUnicode(unsigned char byte) {
     return byte;
 }
 
+
 std::optional<unsigned char> UnicodeToCp1252(char16_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<unsigned char>(c);
-    for (std::size_t i = 0; i < kHigh.size(); ++i)
-        if (kHigh[i] == c) return static_cast<unsigned char>(0x80 + i);
+    const auto it = std::lower_bound(kHighSorted.begin(), kHighSorted.end(), c,
+                                     [](const HighByte& h, char16_t x) { return h.c < x; });
+    if (it != kHighSorted.end() && it->c == c) return it->byte;
     return std::nullopt;
 }
 
@@ -34,18 +52,23 @@ std::u16string DecodeCp1252(std::string_view bytes) {
     return out;
 }
 
+// One byte per character but for surrogate pairs: the output is sized once and
+// written through a pointer, Latin-1 characters without a lookup.
 std::string EncodeCp1252(std::u16string_view text, char Fallback) {
-    std::string out;
-    out.reserve(text.size());
+    std::string out(text.size(), '\0');
+    char* w = out.data();
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
-        if (auto b = UnicodeToCp1252(c)) {
-            out.push_back(static_cast<char>(*b));
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            *w++ = static_cast<char>(c);
+        } else if (auto b = UnicodeToCp1252(c)) {
+            *w++ = static_cast<char>(*b);
         } else {
-            out.push_back(Fallback);
+            *w++ = Fallback;
             if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
         }
     }
+    out.resize(static_cast<std::size_t>(w - out.data()));
     return out;
 }
 

@@ -56,6 +56,15 @@ const PlainOutputs& Plain() {
     return plain;
 }
 
+// Appends n characters with one call of the library's copy: the copy that the
+// string's own append expands to inline starts slowly, and the pieces of a
+// conversion are short.
+[[gnu::noinline]] void AppendPiece(std::u16string& out, const char16_t* text, std::size_t n) {
+    const std::size_t old = out.size();
+    out.resize(old + n);
+    std::memcpy(out.data() + old, text, n * sizeof(char16_t));
+}
+
 constexpr std::u16string_view kCorruptNotice = uR"(\b0\ul0\nosupersub\cb1\cf0 [corrupt text #)";
 constexpr std::u16string_view kCorruptNoticeEnd = uR"(\cb1\cf2\par\pard)";
 
@@ -166,8 +175,8 @@ struct WP1convert::Call {
     std::uint8_t tabCount = 0;
     std::u16string out;
     FillTrimmer fill;
-    // Where an open control word ended before the latest step appended to
-    // out (npos when out did not end in one).
+    // Where out ended before the latest step appended to it (npos once a
+    // step changed the text before that end).
     std::size_t openWord = std::u16string::npos;
 
     // The one reader of the stream: at and past the end it gives 0xFF.
@@ -241,7 +250,7 @@ void WP1convert::AppendPlainRun(Call& call) {
             used += length;
             ++i;
         }
-        call.out.append(buffer, used);
+        AppendPiece(call.out, buffer, used);
         if (i < pieceEnd || i == size) break;
     }
     call.cursor = i;
@@ -253,14 +262,19 @@ void WP1convert::AppendPlainRun(Call& call) {
 // the unknown word "\pardanach" and the text is lost. So when the next step
 // begins with a character that would join, a delimiting blank goes first;
 // readers take that blank as the word's end, and the text stays whole.
-void WP1convert::NoteOpenWord(Call& call) {
-    call.openWord = EndsInOpenControlWord(call.out) ? call.out.size() : std::u16string::npos;
-}
+//
+// The test for the open word looks only at the text before the noted end, which
+// a step leaves as it is (the one step that changes it, closing a paragraph,
+// drops the note), so it is made only when the step has written a joining
+// character.
+void WP1convert::NoteOpenWord(Call& call) { call.openWord = call.out.size(); }
 
 void WP1convert::SeparateOpenWord(Call& call) {
     const std::size_t at = call.openWord;
     call.openWord = std::u16string::npos;
-    if (at < call.out.size() && JoinsControlWord(call.out[at])) call.out.insert(at, 1, u' ');
+    if (at < call.out.size() && JoinsControlWord(call.out[at]) &&
+        EndsInOpenControlWord(std::u16string_view(call.out).substr(0, at)))
+        call.out.insert(at, 1, u' ');
 }
 
 void WP1convert::EndSteps(Call& call) {

@@ -1,7 +1,8 @@
 // An outside reader as oracle for the RTF we write: LibreOffice converts the
 // saved RTF of converted documents to plain text, which must match our own
 // plain-text view of the same documents. Skipped when soffice is not installed
-// (scripts/install-deps --oracle installs it).
+// (scripts/install-deps --oracle installs it), except in CI (CI=true), where a
+// missing soffice is a failure: the CI run must never pass without the oracle.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/WP1convert.h"
@@ -40,6 +42,11 @@ std::optional<fs::path> FindSoffice() {
         if (!dir.empty() && fs::is_regular_file(candidate, ec)) return candidate;
     }
     return std::nullopt;
+}
+
+bool InCi() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && std::string_view(ci) == "true";
 }
 
 std::string ReadFile(const fs::path& p) {
@@ -122,6 +129,7 @@ std::vector<Sample> Samples() {
 
 TEST(RtfOracle, LibreOfficeReadsWhatWeWrite) {
     const std::optional<fs::path> soffice = FindSoffice();
+    if (!soffice && InCi()) FAIL() << "soffice is not installed, and CI=true needs the oracle (scripts/install-deps --oracle)";
     if (!soffice) GTEST_SKIP() << "soffice is not installed (scripts/install-deps --oracle)";
 
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();

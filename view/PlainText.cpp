@@ -1,5 +1,7 @@
 #include "view/PlainText.h"
 
+#include <string_view>
+
 namespace wp1 {
 
 std::vector<std::u16string> PlainTextLines(const std::vector<Paragraph>& paragraphs) {
@@ -7,13 +9,16 @@ std::vector<std::u16string> PlainTextLines(const std::vector<Paragraph>& paragra
     for (const Paragraph& p : paragraphs) {
         std::u16string line;
         for (const Run& run : p.runs) {
-            for (const char16_t c : run.text) {
-                line += c;
-                if (c == kSoftBreak) {
-                    lines.push_back(std::move(line));
-                    line.clear();
-                }
+            // Whole stretches up to each soft break, which ends its line.
+            const std::u16string_view text = run.text;
+            std::size_t from = 0;
+            for (std::size_t soft = text.find(kSoftBreak); soft != text.npos; soft = text.find(kSoftBreak, from)) {
+                line.append(text.substr(from, soft + 1 - from));
+                lines.push_back(std::move(line));
+                line.clear();
+                from = soft + 1;
             }
+            line.append(text.substr(from));
         }
         lines.push_back(std::move(line));
     }

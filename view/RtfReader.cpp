@@ -1,6 +1,7 @@
 #include "view/RtfReader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -34,14 +35,6 @@ struct GroupState {
     int uc = 1;                      // fallback characters after \uN
     Dest dest = Dest::Text;
     std::size_t story = 0;           // 0 the body, k header/footer k-1
-};
-
-// A parsed control word: its letters and its numeric parameter.
-struct ControlWord {
-    std::u16string_view name;
-    bool hasParam = false;
-    long long param = 0;       // saturated to the 32-bit range
-    char16_t param16 = 0;      // the parameter modulo 65536 (for \uN)
 };
 
 // Paragraphs being built for the body or one header/footer group.
@@ -85,11 +78,80 @@ constexpr std::u16string_view kHeaderFooterWords[] = {
     u"header", u"headerl", u"headerr", u"headerf", u"footer", u"footerl", u"footerr", u"footerf",
 };
 
-const NamedChar* FindNamedChar(std::u16string_view word) {
-    for (const NamedChar& nc : kNamedChars)
-        if (nc.word == word) return &nc;
-    return nullptr;
+// The control words the reader knows, found by one hash lookup instead of a
+// comparison with each of them.
+enum class Kw : std::uint8_t {
+    Unknown, U, Bin, F, FontTbl, ColorTbl, Par, Page, Uc, AnsiCpg, Deff, Rtf, Ansi,
+    B, I, Ul, UlNone, Super, Sub, NoSuperSub, Fs, Cf, Cb, Cpg, Plain,
+    Pard, Ql, Qc, Qr, Qj, Li, MargL, MargR, Sl, SlMult, TqDec, Tx,
+    Red, Green, Blue,
+    Named,         // a named character (kNamedChars)
+    SkippedDest,   // kSkippedDestinations
+    HeaderFooter,  // kHeaderFooterWords
+};
+
+struct Keyword {
+    std::u16string_view word;
+    Kw kw = Kw::Unknown;
+    char16_t c = 0;  // for Kw::Named
+};
+
+constexpr Keyword kKeywords[] = {
+    {u"u", Kw::U}, {u"bin", Kw::Bin}, {u"f", Kw::F}, {u"fonttbl", Kw::FontTbl}, {u"colortbl", Kw::ColorTbl},
+    {u"par", Kw::Par}, {u"page", Kw::Page}, {u"uc", Kw::Uc}, {u"ansicpg", Kw::AnsiCpg}, {u"deff", Kw::Deff},
+    {u"rtf", Kw::Rtf}, {u"ansi", Kw::Ansi}, {u"b", Kw::B}, {u"i", Kw::I}, {u"ul", Kw::Ul},
+    {u"ulnone", Kw::UlNone}, {u"super", Kw::Super}, {u"sub", Kw::Sub}, {u"nosupersub", Kw::NoSuperSub},
+    {u"fs", Kw::Fs}, {u"cf", Kw::Cf}, {u"cb", Kw::Cb}, {u"cpg", Kw::Cpg}, {u"plain", Kw::Plain},
+    {u"pard", Kw::Pard}, {u"ql", Kw::Ql}, {u"qc", Kw::Qc}, {u"qr", Kw::Qr}, {u"qj", Kw::Qj}, {u"li", Kw::Li},
+    {u"margl", Kw::MargL}, {u"margr", Kw::MargR}, {u"sl", Kw::Sl}, {u"slmult", Kw::SlMult},
+    {u"tqdec", Kw::TqDec}, {u"tx", Kw::Tx}, {u"red", Kw::Red}, {u"green", Kw::Green}, {u"blue", Kw::Blue},
+};
+
+std::size_t WordHash(std::u16string_view word) {
+    std::size_t h = 2166136261u;
+    for (const char16_t c : word) h = (h ^ c) * 16777619u;
+    return h;
 }
+
+class KeywordTable {
+public:
+    KeywordTable() {
+        for (const Keyword& k : kKeywords) Add(k);
+        for (const NamedChar& nc : kNamedChars) Add(Keyword{nc.word, Kw::Named, nc.c});
+        for (const std::u16string_view w : kSkippedDestinations) Add(Keyword{w, Kw::SkippedDest});
+        for (const std::u16string_view w : kHeaderFooterWords) Add(Keyword{w, Kw::HeaderFooter});
+    }
+    const Keyword& Find(std::u16string_view word) const {
+        for (std::size_t i = WordHash(word) & kMask;; i = (i + 1) & kMask) {
+            if (slots_[i].kw == Kw::Unknown || slots_[i].word == word) return slots_[i];
+        }
+    }
+
+private:
+    static constexpr std::size_t kSlots = 256;  // well over twice the words: short probes
+    static constexpr std::size_t kMask = kSlots - 1;
+    void Add(const Keyword& k) {
+        std::size_t i = WordHash(k.word) & kMask;
+        while (slots_[i].kw != Kw::Unknown) i = (i + 1) & kMask;
+        slots_[i] = k;
+    }
+    std::array<Keyword, kSlots> slots_{};
+};
+
+const Keyword& FindKeyword(std::u16string_view word) {
+    static const KeywordTable table;
+    return table.Find(word);
+}
+
+// A parsed control word: its letters and its numeric parameter.
+struct ControlWord {
+    std::u16string_view name;
+    Kw kw = Kw::Unknown;
+    char16_t named = 0;        // the character of a named-character word
+    bool hasParam = false;
+    long long param = 0;       // saturated to the 32-bit range
+    char16_t param16 = 0;      // the parameter modulo 65536 (for \uN)
+};
 
 bool IsLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -101,11 +163,6 @@ int HexValue(char16_t c) {
     return -1;
 }
 
-template <std::size_t N>
-bool InList(const std::u16string_view (&list)[N], std::u16string_view word) {
-    return std::find(std::begin(list), std::end(list), word) != std::end(list);
-}
-
 int Clamp(long long v, int lo, int hi) { return static_cast<int>(std::clamp<long long>(v, lo, hi)); }
 
 class Reader {
@@ -114,13 +171,14 @@ public:
 
     RichDocument Parse() {
         stack_.emplace_back();
+        depth_ = 0;
         while (pos_ < in_.size()) Step();
         Finish();
         return std::move(doc_);
     }
 
 private:
-    GroupState& State() { return stack_.back(); }
+    GroupState& State() { return stack_[depth_]; }
     Story& CurrentStory() { return stories_[State().story]; }
 
     void Step() {
@@ -134,9 +192,25 @@ private:
         case u'\0': break;  // line ends of the RTF source are not text
         default:
             groupStart_ = false;
-            if (!ConsumeSkipped()) Char(c);
+            if (skip_ == 0 && State().dest == Dest::Text) {
+                TextRun();
+            } else if (!ConsumeSkipped()) {
+                Char(c);
+            }
             break;
         }
+    }
+
+    // The text from the character just read up to the next one that means
+    // more than itself, appended at once.
+    void TextRun() {
+        const std::size_t start = pos_ - 1;
+        while (pos_ < in_.size()) {
+            const char16_t c = in_[pos_];
+            if (c == u'{' || c == u'}' || c == u'\\' || c == u'\r' || c == u'\n' || c == u'\0') break;
+            ++pos_;
+        }
+        Text(in_.substr(start, pos_ - start));
     }
 
     // True when a fallback character of the last \uN is due and c is it.
@@ -149,12 +223,18 @@ private:
     void OpenGroup() {
         skip_ = 0;
         groupStart_ = true;
-        if (stack_.size() >= kMaxDepth) {
+        if (depth_ + 1 >= kMaxDepth) {
             ++overflow_;
             return;
         }
-        GroupState copy = State();
-        stack_.push_back(std::move(copy));
+        // The states of closed groups stay in the stack, so that a group
+        // opened again reuses their storage (tab stops) instead of allocating.
+        if (depth_ + 1 == stack_.size()) {
+            stack_.push_back(stack_[depth_]);
+        } else {
+            stack_[depth_ + 1] = stack_[depth_];
+        }
+        ++depth_;
     }
 
     void CloseGroup() {
@@ -164,11 +244,12 @@ private:
             --overflow_;
             return;
         }
-        if (stack_.size() <= 1) return;  // a stray closing brace: the root stays open
-        const GroupState closed = std::move(stack_.back());
-        stack_.pop_back();
-        if (closed.dest == Dest::FontTable) EndFont();
-        if (closed.story != State().story) EndStory(stories_[closed.story]);
+        if (depth_ == 0) return;  // a stray closing brace: the root stays open
+        const Dest closedDest = stack_[depth_].dest;
+        const std::size_t closedStory = stack_[depth_].story;
+        --depth_;
+        if (closedDest == Dest::FontTable) EndFont();
+        if (closedStory != State().story) EndStory(stories_[closedStory]);
         // A paragraph that already holds text keeps the layout it was given.
         Story& story = CurrentStory();
         if (!story.hasContent) story.open.format = State().para;
@@ -217,6 +298,9 @@ private:
         const std::size_t start = pos_;
         while (pos_ < in_.size() && IsLetter(in_[pos_])) ++pos_;
         w.name = in_.substr(start, std::min(pos_ - start, kMaxWordLength));
+        const Keyword& k = FindKeyword(w.name);
+        w.kw = k.kw;
+        w.named = k.c;
         bool negative = false;
         if (pos_ < in_.size() && in_[pos_] == u'-' && pos_ + 1 < in_.size() && IsDigit(in_[pos_ + 1])) {
             negative = true;
@@ -253,98 +337,95 @@ private:
     // Handles a control word; false when it is unknown.
     bool Word(const ControlWord& w) {
         GroupState& s = State();
-        const std::u16string_view n = w.name;
+        const Kw k = w.kw;
         const int p = static_cast<int>(w.param);
         const bool on = !w.hasParam || w.param != 0;
 
-        if (n == u"u") {
+        if (k == Kw::U) {
             if (!w.hasParam) return true;
             Char(w.param16);
             skip_ = s.uc;
             return true;
         }
-        if (n == u"bin") {  // binary data: skipped whole
+        if (k == Kw::Bin) {  // binary data: skipped whole
             const std::size_t len = static_cast<std::size_t>(std::max(0, p));
             pos_ += std::min(len, in_.size() - pos_);
             return true;
         }
         if (s.dest == Dest::ColorTable) return ColorWord(w);
         if (s.dest == Dest::FontTable) {
-            if (n == u"f") {
+            if (k == Kw::F) {
                 EndFont();
                 font_ = FontEntry{p, {}};
-            } else if (const NamedChar* nc = FindNamedChar(n)) {
-                Char(nc->c);
+            } else if (k == Kw::Named) {
+                Char(w.named);
             }
             return true;  // the other words of a font entry are of no use here
         }
         if (s.dest == Dest::Skip) return true;
 
-        if (n == u"fonttbl") {
+        switch (k) {
+        case Kw::FontTbl:
             s.dest = Dest::FontTable;
             font_.reset();
             return true;
-        }
-        if (n == u"colortbl") {
+        case Kw::ColorTbl:
             s.dest = Dest::ColorTable;
             colorGiven_ = false;
             color_ = RgbColor{};
             return true;
-        }
-        if (InList(kSkippedDestinations, n)) {
-            s.dest = Dest::Skip;
-            return true;
-        }
-        if (InList(kHeaderFooterWords, n)) {
-            doc_.headersFooters.push_back(HeaderFooter{std::u16string(n), {}});
+        case Kw::SkippedDest: s.dest = Dest::Skip; return true;
+        case Kw::HeaderFooter:
+            doc_.headersFooters.push_back(HeaderFooter{std::u16string(w.name), {}});
             stories_.emplace_back();
             s.story = stories_.size() - 1;
             s.para = ParagraphFormat{};
             CurrentStory().open.format = s.para;
             return true;
+        case Kw::Named: Char(w.named); return true;
+        case Kw::Par: EndParagraph(false); return true;
+        case Kw::Page: EndParagraph(true); return true;
+        default: break;
         }
-        if (const NamedChar* nc = FindNamedChar(n)) {
-            Char(nc->c);
-            return true;
-        }
-        if (n == u"par") return EndParagraph(false), true;
-        if (n == u"page") return EndParagraph(true), true;
         if (CharWord(w, on)) return true;
         if (ParaWord(w)) {
             Story& story = CurrentStory();
             story.open.format = s.para;
             return true;
         }
-        if (n == u"uc") return s.uc = Clamp(w.param, 0, kMaxUnicodeSkip), true;
-        if (n == u"ansicpg") return doc_.defaultCodePage = p, true;
-        if (n == u"deff") {
+        switch (k) {
+        case Kw::Uc: s.uc = Clamp(w.param, 0, kMaxUnicodeSkip); return true;
+        case Kw::AnsiCpg: doc_.defaultCodePage = p; return true;
+        case Kw::Deff:
             doc_.defaultFont = std::max(0, p);
             s.chr.font = doc_.defaultFont;
             return true;
+        default: return k == Kw::Rtf || k == Kw::Ansi;
         }
-        return n == u"rtf" || n == u"ansi";
     }
 
     // Character formatting.
     bool CharWord(const ControlWord& w, bool on) {
         CharFormat& f = State().chr;
-        const std::u16string_view n = w.name;
-        if (n == u"b") f.bold = on;
-        else if (n == u"i") f.italic = on;
-        else if (n == u"ul") f.underline = on;
-        else if (n == u"ulnone") f.underline = false;
-        else if (n == u"super") f.vpos = VerticalPosition::Super;
-        else if (n == u"sub") f.vpos = VerticalPosition::Sub;
-        else if (n == u"nosupersub") f.vpos = VerticalPosition::Normal;
-        else if (n == u"f") f.font = Clamp(w.param, 0, INT32_MAX);
-        else if (n == u"fs") f.sizeHalfPoints = w.hasParam ? Clamp(w.param, 1, 32767) : 24;
-        else if (n == u"cf") f.foreground = Clamp(w.param, 0, INT32_MAX);
-        else if (n == u"cb") f.background = Clamp(w.param, 0, INT32_MAX);
-        else if (n == u"cpg") f.codePage = Clamp(w.param, 0, INT32_MAX);
-        else if (n == u"plain") {
+        switch (w.kw) {
+        case Kw::B: f.bold = on; break;
+        case Kw::I: f.italic = on; break;
+        case Kw::Ul: f.underline = on; break;
+        case Kw::UlNone: f.underline = false; break;
+        case Kw::Super: f.vpos = VerticalPosition::Super; break;
+        case Kw::Sub: f.vpos = VerticalPosition::Sub; break;
+        case Kw::NoSuperSub: f.vpos = VerticalPosition::Normal; break;
+        case Kw::F: f.font = Clamp(w.param, 0, INT32_MAX); break;
+        case Kw::Fs: f.sizeHalfPoints = w.hasParam ? Clamp(w.param, 1, 32767) : 24; break;
+        case Kw::Cf: f.foreground = Clamp(w.param, 0, INT32_MAX); break;
+        case Kw::Cb: f.background = Clamp(w.param, 0, INT32_MAX); break;
+        case Kw::Cpg: f.codePage = Clamp(w.param, 0, INT32_MAX); break;
+        case Kw::Plain:
             f = CharFormat{};
             f.font = doc_.defaultFont;
-        } else return false;
+            break;
+        default: return false;
+        }
         return true;
     }
 
@@ -354,37 +435,42 @@ private:
     bool ParaWord(const ControlWord& w) {
         GroupState& s = State();
         ParagraphFormat& f = s.para;
-        const std::u16string_view n = w.name;
         const int p = static_cast<int>(w.param);
-        if (n == u"pard") {
+        switch (w.kw) {
+        case Kw::Pard:
             f = ParagraphFormat{};
             s.decimalTabPending = false;
-        } else if (n == u"ql") f.alignment = Alignment::Left;
-        else if (n == u"qc") f.alignment = Alignment::Centre;
-        else if (n == u"qr") f.alignment = Alignment::Right;
-        else if (n == u"qj") f.alignment = Alignment::Justify;
-        else if (n == u"li") f.leftIndentTwips = p;
-        else if (n == u"margl") f.marginLeftTwips = std::max(0, p);
-        else if (n == u"margr") f.marginRightTwips = std::max(0, p);
-        else if (n == u"sl") f.lineSpacing = p;
-        else if (n == u"slmult") f.lineSpacingMultiple = w.param != 0;
-        else if (n == u"tqdec") s.decimalTabPending = true;
-        else if (n == u"tx") {
+            break;
+        case Kw::Ql: f.alignment = Alignment::Left; break;
+        case Kw::Qc: f.alignment = Alignment::Centre; break;
+        case Kw::Qr: f.alignment = Alignment::Right; break;
+        case Kw::Qj: f.alignment = Alignment::Justify; break;
+        case Kw::Li: f.leftIndentTwips = p; break;
+        case Kw::MargL: f.marginLeftTwips = std::max(0, p); break;
+        case Kw::MargR: f.marginRightTwips = std::max(0, p); break;
+        case Kw::Sl: f.lineSpacing = p; break;
+        case Kw::SlMult: f.lineSpacingMultiple = w.param != 0; break;
+        case Kw::TqDec: s.decimalTabPending = true; break;
+        case Kw::Tx:
             if (f.tabStopsTwips.size() < kMaxTabStops) {
                 f.tabStopsTwips.push_back(p);
                 f.tabStopsDecimal.push_back(s.decimalTabPending);
             }
             s.decimalTabPending = false;
-        } else return false;
+            break;
+        default: return false;
+        }
         return true;
     }
 
     bool ColorWord(const ControlWord& w) {
         const auto v = static_cast<std::uint8_t>(Clamp(w.param, 0, 255));
-        if (w.name == u"red") color_.r = v;
-        else if (w.name == u"green") color_.g = v;
-        else if (w.name == u"blue") color_.b = v;
-        else return false;
+        switch (w.kw) {
+        case Kw::Red: color_.r = v; break;
+        case Kw::Green: color_.g = v; break;
+        case Kw::Blue: color_.b = v; break;
+        default: return false;
+        }
         colorGiven_ = true;
         return true;
     }
@@ -408,6 +494,12 @@ private:
             return;
         case Dest::Text: break;
         }
+        Text(std::u16string_view(&c, 1));
+    }
+
+    // Text of the document in the current story and character format.
+    void Text(std::u16string_view text) {
+        const GroupState& s = State();
         Story& story = CurrentStory();
         if (!story.hasContent) {
             story.open.format = s.para;
@@ -415,7 +507,7 @@ private:
         }
         std::vector<Run>& runs = story.open.runs;
         if (runs.empty() || !(runs.back().format == s.chr)) runs.push_back(Run{{}, s.chr});
-        runs.back().text += c;
+        runs.back().text += text;
     }
 
     void EndFont() {
@@ -466,7 +558,8 @@ private:
 
     std::u16string_view in_;
     std::size_t pos_ = 0;
-    std::vector<GroupState> stack_;
+    std::vector<GroupState> stack_;  // [0, depth_] the open groups, above them closed ones
+    std::size_t depth_ = 0;
     std::size_t overflow_ = 0;  // groups opened beyond kMaxDepth
     int skip_ = 0;              // fallback characters still to skip
     bool star_ = false;         // "\*" seen: an unknown word next starts an ignored destination

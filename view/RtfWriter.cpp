@@ -1,6 +1,6 @@
 #include "view/RtfWriter.h"
 
-#include <cstdio>
+#include <charconv>
 
 #include "base/Cp1252.h"
 #include "base/wbasic.h"
@@ -9,159 +9,257 @@ namespace wp1 {
 
 namespace {
 
-std::u16string Num(long long v) { return U16(std::to_string(v)); }
+// The writer appends to a UTF-16 line (WriteRtfLines, RtfEscapeText) or
+// straight to the bytes of the file (WriteRtfBytes); what it writes is ASCII,
+// so both get the same characters. Nothing is built in temporary strings.
+template <class Str>
+void Put(Str& out, std::string_view ascii) {
+    if constexpr (sizeof(typename Str::value_type) == 1) {
+        out.append(ascii);
+    } else {
+        const std::size_t old = out.size();
+        out.resize(old + ascii.size());
+        for (std::size_t i = 0; i < ascii.size(); ++i) out[old + i] = static_cast<char16_t>(ascii[i]);
+    }
+}
 
-// Control word with a number, e.g. Word(u"fs", 20) -> "\fs20".
-std::u16string Word(std::u16string_view name, long long v) { return u"\\" + std::u16string(name) + Num(v); }
+// Text known to be ASCII (a run of plain characters or a font name's part).
+template <class Str>
+void PutAscii(Str& out, std::u16string_view text) {
+    const std::size_t old = out.size();
+    out.resize(old + text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) out[old + i] = static_cast<typename Str::value_type>(text[i]);
+}
 
-std::u16string HexEscape(unsigned char byte) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "\\'%02x", byte);
-    return U16(buf);
+template <class Str>
+void PutNumber(Str& out, long long v) {
+    char digits[24];
+    const auto result = std::to_chars(std::begin(digits), std::end(digits), v);
+    Put(out, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+}
+
+// Control word with a number, e.g. Word(out, "fs", 20) -> "\fs20".
+template <class Str>
+void Word(Str& out, std::string_view name, long long v) {
+    out.push_back('\\');
+    Put(out, name);
+    PutNumber(out, v);
+}
+
+template <class Str>
+void HexEscape(Str& out, unsigned char byte) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const char escape[4] = {'\\', '\'', kHex[byte >> 4], kHex[byte & 0xF]};
+    Put(out, std::string_view(escape, 4));
 }
 
 // \uN? with N the signed 16-bit form of the code unit.
-std::u16string UnicodeEscape(char16_t c) {
+template <class Str>
+void UnicodeEscape(Str& out, char16_t c) {
     const long long n = c > 0x7FFF ? static_cast<long long>(c) - 0x10000 : static_cast<long long>(c);
-    return Word(u"u", n) + u"?";
+    Word(out, "u", n);
+    out.push_back('?');
 }
 
-void AppendEscaped(std::u16string& out, char16_t c) {
+// Characters written as they are: printable ASCII but for the backslash and
+// the braces.
+constexpr bool IsPlain(char16_t c) { return c >= 0x20 && c < 0x7F && c != u'\\' && c != u'{' && c != u'}'; }
+
+template <class Str>
+void AppendEscaped(Str& out, char16_t c) {
     switch (c) {
-    case u'\\': out += u"\\\\"; return;
-    case u'{': out += u"\\'7b"; return;  // no literal brace in a paragraph line
-    case u'}': out += u"\\'7d"; return;
-    case kSoftBreak: out += u"\\line "; return;
-    case u'\t': out += u"\\tab "; return;
-    case u'\u00A0': out += u"\\~"; return;  // non-breaking space
-    case u'\u2011': out += u"\\_"; return;  // non-breaking hyphen
-    case u'\u00AD': out += u"\\-"; return;  // optional hyphen
+    case u'\\': Put(out, "\\\\"); return;
+    case u'{': Put(out, "\\'7b"); return;  // no literal brace in a paragraph line
+    case u'}': Put(out, "\\'7d"); return;
+    case kSoftBreak: Put(out, "\\line "); return;
+    case u'\t': Put(out, "\\tab "); return;
+    case u'\u00A0': Put(out, "\\~"); return;  // non-breaking space
+    case u'\u2011': Put(out, "\\_"); return;  // non-breaking hyphen
+    case u'\u00AD': Put(out, "\\-"); return;  // optional hyphen
     default: break;
     }
     if (c >= 0x20 && c < 0x7F) {
-        out += c;
+        out.push_back(static_cast<typename Str::value_type>(c));
         return;
     }
     if (c >= 0x80) {
         if (const auto byte = UnicodeToCp1252(c)) {
-            out += HexEscape(*byte);
+            HexEscape(out, *byte);
             return;
         }
     }
-    out += UnicodeEscape(c);
+    UnicodeEscape(out, c);
 }
 
-std::u16string ParagraphFormatWords(const ParagraphFormat& f) {
-    std::u16string out = u"\\pard";
+// Runs of plain characters go out whole; the others one by one.
+template <class Str>
+void PutEscaped(Str& out, std::u16string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t j = i;
+        while (j < text.size() && IsPlain(text[j])) ++j;
+        if (j > i) PutAscii(out, text.substr(i, j - i));
+        if (j == text.size()) break;
+        AppendEscaped(out, text[j]);
+        i = j + 1;
+    }
+}
+
+template <class Str>
+void ParagraphFormatWords(Str& out, const ParagraphFormat& f) {
+    Put(out, "\\pard");
     switch (f.alignment) {
     case Alignment::Left: break;
-    case Alignment::Centre: out += u"\\qc"; break;
-    case Alignment::Right: out += u"\\qr"; break;
-    case Alignment::Justify: out += u"\\qj"; break;
+    case Alignment::Centre: Put(out, "\\qc"); break;
+    case Alignment::Right: Put(out, "\\qr"); break;
+    case Alignment::Justify: Put(out, "\\qj"); break;
     }
-    if (f.marginLeftTwips >= 0) out += Word(u"margl", f.marginLeftTwips);
-    if (f.marginRightTwips >= 0) out += Word(u"margr", f.marginRightTwips);
-    if (f.leftIndentTwips != 0) out += Word(u"li", f.leftIndentTwips);
-    if (f.lineSpacing != 0) out += Word(u"sl", f.lineSpacing);
-    if (f.lineSpacingMultiple) out += u"\\slmult1";
+    if (f.marginLeftTwips >= 0) Word(out, "margl", f.marginLeftTwips);
+    if (f.marginRightTwips >= 0) Word(out, "margr", f.marginRightTwips);
+    if (f.leftIndentTwips != 0) Word(out, "li", f.leftIndentTwips);
+    if (f.lineSpacing != 0) Word(out, "sl", f.lineSpacing);
+    if (f.lineSpacingMultiple) Put(out, "\\slmult1");
     for (std::size_t i = 0; i < f.tabStopsTwips.size(); ++i) {
-        if (i < f.tabStopsDecimal.size() && f.tabStopsDecimal[i]) out += u"\\tqdec";
-        out += Word(u"tx", f.tabStopsTwips[i]);
+        if (i < f.tabStopsDecimal.size() && f.tabStopsDecimal[i]) Put(out, "\\tqdec");
+        Word(out, "tx", f.tabStopsTwips[i]);
     }
-    return out;
 }
 
-// Control words that change character formatting from `from` to `to`; returns
+// Control words that change character formatting from `from` to `to`; appends
 // the words and leaves `from` equal to `to`.
-std::u16string CharFormatWords(CharFormat& from, const CharFormat& to, int defaultFont) {
-    std::u16string out;
+template <class Str>
+void CharFormatWords(Str& out, CharFormat& from, const CharFormat& to, int defaultFont) {
     if ((to.foreground < 0 && from.foreground >= 0) || (to.background < 0 && from.background >= 0)) {
-        out += u"\\plain";
+        Put(out, "\\plain");
         from = CharFormat{};
         from.font = defaultFont;
     }
-    if (to.font != from.font) out += Word(u"f", to.font);
-    if (to.sizeHalfPoints != from.sizeHalfPoints) out += Word(u"fs", to.sizeHalfPoints);
-    if (to.bold != from.bold) out += to.bold ? u"\\b" : u"\\b0";
-    if (to.italic != from.italic) out += to.italic ? u"\\i" : u"\\i0";
-    if (to.underline != from.underline) out += to.underline ? u"\\ul" : u"\\ul0";
+    if (to.font != from.font) Word(out, "f", to.font);
+    if (to.sizeHalfPoints != from.sizeHalfPoints) Word(out, "fs", to.sizeHalfPoints);
+    if (to.bold != from.bold) Put(out, to.bold ? "\\b" : "\\b0");
+    if (to.italic != from.italic) Put(out, to.italic ? "\\i" : "\\i0");
+    if (to.underline != from.underline) Put(out, to.underline ? "\\ul" : "\\ul0");
     if (to.vpos != from.vpos) {
         switch (to.vpos) {
-        case VerticalPosition::Normal: out += u"\\nosupersub"; break;
-        case VerticalPosition::Super: out += u"\\super"; break;
-        case VerticalPosition::Sub: out += u"\\sub"; break;
+        case VerticalPosition::Normal: Put(out, "\\nosupersub"); break;
+        case VerticalPosition::Super: Put(out, "\\super"); break;
+        case VerticalPosition::Sub: Put(out, "\\sub"); break;
         }
     }
-    if (to.background != from.background) out += Word(u"cb", to.background);
-    if (to.foreground != from.foreground) out += Word(u"cf", to.foreground);
-    if (to.codePage != from.codePage) out += Word(u"cpg", to.codePage);
+    if (to.background != from.background) Word(out, "cb", to.background);
+    if (to.foreground != from.foreground) Word(out, "cf", to.foreground);
+    if (to.codePage != from.codePage) Word(out, "cpg", to.codePage);
     from = to;
-    return out;
 }
 
+// Writes the lines of a document; Sink takes each finished line through
+// Line() and gives the string the next one is written to through Out().
+template <class Sink>
 class Writer {
 public:
-    explicit Writer(const RichDocument& doc) : doc_(doc) {}
+    Writer(const RichDocument& doc, Sink& sink) : doc_(doc), sink_(sink) {}
 
-    std::vector<std::u16string> Lines() {
-        std::vector<std::u16string> lines;
-        lines.push_back(Prolog());
-        lines.push_back(ColorTable() + HeadersFooters());
-        if (doc_.paragraphs.empty()) lines.push_back(u"\\pard\\par");
-        for (const Paragraph& p : doc_.paragraphs) lines.push_back(ParagraphLine(p));
-        lines.push_back(u"}");
-        return lines;
+    void Lines() {
+        Prolog(sink_.Out());
+        sink_.Line();
+        ColorTable(sink_.Out());
+        HeadersFooters(sink_.Out());
+        sink_.Line();
+        if (doc_.paragraphs.empty()) {
+            Put(sink_.Out(), "\\pard\\par");
+            sink_.Line();
+        }
+        for (const Paragraph& p : doc_.paragraphs) {
+            ParagraphLine(sink_.Out(), p);
+            sink_.Line();
+        }
+        Put(sink_.Out(), "}");
+        sink_.Line();
     }
 
 private:
-    std::u16string Prolog() const {
-        std::u16string out = u"{\\rtf1\\ansi\\ansicpg1252" + Word(u"deff", doc_.defaultFont) + u"{\\fonttbl";
-        for (const FontEntry& f : doc_.fonts)
-            out += u"{" + Word(u"f", f.number) + u"\\fmodern\\fcharset0\\fprq1 " + RtfEscapeText(f.name) + u";}";
-        out += u"}";
-        return out;
+    using Str = typename Sink::String;
+
+    void Prolog(Str& out) const {
+        Put(out, "{\\rtf1\\ansi\\ansicpg1252");
+        Word(out, "deff", doc_.defaultFont);
+        Put(out, "{\\fonttbl");
+        for (const FontEntry& f : doc_.fonts) {
+            out.push_back('{');
+            Word(out, "f", f.number);
+            Put(out, "\\fmodern\\fcharset0\\fprq1 ");
+            PutEscaped(out, f.name);
+            Put(out, ";}");
+        }
+        out.push_back('}');
     }
 
-    std::u16string ColorTable() const {
-        std::u16string out = u"{\\colortbl";
+    void ColorTable(Str& out) const {
+        Put(out, "{\\colortbl");
         for (const RgbColor& c : doc_.colors) {
-            if (!c.automatic) out += Word(u"red", c.r) + Word(u"green", c.g) + Word(u"blue", c.b);
-            out += u";";
+            if (!c.automatic) {
+                Word(out, "red", c.r);
+                Word(out, "green", c.g);
+                Word(out, "blue", c.b);
+            }
+            out.push_back(';');
         }
-        out += u"}";
-        return out;
+        out.push_back('}');
     }
 
-    std::u16string HeadersFooters() {
-        std::u16string out;
+    void HeadersFooters(Str& out) {
         for (const HeaderFooter& hf : doc_.headersFooters) {
-            out += u"{\\" + hf.kind + u" ";
-            for (const Paragraph& p : hf.paragraphs) out += ParagraphLine(p);
-            out += u"}";
+            Put(out, "{\\");
+            PutKind(out, hf.kind);
+            out.push_back(' ');
+            for (const Paragraph& p : hf.paragraphs) ParagraphLine(out, p);
+            out.push_back('}');
         }
-        return out;
     }
 
-    std::u16string ParagraphLine(const Paragraph& p) {
-        std::u16string out = ParagraphFormatWords(p.format);
+    // The kind is a control word the reader took from the file ("headerr"):
+    // ASCII letters, written as they are.
+    static void PutKind(Str& out, std::u16string_view kind) {
+        for (const char16_t c : kind) out.push_back(static_cast<typename Str::value_type>(c));
+    }
+
+    void ParagraphLine(Str& out, const Paragraph& p) {
+        ParagraphFormatWords(out, p.format);
         if (!p.runs.empty()) {
             // Each line starts from plain formatting, so it stands on its own.
-            out += u"\\plain";
+            Put(out, "\\plain");
             CharFormat current;
             current.font = -1;  // the font is always named
             bool first = true;
             for (const Run& run : p.runs) {
-                const std::u16string words = CharFormatWords(current, run.format, doc_.defaultFont);
-                if (first || !words.empty()) out += words + u" ";  // the blank ends the last word
+                const std::size_t before = out.size();
+                CharFormatWords(out, current, run.format, doc_.defaultFont);
+                if (first || out.size() != before) out.push_back(' ');  // the blank ends the last word
                 first = false;
-                out += RtfEscapeText(run.text);
+                PutEscaped(out, run.text);
             }
         }
-        out += p.format.pageBreak ? u"\\page" : u"\\par";
-        return out;
+        Put(out, p.format.pageBreak ? "\\page" : "\\par");
     }
 
     const RichDocument& doc_;
+    Sink& sink_;
+};
+
+// One UTF-16 string per line.
+struct LineSink {
+    using String = std::u16string;
+    std::vector<std::u16string> lines{std::u16string()};
+    std::u16string& Out() { return lines.back(); }
+    void Line() { lines.emplace_back(); }
+};
+
+// The file's bytes, CR LF after each line.
+struct ByteSink {
+    using String = std::string;
+    std::string bytes;
+    std::string& Out() { return bytes; }
+    void Line() { bytes += "\r\n"; }
 };
 
 }  // namespace
@@ -169,23 +267,25 @@ private:
 std::u16string RtfEscapeText(std::u16string_view text) {
     std::u16string out;
     out.reserve(text.size());
-    for (const char16_t c : text) AppendEscaped(out, c);
+    PutEscaped(out, text);
     return out;
 }
 
-std::vector<std::u16string> WriteRtfLines(const RichDocument& doc) { return Writer(doc).Lines(); }
+std::vector<std::u16string> WriteRtfLines(const RichDocument& doc) {
+    LineSink sink;
+    Writer<LineSink>(doc, sink).Lines();
+    sink.lines.pop_back();  // the empty line after the last line end
+    return std::move(sink.lines);
+}
 
 std::string WriteRtfBytes(const RichDocument& doc) {
-    const std::vector<std::u16string> lines = WriteRtfLines(doc);
-    std::size_t size = 0;
-    for (const std::u16string& line : lines) size += line.size() + 2;
-    std::string out;
-    out.reserve(size);
-    for (const std::u16string& line : lines) {
-        for (const char16_t c : line) out += static_cast<char>(c);  // the lines are ASCII
-        out += "\r\n";
-    }
-    return out;
+    ByteSink sink;
+    std::size_t text = 0;
+    for (const Paragraph& p : doc.paragraphs)
+        for (const Run& run : p.runs) text += run.text.size();
+    sink.bytes.reserve(text + text / 4 + 64 * doc.paragraphs.size() + 256);
+    Writer<ByteSink>(doc, sink).Lines();
+    return std::move(sink.bytes);
 }
 
 }  // namespace wp1

@@ -62,7 +62,9 @@ const char* Justification(Alignment a) {
     }
 }
 
-void WriteParagraph(XmlWriter& x, const Para& p, bool breakBefore) {
+// The document's line pitch is the default of every paragraph (styles.xml);
+// a paragraph states only a pitch of its own.
+void WriteParagraph(XmlWriter& x, const Para& p, bool breakBefore, int lineTwips) {
     x.Open("w:p").Open("w:pPr");
     if (breakBefore) x.Open("w:pageBreakBefore").Close();
     if (!p.tabs.empty()) {
@@ -70,7 +72,8 @@ void WriteParagraph(XmlWriter& x, const Para& p, bool breakBefore) {
         for (const TabStop& t : p.tabs) x.Empty("w:tab", {{"w:val", t.decimal ? "decimal" : "left"}, {"w:pos", Str(p.indentLeft + t.twips)}});
         x.Close();
     }
-    x.Empty("w:spacing", {{"w:before", "0"}, {"w:after", "0"}, {"w:line", Str(p.lineTwips)}, {"w:lineRule", "exact"}});
+    if (p.lineTwips != lineTwips)
+        x.Empty("w:spacing", {{"w:before", "0"}, {"w:after", "0"}, {"w:line", Str(p.lineTwips)}, {"w:lineRule", "exact"}});
     if (p.indentLeft != 0 || p.indentRight != 0)
         x.Empty("w:ind", {{"w:left", Str(p.indentLeft)}, {"w:right", Str(p.indentRight)}});
     if (const char* jc = Justification(p.alignment)) x.Empty("w:jc", {{"w:val", jc}});
@@ -79,10 +82,10 @@ void WriteParagraph(XmlWriter& x, const Para& p, bool breakBefore) {
     x.Close();
 }
 
-void WriteParagraphs(XmlWriter& x, const std::vector<Para>& paras) {
+void WriteParagraphs(XmlWriter& x, const std::vector<Para>& paras, int lineTwips) {
     bool breakBefore = false;
     for (const Para& p : paras) {
-        WriteParagraph(x, p, breakBefore);
+        WriteParagraph(x, p, breakBefore, lineTwips);
         breakBefore = p.pageBreakAfter;
     }
 }
@@ -92,7 +95,7 @@ std::string Document(const Layout& layout) {
     XmlWriter x;
     x.Open("w:document").Attr("xmlns:w", kW).Attr("xmlns:r", kR);
     x.Open("w:body");
-    WriteParagraphs(x, layout.body);
+    WriteParagraphs(x, layout.body, layout.page.lineTwips);
     x.Open("w:sectPr");
     if (!layout.header.empty()) x.Empty("w:headerReference", {{"w:type", "default"}, {"r:id", "rIdHeader"}});
     if (!layout.footer.empty()) x.Empty("w:footerReference", {{"w:type", "default"}, {"r:id", "rIdFooter"}});
@@ -117,7 +120,7 @@ std::string Document(const Layout& layout) {
 std::string Line(const char* root, const std::vector<Para>& paras) {
     XmlWriter x;
     x.Open(root).Attr("xmlns:w", kW).Attr("xmlns:r", kR);
-    WriteParagraphs(x, paras);
+    WriteParagraphs(x, paras, -1);  // one line each, at the typewriter's line pitch
     return x.Finish();
 }
 
@@ -195,7 +198,7 @@ std::string Relationships(const std::vector<Relationship>& rels) {
 }  // namespace
 
 std::string WriteDocx(const LayoutWriterInput& input) {
-    const Layout layout = MakeLayout(input);
+    const Layout& layout = LayoutFor(input);
     const bool header = !layout.header.empty();
     const bool footer = !layout.footer.empty();
     std::vector<Relationship> parts{{"rIdStyles", "styles", "styles.xml"},
@@ -204,16 +207,16 @@ std::string WriteDocx(const LayoutWriterInput& input) {
     if (header) parts.push_back({"rIdHeader", "header", "header1.xml"});
     if (footer) parts.push_back({"rIdFooter", "footer", "footer1.xml"});
     std::vector<ZipEntry> entries{
-        {"[Content_Types].xml", ContentTypes(layout), false},
-        {"_rels/.rels", Relationships({{"rIdDocument", "officeDocument", "word/document.xml"}}), false},
-        {"word/_rels/document.xml.rels", Relationships(parts), false},
-        {"word/document.xml", Document(layout), false},
-        {"word/styles.xml", Styles(layout), false},
-        {"word/settings.xml", Settings(layout), false},
-        {"word/fontTable.xml", FontTable(layout), false},
+        {"[Content_Types].xml", ContentTypes(layout)},
+        {"_rels/.rels", Relationships({{"rIdDocument", "officeDocument", "word/document.xml"}})},
+        {"word/_rels/document.xml.rels", Relationships(parts)},
+        {"word/document.xml", Document(layout)},
+        {"word/styles.xml", Styles(layout)},
+        {"word/settings.xml", Settings(layout)},
+        {"word/fontTable.xml", FontTable(layout)},
     };
-    if (header) entries.push_back({"word/header1.xml", Line("w:hdr", layout.header), false});
-    if (footer) entries.push_back({"word/footer1.xml", Line("w:ftr", layout.footer), false});
+    if (header) entries.push_back({"word/header1.xml", Line("w:hdr", layout.header)});
+    if (footer) entries.push_back({"word/footer1.xml", Line("w:ftr", layout.footer)});
     return ZipBytes(entries);
 }
 

@@ -145,7 +145,7 @@ std::u16string Title(const Layout& layout) {
 }  // namespace
 
 std::string WriteHtml(const LayoutWriterInput& input) {
-    const Layout layout = MakeLayout(input);
+    const Layout& layout = LayoutFor(input);
     const Page& page = layout.page;
     std::string out = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n";
     out += "<meta name=\"generator\" content=\"wp1rescue\">\n";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "convert/WP1convert.h"
 #include "export/FloatText.h"
@@ -55,7 +56,11 @@ std::u16string TypedRtf(std::u16string_view rtf) {
     out.reserve(rtf.size());
     bool justify = false;
     for (std::size_t i = 0; i < rtf.size();) {
-        if (rtf[i] == u'\\' && i + 1 < rtf.size() && rtf[i + 1] == u'\\') {  // an escaped backslash
+        const std::size_t slash = std::min(rtf.find(u'\\', i), rtf.size());
+        out.append(rtf.substr(i, slash - i));
+        i = slash;
+        if (i == rtf.size()) break;
+        if (i + 1 < rtf.size() && rtf[i + 1] == u'\\') {  // an escaped backslash
             out.append(rtf.substr(i, 2));
             i += 2;
         } else if (rtf.substr(i, kDecimalTab.size()) == kDecimalTab) {
@@ -159,35 +164,53 @@ SpanFormat FormatOf(const CharFormat& f) {
     return SpanFormat{f.bold, f.italic, f.underline, f.vpos, f.foreground == 0, false};
 }
 
-// Float text of the paragraph's cells, formats carried over: the float steps
+// Float text of the paragraphs' cells, formats carried over. The float steps
 // only drop characters or put a blank for a line end or a hyphen for its
 // protected mark, so each character of the result is found again, in order,
-// among the cells.
-std::vector<Cell> Floated(const std::vector<Cell>& cells) {
-    LineList lines(1);
-    for (const Cell& cell : cells) {
-        lines.back() += cell.c;
-        if (cell.c == kSoftBreak) lines.emplace_back();
+// among the cells. All paragraphs go through the float routine at once, as the
+// text file's lines do; each comes back as one line.
+std::vector<std::vector<Cell>> Floated(const std::vector<std::vector<Cell>>& paragraphs) {
+    LineList lines;
+    lines.reserve(paragraphs.size());
+    for (const std::vector<Cell>& cells : paragraphs) {
+        lines.emplace_back();
+        lines.back().reserve(cells.size());
+        for (const Cell& cell : cells) {
+            lines.back() += cell.c;
+            if (cell.c == kSoftBreak) lines.emplace_back();
+        }
     }
     FloatPlain(lines);
-    std::vector<Cell> out;
-    std::size_t at = 0;
+    if (lines.size() < paragraphs.size()) lines.resize(paragraphs.size());  // the trailing empty ones
+    if (paragraphs.size() == 1) {
+        for (std::size_t l = 1; l < lines.size(); ++l) lines[0] += kBlank + lines[l];
+        lines.resize(1);
+    }
+    if (lines.size() != paragraphs.size()) {
+        // Not one line per paragraph: each paragraph on its own.
+        std::vector<std::vector<Cell>> out;
+        for (const std::vector<Cell>& cells : paragraphs) out.push_back(std::move(Floated({cells}).front()));
+        return out;
+    }
     const auto matches = [](char16_t result, char16_t cell) {
         return result == cell || (result == kBlank && cell == kSoftBreak) ||
                (result == u'-' && cell == kProtectedHyphen);
     };
-    for (std::size_t l = 0; l < lines.size(); ++l) {
-        if (l > 0) lines[0] += kBlank;
-        if (l > 0) lines[0] += lines[l];
-    }
-    for (const char16_t c : lines.empty() ? std::u16string() : lines[0]) {
-        std::size_t k = at;
-        while (k < cells.size() && !matches(c, cells[k].c)) ++k;
-        if (k < cells.size()) {
-            out.push_back({c, cells[k].format});
-            at = k + 1;
-        } else {
-            out.push_back({c, at < cells.size() ? cells[at].format : (out.empty() ? SpanFormat{} : out.back().format)});
+    std::vector<std::vector<Cell>> out(paragraphs.size());
+    for (std::size_t p = 0; p < paragraphs.size(); ++p) {
+        const std::vector<Cell>& cells = paragraphs[p];
+        out[p].reserve(lines[p].size());
+        std::size_t at = 0;
+        for (const char16_t c : lines[p]) {
+            std::size_t k = at;
+            while (k < cells.size() && !matches(c, cells[k].c)) ++k;
+            if (k < cells.size()) {
+                out[p].push_back({c, cells[k].format});
+                at = k + 1;
+            } else {
+                const SpanFormat f = at < cells.size() ? cells[at].format : out[p].empty() ? SpanFormat{} : out[p].back().format;
+                out[p].push_back({c, f});
+            }
         }
     }
     return out;
@@ -195,6 +218,9 @@ std::vector<Cell> Floated(const std::vector<Cell>& cells) {
 
 std::vector<Cell> CellsOf(const Paragraph& p, Alignment alignment) {
     std::vector<Cell> cells;
+    std::size_t size = 0;
+    for (const Run& run : p.runs) size += run.text.size();
+    cells.reserve(size);
     for (const Run& run : p.runs)
         for (const char16_t c : run.text) {
             if (c == kTab)  // the blanks before a decimal tab only moved the carriage
@@ -213,9 +239,13 @@ std::vector<Cell> CellsOf(const Paragraph& p, Alignment alignment) {
 
 std::vector<Span> SpansOf(const std::vector<Cell>& cells) {
     std::vector<Span> spans;
-    for (const Cell& cell : cells) {
-        if (spans.empty() || !(spans.back().format == cell.format)) spans.push_back({{}, cell.format});
-        spans.back().text += cell.c;
+    for (std::size_t i = 0; i < cells.size();) {
+        std::size_t end = i + 1;
+        while (end < cells.size() && cells[end].format == cells[i].format) ++end;
+        Span span{std::u16string(end - i, u' '), cells[i].format};
+        for (std::size_t k = i; k < end; ++k) span.text[k - i] = cells[k].c;
+        spans.push_back(std::move(span));
+        i = end;
     }
     return spans;
 }
@@ -301,6 +331,8 @@ std::vector<Para> MakeParas(const std::vector<Paragraph>& paragraphs, const Form
     std::vector<Para> out;
     out.reserve(paragraphs.size());
     const int charTwips = kTwipsPerInch / d.page.cpi;
+    std::vector<std::vector<Cell>> cells;
+    cells.reserve(paragraphs.size());
     for (const Paragraph& p : paragraphs) {
         const ParagraphFormat& f = p.format;
         Para para;
@@ -314,10 +346,12 @@ std::vector<Para> MakeParas(const std::vector<Paragraph>& paragraphs, const Form
         } else {
             for (const int t : f.tabStopsTwips) para.tabs.push_back({t, false});
         }
-        para.spans = SpansOf(Floated(CellsOf(p, para.alignment)));
+        cells.push_back(CellsOf(p, para.alignment));
         para.pageBreakAfter = f.pageBreak;
         out.push_back(std::move(para));
     }
+    const std::vector<std::vector<Cell>> floated = Floated(cells);
+    for (std::size_t i = 0; i < out.size(); ++i) out[i].spans = SpansOf(floated[i]);
     MarkDecimalStops(out, charTwips, d.decimalChar);
     return out;
 }
@@ -394,6 +428,49 @@ Layout MakeLayout(const LayoutWriterInput& input) {
     const int headerStart = SplitPageNumbers(layout.header);
     const int footerStart = SplitPageNumbers(layout.footer);
     layout.pageNumberStart = headerStart != 0 ? headerStart : footerStart;
+    return layout;
+}
+
+namespace {
+
+// What a layout is made from, copied.
+struct LayoutSource {
+    std::array<RichDocument, 3> documents;
+    std::array<std::u16string, 3> loaded;
+    TDocHeader header;
+    FontNames fonts;
+
+    static constexpr std::array<ScreenPart, 3> kParts{ScreenPart::Text, ScreenPart::HeaderLine, ScreenPart::FooterLine};
+
+    bool Matches(const LayoutWriterInput& in) const {
+        if (in.header.bytes != header.bytes || in.fonts.f10 != fonts.f10 || in.fonts.f12 != fonts.f12 ||
+            in.fonts.f15 != fonts.f15)
+            return false;
+        for (std::size_t i = 0; i < kParts.size(); ++i)
+            if (in.screen.LoadedRtf(kParts[i]) != loaded[i] || !(in.screen.Document(kParts[i]) == documents[i]))
+                return false;
+        return true;
+    }
+    void Take(const LayoutWriterInput& in) {
+        for (std::size_t i = 0; i < kParts.size(); ++i) {
+            documents[i] = in.screen.Document(kParts[i]);
+            loaded[i] = in.screen.LoadedRtf(kParts[i]);
+        }
+        header = in.header;
+        fonts = in.fonts;
+    }
+};
+
+}  // namespace
+
+const Layout& LayoutFor(const LayoutWriterInput& input) {
+    thread_local std::optional<LayoutSource> source;
+    thread_local Layout layout;
+    if (!source || !source->Matches(input)) {
+        layout = MakeLayout(input);
+        if (!source) source.emplace();
+        source->Take(input);
+    }
     return layout;
 }
 

@@ -96,6 +96,12 @@ struct Layout {
 
 Layout MakeLayout(const LayoutWriterInput& input);
 
+// MakeLayout, kept for the next call: writing several types of one document
+// lays it out once. The layout is reused only when the screen's texts, the
+// header and the fonts equal those it was made from (per thread; the reference
+// holds until the thread's next call).
+const Layout& LayoutFor(const LayoutWriterInput& input);
+
 // "1.25in"-style numbers: a length in twips as inches, points or millimetres,
 // with at most four decimals and no trailing zeros.
 std::string Inches(int twips);

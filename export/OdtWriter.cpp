@@ -280,11 +280,11 @@ std::string Styles(const Layout& layout) {
 }  // namespace
 
 std::string WriteOdt(const LayoutWriterInput& input) {
-    const Layout layout = MakeLayout(input);
-    return ZipBytes({{"mimetype", std::string(kMime), true},
-                     {"META-INF/manifest.xml", Manifest(), false},
-                     {"styles.xml", Styles(layout), false},
-                     {"content.xml", Content(layout), false}});
+    const Layout& layout = LayoutFor(input);
+    return ZipBytes({{"mimetype", std::string(kMime)},
+                     {"META-INF/manifest.xml", Manifest()},
+                     {"styles.xml", Styles(layout)},
+                     {"content.xml", Content(layout)}});
 }
 
 }  // namespace wp1

@@ -40,25 +40,36 @@ void AppendChar(std::string& out, char32_t c) {
 
 }  // namespace
 
+// Characters that are written as they are in character data and attributes.
+bool Plain(char16_t c) { return c >= 0x20 && c < 0x80 && c != u'&' && c != u'<' && c != u'>' && c != u'"'; }
+
 void AppendEscaped(std::string& out, std::u16string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t run = i;
+        while (run < text.size() && Plain(text[run])) ++run;
+        if (run > i) {  // the common case: a run of ASCII text in one step
+            const std::size_t at = out.size();
+            out.resize(at + (run - i));
+            for (std::size_t k = i; k < run; ++k) out[at + (k - i)] = static_cast<char>(text[k]);
+            i = run;
+            if (i == text.size()) break;
         }
+        char32_t c = text[i++];
+        if (c >= 0xD800 && c <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i++] - 0xDC00);
         AppendChar(out, c);
     }
 }
 
 void AppendEscaped(std::string& out, std::string_view utf8) {
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c >= 0x80) {
-            out += ch;  // part of a UTF-8 sequence, written as given
-        } else {
-            AppendChar(out, c);
-        }
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::size_t run = i;
+        while (run < utf8.size() && (static_cast<unsigned char>(utf8[run]) >= 0x80 || Plain(static_cast<unsigned char>(utf8[run]))))
+            ++run;  // bytes of UTF-8 sequences are written as given
+        out.append(utf8.substr(i, run - i));
+        if (run == utf8.size()) break;
+        AppendChar(out, static_cast<unsigned char>(utf8[run]));
+        i = run + 1;
     }
 }
 

@@ -48,7 +48,7 @@ std::string ZipBytes(const std::vector<ZipEntry>& entries) {
             return {};
         }
         const auto i = static_cast<zip_uint64_t>(index);
-        zip_set_file_compression(archive, i, e.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+        zip_set_file_compression(archive, i, ZIP_CM_STORE, 0);
         zip_file_set_dostime(archive, i, kDosTime, kDosDate, 0);
     }
     if (zip_close(archive) != 0) {

@@ -176,9 +176,9 @@ TEST(LayoutWriters, PageLayoutInTheXml) {
         {"english.img:FORMULAE", "odt", "content.xml",
          "count(//office:automatic-styles/style:style/style:paragraph-properties[@fo:line-height!='24pt'])", {"0"}},
         {"english.img:FORMULAE", "docx", "word/styles.xml", "//w:rPrDefault//w:sz/@w:val", {"16"}},
-        {"english.img:FORMULAE", "docx", "word/document.xml",
-         "count(//w:body/w:p/w:pPr/w:spacing[@w:line!='480' or @w:lineRule!='exact'])", {"0"}},
-        {"english.img:FORMULAE", "docx", "word/document.xml", "count(//w:body/w:p/w:pPr/w:spacing) > 10", {"true"}},
+        {"english.img:FORMULAE", "docx", "word/styles.xml", "//w:pPrDefault//w:spacing/@*[local-name()='line' or local-name()='lineRule']",
+         {"480", "exact"}},
+        {"english.img:FORMULAE", "docx", "word/document.xml", "count(//w:body/w:p/w:pPr/w:spacing)", {"0"}},
         // RECHNUNG: the five amounts on a decimal stop at column 50 of 12 per inch.
         {"deutsch.img:RECHNUNG", "odt", "content.xml",
          "//office:automatic-styles/style:style/style:paragraph-properties/style:tab-stops/"
@@ -310,9 +310,9 @@ TEST(XmlWriter, EscapesMarkupAndDropsWhatXmlCannotHold) {
 }
 
 TEST(Zip, EntriesComeBackInOrderWithTheirBytes) {
-    const std::vector<ZipEntry> entries{{"mimetype", "text/plain", true},
-                                        {"a/b.xml", std::string(5000, 'x') + "\0y", false},
-                                        {"empty", "", false}};
+    const std::vector<ZipEntry> entries{{"mimetype", "text/plain"},
+                                        {"a/b.xml", std::string(20000, 'x') + std::string(1, '\0') + "y"},
+                                        {"empty", ""}};
     const std::string zip = ZipBytes(entries);
     ASSERT_FALSE(zip.empty());
     EXPECT_EQ(zip, ZipBytes(entries));
@@ -322,8 +322,7 @@ TEST(Zip, EntriesComeBackInOrderWithTheirBytes) {
         EXPECT_EQ(back[i].name, entries[i].name);
         EXPECT_EQ(back[i].data, entries[i].data);
     }
-    EXPECT_TRUE(back[0].stored);
-    EXPECT_FALSE(back[1].stored);
+    for (const ZipEntry& e : back) EXPECT_TRUE(e.stored) << e.name << ": readers take the parts as they are";
     EXPECT_TRUE(UnzipBytes("no zip at all").empty());
 }
 

@@ -104,4 +104,11 @@ SampleDocument LoadSampleDocument(const std::string& file, const std::string& do
     return std::move(found.front());
 }
 
+SampleDocument LoadDocumentFile(const fs::path& file) {
+    std::vector<SampleDocument> found;
+    LoadFrom(file, nullptr, found);
+    if (found.empty()) throw std::runtime_error("document file " + file.string() + " could not be shown");
+    return std::move(found.front());
+}
+
 }  // namespace wp1::test

@@ -39,4 +39,8 @@ std::vector<SampleDocument> AllSampleDocuments();
 // a message when it is not found.
 SampleDocument LoadSampleDocument(const std::string& file, const std::string& document = {});
 
+// A document file (".wp1") anywhere, shown the same way; for benchmarks and
+// tests that build their own documents.
+SampleDocument LoadDocumentFile(const std::filesystem::path& file);
+
 }  // namespace wp1::test

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/wbasic.h"
 #include "export/LayoutModel.h"
 #include "export/LayoutWriters.h"
 #include "export/XmlWriter.h"
@@ -23,12 +24,13 @@ std::string Text(std::u16string_view t) {
 
 std::string Millimetres(int tenths) { return Number(tenths, 1, 10) + "mm"; }
 
+// The font list of the style sheet. Entities mean nothing inside <style>, so
+// what could end the string or the element is left out of the font's name.
 std::string FontList(const Page& page) {
-    std::string quoted;
-    AppendEscaped(quoted, page.font);
-    std::string out = "\"";
-    for (const char c : quoted) out += c == '"' ? '\'' : c;
-    return out + "\", \"Courier New\", Courier, \"DejaVu Sans Mono\", \"Liberation Mono\", monospace";
+    std::u16string name;
+    for (const char16_t c : page.font)
+        if (c != u'"' && c != u'<' && c != u'>' && c != u'\\' && c >= u' ') name += c;
+    return "\"" + U16ToUtf8(name) + "\", \"Courier New\", Courier, \"DejaVu Sans Mono\", \"Liberation Mono\", monospace";
 }
 
 const char* AlignClass(Alignment a) {

@@ -247,6 +247,17 @@ TEST(LayoutWriters, HtmlCarriesPageAndPitchInItsStyleSheet) {
     }
 }
 
+// The daisywheel font's name comes from the settings; in the style sheet it
+// must not end the string or the element.
+TEST(LayoutWriters, FontNameStaysInsideTheStyleSheet) {
+    SampleDocument brief = test::LoadSampleDocument("deutsch.img", "BRIEF");
+    brief.fonts.f10 = u"Mono\" </style><script>x()</script>";
+    const std::string html = Write(brief, "html");
+    EXPECT_EQ(html.find("</style>"), html.rfind("</style>"));
+    EXPECT_EQ(html.find("<script>"), std::string::npos);
+    EXPECT_NE(html.find("font-family: \"Mono /stylescriptx()/script\", \"Courier New\""), std::string::npos);
+}
+
 // A decimal tab in the paragraph "Versand" (before the first stop) still goes to
 // the column the other amounts stand in.
 TEST(LayoutWriters, DecimalTabsOfOneColumnShareTheirStop) {

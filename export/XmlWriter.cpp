@@ -1,0 +1,156 @@
+#include "export/XmlWriter.h"
+
+namespace wp1 {
+namespace {
+
+bool Allowed(char32_t c) {
+    if (c < 0x20) return c == 0x09 || c == 0x0A || c == 0x0D;
+    if (c >= 0xD800 && c <= 0xDFFF) return false;
+    return c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+void AppendChar(std::string& out, char32_t c) {
+    switch (c) {
+    case U'&': out += "&amp;"; break;
+    case U'<': out += "&lt;"; break;
+    case U'>': out += "&gt;"; break;
+    case U'"': out += "&quot;"; break;
+    default:
+        if (Allowed(c)) AppendUtf8(out, c);
+    }
+}
+
+}  // namespace
+
+// Characters that are written as they are in character data and attributes.
+bool Plain(char16_t c) { return c >= 0x20 && c < 0x80 && c != u'&' && c != u'<' && c != u'>' && c != u'"'; }
+
+void AppendEscaped(std::string& out, std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t run = i;
+        while (run < text.size() && Plain(text[run])) ++run;
+        if (run > i) {  // the common case: a run of ASCII text in one step
+            const std::size_t at = out.size();
+            out.resize(at + (run - i));
+            for (std::size_t k = i; k < run; ++k) out[at + (k - i)] = static_cast<char>(text[k]);
+            i = run;
+            if (i == text.size()) break;
+        }
+        char32_t c = text[i++];
+        if (c >= 0xD800 && c <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i++] - 0xDC00);
+        AppendChar(out, c);
+    }
+}
+
+void AppendEscaped(std::string& out, std::string_view utf8) {
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::size_t run = i;
+        while (run < utf8.size() && (static_cast<unsigned char>(utf8[run]) >= 0x80 || Plain(static_cast<unsigned char>(utf8[run]))))
+            ++run;  // bytes of UTF-8 sequences are written as given
+        out.append(utf8.substr(i, run - i));
+        if (run == utf8.size()) break;
+        AppendChar(out, static_cast<unsigned char>(utf8[run]));
+        i = run + 1;
+    }
+}
+
+XmlWriter::XmlWriter(Kind kind) {
+    if (kind == Kind::Document) out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+}
+
+XmlWriter& XmlWriter::Raw(std::string_view xml) {
+    EndStartTag();
+    out_ += xml;
+    return *this;
+}
+
+void XmlWriter::EndStartTag() {
+    if (inStartTag_) out_ += '>';
+    inStartTag_ = false;
+}
+
+XmlWriter& XmlWriter::Open(std::string_view name) {
+    EndStartTag();
+    out_ += '<';
+    out_ += name;
+    open_.emplace_back(name);
+    inStartTag_ = true;
+    return *this;
+}
+
+XmlWriter& XmlWriter::Attr(std::string_view name, std::string_view value) {
+    out_ += ' ';
+    out_ += name;
+    out_ += "=\"";
+    AppendEscaped(out_, value);
+    out_ += '"';
+    return *this;
+}
+
+XmlWriter& XmlWriter::Attr(std::string_view name, std::u16string_view value) {
+    out_ += ' ';
+    out_ += name;
+    out_ += "=\"";
+    AppendEscaped(out_, value);
+    out_ += '"';
+    return *this;
+}
+
+XmlWriter& XmlWriter::Text(std::string_view utf8) {
+    EndStartTag();
+    AppendEscaped(out_, utf8);
+    return *this;
+}
+
+XmlWriter& XmlWriter::Text(std::u16string_view text) {
+    EndStartTag();
+    AppendEscaped(out_, text);
+    return *this;
+}
+
+XmlWriter& XmlWriter::Close() {
+    if (open_.empty()) return *this;
+    if (inStartTag_) {
+        out_ += "/>";
+        inStartTag_ = false;
+    } else {
+        out_ += "</";
+        out_ += open_.back();
+        out_ += '>';
+    }
+    open_.pop_back();
+    return *this;
+}
+
+XmlWriter& XmlWriter::Empty(std::string_view name,
+                            std::initializer_list<std::pair<std::string_view, std::string_view>> attrs) {
+    Open(name);
+    for (const auto& [n, v] : attrs) Attr(n, v);
+    return Close();
+}
+
+std::string XmlWriter::Finish() {
+    while (!open_.empty()) Close();
+    return std::move(out_);
+}
+
+}  // namespace wp1

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "export/LayoutWriters.h"
+#include "export/Writers.h"
 #include "export/SaveText.h"
 #include "support/DocumentBuilder.h"
 #include "support/SampleDocument.h"
@@ -73,17 +74,10 @@ const wp1::test::SampleDocument& Document(int number) {
     return docs[number % 2];
 }
 
-std::size_t WriteOriginalTypes(const wp1::ScreenModel& screen) {
-    std::size_t size = 0;
-    for (const auto& [mode, filter] : {std::pair{wp1::kModeAsShown, wp1::kFilterRtf}, {wp1::kModeFloat, wp1::kFilterRtf},
-                                       {wp1::kModeAsShown, wp1::kFilterText}, {wp1::kModeFloat, wp1::kFilterText}}) {
-        wp1::SaveRequest r;
-        r.saveMode = mode;
-        r.filterIndex = filter;
-        r.types.chk_toT = mode == wp1::kModeAsShown;
-        size += wp1::SaveBytes(r, screen).size();
-    }
-    return size;
+std::size_t WriteOriginalTypes(const wp1::test::SampleDocument& d) {
+    return wp1::RtfBytes(d.header, d.screen, false).size() + wp1::RtfBytes(d.header, d.screen, true).size() +
+           wp1::TextBytes(d.screen, false, wp1::TextEncoding::Cp1252).size() +
+           wp1::TextBytes(d.screen, true, wp1::TextEncoding::Cp1252).size();
 }
 
 std::size_t WriteLayoutTypes(const wp1::LayoutWriterInput& in) {
@@ -93,7 +87,7 @@ std::size_t WriteLayoutTypes(const wp1::LayoutWriterInput& in) {
 
 void BM_OriginalWriters(benchmark::State& state) {
     int n = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(WriteOriginalTypes(Document(n++).screen));
+    for (auto _ : state) benchmark::DoNotOptimize(WriteOriginalTypes(Document(n++)));
 }
 BENCHMARK(BM_OriginalWriters)->Unit(benchmark::kMicrosecond);
 
@@ -101,7 +95,7 @@ void BM_LayoutWriters(benchmark::State& state) {
     const auto seconds = [](std::clock_t from) { return static_cast<double>(std::clock() - from) / CLOCKS_PER_SEC; };
     constexpr int kReference = 1000;
     const std::clock_t start = std::clock();
-    for (int i = 0; i < kReference; ++i) benchmark::DoNotOptimize(WriteOriginalTypes(Document(i).screen));
+    for (int i = 0; i < kReference; ++i) benchmark::DoNotOptimize(WriteOriginalTypes(Document(i)));
     const double original = seconds(start) / kReference;
     int n = 0;
     const std::clock_t run = std::clock();

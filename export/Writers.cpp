@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "export/LayoutWriters.h"
+
 namespace wp1 {
 namespace {
 
@@ -23,11 +25,22 @@ std::string WriteTextFloat(const ConvertedDocument& d, const WriteOptions& o) {
     return TextBytes(d.screen, true, o.encoding);
 }
 
+LayoutWriterInput LayoutInput(const ConvertedDocument& d) { return {d.screen, d.document.header, d.screen.fonts}; }
+std::string WriteOdtFile(const ConvertedDocument& d, const WriteOptions&) { return WriteOdt(LayoutInput(d)); }
+std::string WriteDocxFile(const ConvertedDocument& d, const WriteOptions&) { return WriteDocx(LayoutInput(d)); }
+std::string WriteHtmlFile(const ConvertedDocument& d, const WriteOptions&) { return WriteHtml(LayoutInput(d)); }
+std::string WriteMarkdownFile(const ConvertedDocument& d, const WriteOptions&) { return WriteMarkdown(LayoutInput(d)); }
+
 constexpr Writer kWriters[] = {
     {"rtf", u".rtf", "RTF, as shown", WriteRtf},
     {"rtf-float", u".F.rtf", "RTF, float text", WriteRtfFloat},
     {"txt", u".txt", "plain text, as shown", WriteText},
     {"txt-float", u".F.txt", "plain text, float text", WriteTextFloat},
+    // The page as it was typed: paper, margins, pitch, spacing and tabs.
+    {"odt", u".odt", "OpenDocument text", WriteOdtFile},
+    {"docx", u".docx", "Word document (Office Open XML)", WriteDocxFile},
+    {"html", u".html", "web page (HTML)", WriteHtmlFile},
+    {"md", u".md", "Markdown", WriteMarkdownFile},
 };
 constexpr std::size_t kAllTypes = 4;
 

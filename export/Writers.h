@@ -7,6 +7,13 @@
 //   txt        .txt     plain text: header line, text, footer line
 //   txt-float  .F.txt   plain text with each paragraph on one line
 //
+// and the page as it was typed (paper, margins, pitch, spacing, tab stops):
+//
+//   odt        .odt     OpenDocument text
+//   docx       .docx    Office Open XML
+//   html       .html    one self-contained web page, UTF-8
+//   md         .md      Markdown (CommonMark), what it can say of the page
+//
 // RTF is always ASCII; text is Windows-1252 or UTF-8 as asked.
 #pragma once
 

@@ -1,33 +1,19 @@
 #include "support/SampleDocument.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <random>
 #include <stdexcept>
 #include <string_view>
 
 #include "base/wbasic.h"
-#include "convert/WP1convert.h"
-#include "export/ShowFile.h"
-#include "support/ScratchDir.h"
+#include "image/DiskImage.h"
+#include "image/Document.h"
+#include "view/ConvertedDocument.h"
 
 namespace wp1::test {
 namespace fs = std::filesystem;
 
 namespace {
-
-class QuietUi final : public ShowFileUi {
-public:
-    bool AskYesNo(const std::u16string&) override { return true; }
-    void Message(const std::u16string&) override {}
-    void Error(const std::u16string&) override {}
-};
-
-std::string ScratchName() {
-    static std::atomic<unsigned> counter{0};
-    return "samples_" + std::to_string(std::random_device{}()) + "_" + std::to_string(counter++);
-}
 
 // A document name as it may stand in a file name.
 std::string FileNameOf(std::string_view name) {
@@ -36,48 +22,39 @@ std::string FileNameOf(std::string_view name) {
     return out.empty() ? "_" : out;
 }
 
-std::string Trimmed(std::string s) {
-    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-    s.erase(s.begin(), std::find_if_not(s.begin(), s.end(), blank));
-    s.erase(std::find_if_not(s.rbegin(), s.rend(), blank).base(), s.end());
-    return s;
-}
-
 bool EndsWith(const fs::path& p, std::string_view ext) {
     std::string e = p.extension().string();
     std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return std::tolower(c); });
     return e == ext;
 }
 
-SampleDocument Take(const std::string& file, std::string document, const ConvertSession& session) {
-    SampleDocument d{file, FileNameOf(document), session.Screen(), session.Header(), session.Screen().fonts};
-    return d;
+SampleDocument Take(const std::string& file, const std::string& document, Document doc) {
+    static const ConversionOptions options;
+    const FontNames fonts;
+    ConvertedDocument converted = ConvertForScreen(std::move(doc), options, fonts);
+    return SampleDocument{file, FileNameOf(document), std::move(converted.screen), converted.document.header, fonts};
 }
 
-// Shows the documents of one sample file; wanted, when given, picks one.
+// Shows the documents of one sample file, each on its own as a batch does;
+// wanted, when given, picks one. Documents without a byte in the image are
+// left out, as the batch leaves them out.
 void LoadFrom(const fs::path& file, const std::string* wanted, std::vector<SampleDocument>& out) {
-    const ConversionOptions options;
-    const OptionsHost host(options);
-    QuietUi ui;
-    ScratchDir scratch(ScratchName());
-    ConvertSession session(host, ui);
-    session.SetExtractionFolder(scratch.Path());
     const std::string name = file.filename().string();
     if (EndsWith(file, ".wp1")) {
-        if (session.FileListBox1Click(file).outcome == ShowOutcome::Shown)
-            out.push_back(Take(name, file.stem().string(), session));
+        LoadedDocument loaded = wp1::LoadDocumentFile(file);
+        if (loaded.document) out.push_back(Take(name, file.stem().string(), std::move(*loaded.document)));
         return;
     }
     if (!EndsWith(file, ".img")) return;
-    session.FileListBox1Click(file);
-    const std::size_t rows = session.Page().lb_image.size();
-    for (std::size_t row = 0; row < rows; ++row) {
-        const DocumentRow r = session.Page().lb_image[row];
+    const LoadedImage image = LoadDiskImage(file);
+    if (!image.image) return;
+    for (const DocumentRow& r : image.image->Rows()) {
         if (r.kind != RowKind::Document) continue;
-        if (session.lb_imageClick(static_cast<int>(row)).outcome != ShowOutcome::Shown) continue;
-        const std::string docName = Trimmed(U16ToUtf8(session.Page().selectedName));
+        ImageDocument doc = ReadImageDocument(*image.image, *r.slot);
+        if (doc.read.bytes.empty()) continue;
+        const std::string docName = U16ToUtf8(doc.name);
         if (wanted && docName != *wanted) continue;
-        out.push_back(Take(name, docName, session));
+        out.push_back(Take(name, docName, std::move(doc.document)));
         if (wanted) return;
     }
 }

@@ -7,6 +7,7 @@
 
 #include "base/TextFile.h"
 #include "capture/LogAnalysis.h"
+#include "base/FileIo.h"
 #include "base/PathText.h"
 #include "base/wbasic.h"
 
@@ -22,12 +23,6 @@ bool IsFile(const fs::path& p) {
     return fs::is_regular_file(p, ec);
 }
 
-bool Exists(const fs::path& p) {
-    std::error_code ec;
-    return fs::exists(p, ec);
-}
-
-std::u16string ShownPath(const fs::path& p) { return TextOfPath(p); }
 
 std::optional<std::string> ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -165,9 +160,9 @@ bool CaptureRun::Start(Clock::time_point now) {
 
     // An image left from an earlier run would end the wait at once and be
     // taken for this disk's image; it is neither used nor overwritten.
-    if (Exists(files.image)) {
+    if (PathExists(files.image)) {
         Refuse(CaptureOutcome::ImageExists,
-               u"The image " + ShownPath(files.image) +
+               u"The image " + TextOfPath(files.image) +
                    u" already exists. Choose another disk name or move the old image away.");
         return false;
     }
@@ -175,7 +170,7 @@ bool CaptureRun::Start(Clock::time_point now) {
     std::error_code ec;
     fs::create_directories(files.folder, ec);
     if (ec) {
-        Refuse(CaptureOutcome::FolderFailed, u"Cannot create the folder " + ShownPath(files.folder) + u": " +
+        Refuse(CaptureOutcome::FolderFailed, u"Cannot create the folder " + TextOfPath(files.folder) + u": " +
                                                  Utf8ToU16(ec.message()));
         return false;
     }
@@ -282,7 +277,7 @@ void CaptureRun::EndWithoutImage() {
     }
     std::u16string& m = result_.message;
     m = u"FluxEngine ended with exit code " + Num(*result_.exitCode) + u" without writing the image " +
-        ShownPath(result_.files.image);
+        TextOfPath(result_.files.image);
     if (!command_.fluxSource.empty()) m += u" from the flux file " + command_.fluxSource;
     if (SaysWrongForm(result_.readerErrors) || SaysWrongForm(log)) m += u": " + std::u16string(kOtherFormHint);
     m += u".";
@@ -300,7 +295,7 @@ void CaptureRun::AnalyseLogFile() {
     const fs::path& log = result_.files.log;
     auto bytes = IsFile(log) ? ReadBytes(log) : std::nullopt;
     if (!bytes) {
-        Note(u"The log " + ShownPath(log) + u" was not written: no analysis of this disk.");
+        Note(u"The log " + TextOfPath(log) + u" was not written: no analysis of this disk.");
         return;
     }
     std::vector<std::u16string> lines = LogLines(*bytes);
@@ -319,7 +314,7 @@ void CaptureRun::AnalyseLogFile() {
     const bool saved = AppendLogLines(log, added);
     // Remarks made before the log replaced the memo stay in view below it.
     logLines.insert(logLines.end(), result_.notes.begin(), result_.notes.end());
-    if (!saved) Note(u"The analysis could not be written into the log " + ShownPath(log) + u".");
+    if (!saved) Note(u"The analysis could not be written into the log " + TextOfPath(log) + u".");
 }
 
 void CaptureRun::Complete() {
@@ -340,7 +335,7 @@ void CaptureRun::Complete() {
         if (IsFile(result_.files.svg))
             Browser = BrowserContent{BrowserContent::Kind::Svg, {}, result_.files.svg};
         else
-            Note(u"The picture " + ShownPath(result_.files.svg) + u" was not written.");
+            Note(u"The picture " + TextOfPath(result_.files.svg) + u" was not written.");
     }
     // The image is there: the next disk gets the next number (this name is
     // taken now and would be refused).

@@ -9,6 +9,7 @@
 #include "settings/Settings.h"
 #include "capture/CaptureRun.h"
 #include "cli/Command.h"
+#include "cli/Interrupt.h"
 #include "cli/PosixProcess.h"
 #include "base/wbasic.h"
 
@@ -21,37 +22,6 @@ namespace fs = std::filesystem;
 constexpr auto kTick = std::chrono::milliseconds(100);
 // How long a cancelled reader gets to end before it is killed hard.
 constexpr auto kKillGrace = std::chrono::milliseconds(2000);
-
-volatile std::sig_atomic_t g_interrupted = 0;
-
-void OnCaptureInterrupt(int) { g_interrupted = 1; }
-
-// Ctrl-C, termination and a closed terminal (SIGHUP) cancel the run while
-// this object lives: the reader never outlives wp1conv.
-class InterruptGuard {
-public:
-    InterruptGuard() {
-        struct sigaction sa {};
-        sa.sa_handler = OnCaptureInterrupt;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &oldInt_);
-        sigaction(SIGTERM, &sa, &oldTerm_);
-        sigaction(SIGHUP, &sa, &oldHup_);
-        g_interrupted = 0;
-    }
-    ~InterruptGuard() {
-        sigaction(SIGINT, &oldInt_, nullptr);
-        sigaction(SIGTERM, &oldTerm_, nullptr);
-        sigaction(SIGHUP, &oldHup_, nullptr);
-    }
-    InterruptGuard(const InterruptGuard&) = delete;
-    InterruptGuard& operator=(const InterruptGuard&) = delete;
-
-private:
-    struct sigaction oldInt_ {};
-    struct sigaction oldTerm_ {};
-    struct sigaction oldHup_ {};
-};
 
 struct Options {
     std::optional<fs::path> settingsFile;
@@ -220,7 +190,9 @@ public:
         }
         Configure(run, o);
 
-        InterruptGuard guard;
+        // Ctrl-C, termination and a closed terminal cancel the run while it
+        // lasts: the reader never outlives wp1conv.
+        const InterruptScope interrupts;
         if (!run.Start(CaptureRun::Clock::now())) return Report(run, out, err);
         out << "Reading disk " << U16ToUtf8(run.Result().diskName) << ": " << U16ToUtf8(run.Command().display)
             << std::endl;
@@ -232,7 +204,7 @@ public:
                 err << U16ToUtf8(ReaderErrorLine(errors[errorsShown])) << "\n";
         };
         while (run.Running()) {
-            if (g_interrupted) run.Cancel();
+            if (Interrupted()) run.Cancel();
             process.Poll();
             run.OnTick(CaptureRun::Clock::now());
             showErrors();

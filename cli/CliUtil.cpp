@@ -6,6 +6,7 @@
 
 #include "base/wbasic.h"
 #include "base/FileIo.h"
+#include "base/PathText.h"
 
 namespace wp1::cli {
 
@@ -35,7 +36,7 @@ std::string Printable(std::u16string_view text) {
     return out;
 }
 
-std::string Printable(const std::filesystem::path& path) { return Printable(Utf8ToU16(PathUtf8(path))); }
+std::string Printable(const std::filesystem::path& path) { return Printable(TextOfPath(path)); }
 
 std::string JsonString(std::u16string_view text) {
     std::string out = "\"";

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "base/FileIo.h"
 #include "base/PathText.h"
 #include "base/Cp1252.h"
 #include "capture/CaptureRun.h"
@@ -72,9 +73,8 @@ std::u16string ReadQuotedItem(std::u16string_view text, std::size_t& pos) {
     return item;
 }
 
-std::string OsMessage(int error) { return std::error_code(error, std::generic_category()).message(); }
 
-std::string PathText(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+std::string PathText(const std::filesystem::path& p) { return "'" + PathUtf8(p) + "'"; }
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
     errno = 0;

@@ -1,20 +1,19 @@
 // wp1conv capture against the stand-in flux reader, run as real processes.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
-extern char** environ;
+#include "support/CliRun.h"
 
 namespace {
 
@@ -24,10 +23,7 @@ using namespace std::chrono_literals;
 const fs::path kWp1conv = WP1_BINARY_DIR "/wp1conv";
 const fs::path kFake = WP1_BINARY_DIR "/fake_fluxengine";
 
-struct CliResult {
-    int status = -1;
-    std::string out, err;
-};
+using wp1::test::CliResult;
 
 std::string Slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -60,35 +56,17 @@ protected:
     // interruptAfter, sends it the signal after that time.
     CliResult Run(std::vector<std::string> args, const std::map<std::string, std::string>& env = {},
                   std::optional<std::chrono::milliseconds> interruptAfter = std::nullopt, int signal = SIGINT) {
-        args.insert(args.begin(), {kWp1conv.string(), "capture"});
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> envText;
-        for (char** e = environ; *e; ++e) envText.emplace_back(*e);
-        for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
-        std::vector<char*> envp;
-        for (auto& e : envText) envp.push_back(e.data());
-        envp.push_back(nullptr);
-
+        args.insert(args.begin(), "capture");
         const fs::path outFile = dir_ / "stdout.txt", errFile = dir_ / "stderr.txt";
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addchdir_np(&fa, dir_.c_str());
-        pid_t pid = -1;
-        const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&fa);
+        const int pid = wp1::test::StartProgram(kWp1conv, args, outFile, errFile, {dir_, env});
         CliResult r;
-        if (rc != 0) return r;
+        if (pid < 0) return r;
         if (interruptAfter) {
             std::this_thread::sleep_for(*interruptAfter);
             ::kill(pid, signal);
         }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const int status = wp1::test::WaitProgram(pid);
+        r.status = status >= 128 ? -1 : status;
         r.out = Slurp(outFile);
         r.err = Slurp(errFile);
         return r;

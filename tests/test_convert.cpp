@@ -2,6 +2,8 @@
 // records, stop-code italics and the status line.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -97,6 +99,9 @@ struct FormatCase {
     double spacing;  // LineSpacing afterwards (starts at 0)
     bool justify;
 };
+
+// Cases print as their name, so the test names stay the same from run to run.
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 
 class FormatRecordTest : public ConvertFixture, public ::testing::WithParamInterface<FormatCase> {};
 

@@ -1,6 +1,8 @@
 // Overprinted pairs, the own definitions, corrupt-text runs and the skip list.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -45,6 +47,9 @@ struct OverprintCase {
     std::vector<std::u16string> defs;
     const char* expected;
 };
+
+// Cases print as their name, so the test names stay the same from run to run.
+void PrintTo(const OverprintCase& c, std::ostream* os) { *os << c.name; }
 
 class OverprintLookupTest : public ConvertFixture, public ::testing::WithParamInterface<OverprintCase> {};
 

@@ -53,19 +53,27 @@ CliResult RunProgramTo(const std::filesystem::path& program, const std::vector<s
 }
 
 int StartProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-                 const std::filesystem::path& stdoutFile, const std::filesystem::path& stderrFile) {
+                 const std::filesystem::path& stdoutFile, const std::filesystem::path& stderrFile,
+                 const ProgramSetting& setting) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!setting.workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, setting.workingDir.c_str());
+    std::vector<std::string> envText;
+    for (char** e = environ; *e; ++e) envText.emplace_back(*e);
+    for (const auto& [k, v] : setting.env) envText.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (auto& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
     std::vector<std::string> all{program.string()};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? static_cast<int>(pid) : -1;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,18 @@ CliResult RunProgram(const std::filesystem::path& program, const std::vector<std
 CliResult RunProgramTo(const std::filesystem::path& program, const std::vector<std::string>& args,
                        const std::filesystem::path& stdoutFile, const std::filesystem::path& scratch);
 
+// Where a started program runs: its working folder (the test's own when
+// empty) and variables added to the test's environment.
+struct ProgramSetting {
+    std::filesystem::path workingDir;
+    std::map<std::string, std::string> env;
+};
+
 // Starts program without waiting: stdin empty, stdout and stderr into the
-// files given. Returns its process id.
+// files given. Returns its process id, -1 when it could not be started.
 int StartProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-                 const std::filesystem::path& stdoutFile, const std::filesystem::path& stderrFile);
+                 const std::filesystem::path& stdoutFile, const std::filesystem::path& stderrFile,
+                 const ProgramSetting& setting = {});
 
 // Waits for a started program: its exit status, or 128 + the signal that ended it.
 int WaitProgram(int pid);

@@ -4,6 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <cctype>
 #include <string_view>
 
@@ -304,6 +310,62 @@ ImageResult ConvertImageFile(const fs::path& imageFile, const fs::path& folder, 
     return ConvertImage(*loaded.image, imageFile, folder, options, observer, index, count);
 }
 
+namespace {
+
+// One image of a folder run as a worker thread sees it: what its run tells
+// the observer is kept, in order, for the calling thread to pass on; a
+// question about a damaged document waits for the calling thread's answer.
+class ImageChannel final : public BatchObserver {
+public:
+    ImageChannel(std::mutex& mutex, std::condition_variable& changed, const std::atomic<bool>& cancel)
+        : mutex_(mutex), changed_(changed), cancel_(cancel) {}
+
+    struct Event {
+        enum Kind { Document, Question, Done } kind;
+        BatchProgress progress;
+        DocumentResult document;
+        ImageResult image;
+        const ImageDocument* asked = nullptr;
+        fs::path file;
+    };
+
+    bool ConvertDamaged(const fs::path& file, const ImageDocument& document) override {
+        std::unique_lock lock(mutex_);
+        events_.push_back({Event::Question, {}, {}, {}, &document, file});
+        answer_.reset();
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return answer_.has_value(); });
+        return *answer_;
+    }
+    void DocumentDone(const BatchProgress& p, const DocumentResult& r) override {
+        Push({Event::Document, p, r, {}, nullptr, {}});
+    }
+    void ImageDone(const BatchProgress& p, const ImageResult& r) override { Push({Event::Done, p, {}, r, nullptr, {}}); }
+    bool Cancelled() override { return cancel_; }
+
+    // Called with the mutex held.
+    std::deque<Event>& Events() { return events_; }
+    void Answer(bool yes) {
+        answer_ = yes;
+        changed_.notify_all();
+    }
+
+private:
+    void Push(Event e) {
+        const std::lock_guard lock(mutex_);
+        events_.push_back(std::move(e));
+        changed_.notify_all();
+    }
+
+    std::mutex& mutex_;
+    std::condition_variable& changed_;
+    const std::atomic<bool>& cancel_;
+    std::deque<Event> events_;
+    std::optional<bool> answer_;
+};
+
+}  // namespace
+
 FolderResult ConvertFolder(const fs::path& folder, const std::optional<fs::path>& outputRoot,
                            const BatchOptions& options, BatchObserver& observer) {
     FolderResult result;
@@ -314,27 +376,86 @@ FolderResult ConvertFolder(const fs::path& folder, const std::optional<fs::path>
     }
     RemoveStaleStaging(outputRoot ? *outputRoot : folder);
     const std::vector<fs::path> images = ImagesInFolder(folder);
-    for (std::size_t i = 0; i < images.size(); ++i) {
-        if (observer.Cancelled()) {
-            result.cancelled = true;
-            break;
+    const std::size_t n = images.size();
+    if (n == 0) return result;
+
+    // Images are converted by a few workers, one image per task, each with
+    // state of its own; what they tell the observer reaches it on this
+    // thread in the order a serial run would tell it.
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::atomic<bool> cancel{observer.Cancelled()};
+    std::atomic<std::size_t> next{0};
+    std::vector<std::unique_ptr<ImageChannel>> channels;
+    for (std::size_t i = 0; i < n; ++i) channels.push_back(std::make_unique<ImageChannel>(mutex, changed, cancel));
+    std::vector<char> started(n, 0);  // guarded by mutex
+
+    const auto work = [&] {
+        for (;;) {
+            const std::size_t i = next.fetch_add(1);
+            if (i >= n) return;
+            {
+                const std::lock_guard lock(mutex);
+                if (cancel) return;
+                started[i] = 1;
+            }
+            ImageChannel& channel = *channels[i];
+            const fs::path target = OutputFolderFor(images[i], outputRoot);
+            if (options.skipExisting && PathExists(target)) {
+                ImageResult skipped;
+                skipped.image = images[i];
+                skipped.folder = target;
+                skipped.skipped = true;
+                channel.ImageDone(BatchProgress{images[i], i + 1, n, 0, 0}, skipped);
+                continue;
+            }
+            ConvertImageFile(images[i], target, options, channel, i + 1, n);
         }
-        const fs::path target = OutputFolderFor(images[i], outputRoot);
-        if (options.skipExisting && PathExists(target)) {
-            ImageResult skipped;
-            skipped.image = images[i];
-            skipped.folder = target;
-            skipped.skipped = true;
-            observer.ImageDone(BatchProgress{images[i], i + 1, images.size(), 0, 0}, skipped);
-            result.images.push_back(std::move(skipped));
-            continue;
+    };
+    const std::size_t threads =
+        std::clamp<std::size_t>(options.threads ? options.threads : std::thread::hardware_concurrency(), 1, n);
+    std::vector<std::thread> workers;
+    for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(work);
+
+    for (std::size_t i = 0; i < n; ++i) {
+        std::unique_lock lock(mutex);
+        bool done = false;
+        while (!done) {
+            if (!started[i] && cancel) break;  // never begun: the run ended before it
+            auto& events = channels[i]->Events();
+            if (events.empty()) {
+                changed.wait_for(lock, std::chrono::milliseconds(20));
+                lock.unlock();
+                if (!cancel && observer.Cancelled()) cancel = true;
+                lock.lock();
+                continue;
+            }
+            ImageChannel::Event e = std::move(events.front());
+            events.pop_front();
+            lock.unlock();
+            switch (e.kind) {
+            case ImageChannel::Event::Document: observer.DocumentDone(e.progress, e.document); break;
+            case ImageChannel::Event::Question: {
+                const bool yes = observer.ConvertDamaged(e.file, *e.asked);
+                lock.lock();
+                channels[i]->Answer(yes);
+                lock.unlock();
+                break;
+            }
+            case ImageChannel::Event::Done:
+                observer.ImageDone(e.progress, e.image);
+                if (e.image.cancelled) result.cancelled = true;
+                result.images.push_back(std::move(e.image));
+                done = true;
+                break;
+            }
+            if (!cancel && observer.Cancelled()) cancel = true;
+            lock.lock();
         }
-        result.images.push_back(ConvertImageFile(images[i], target, options, observer, i + 1, images.size()));
-        if (result.images.back().cancelled) {
-            result.cancelled = true;
-            break;
-        }
+        if (!done) result.cancelled = true;
     }
+    for (std::thread& t : workers) t.join();
+    if (cancel) result.cancelled = true;
     return result;
 }
 

@@ -36,6 +36,8 @@ struct BatchOptions {
     // (otherwise it is refused with the verdict), and the entries that cannot
     // be a WP-1 document's (otherwise left out with a note).
     bool anyImage = false;
+    // Workers of a folder run, one image each; 0: one per processor core.
+    unsigned threads = 0;
 };
 
 // Where a run stands.

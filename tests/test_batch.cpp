@@ -249,3 +249,64 @@ TEST_F(CoreBatch, ARealisticDiskWithTwoGarbageEntriesConvertsTheRestAndNamesThem
 
 }  // namespace
 }  // namespace wp1
+
+namespace wp1 {
+namespace {
+
+// What the observer of a folder run hears, as text, in order.
+struct Transcript final : BatchObserver {
+    std::vector<std::string> lines;
+    std::size_t cancelAfterDocuments = 0;  // 0: never
+    std::size_t documents = 0;
+    void DocumentDone(const BatchProgress& p, const DocumentResult& d) override {
+        ++documents;
+        lines.push_back(p.file.filename().string() + " " + std::to_string(p.document) + "/" +
+                        std::to_string(p.documents) + " " + U16ToUtf8(d.name));
+    }
+    void ImageDone(const BatchProgress& p, const ImageResult& r) override {
+        lines.push_back(p.file.filename().string() + (r.skipped ? " skipped" : r.cancelled ? " cancelled" : " done"));
+    }
+    bool Cancelled() override { return cancelAfterDocuments && documents >= cancelAfterDocuments; }
+};
+
+TEST_F(CoreBatch, AParallelFolderRunWritesAndTellsWhatASerialRunDoes) {
+    const fs::path in = dir.Path() / "in";
+    constexpr int kImages = 120;
+    for (int i = 0; i < kImages; ++i)
+        Image(in, "d" + std::to_string(i) + ".img", {{u"A", Plain(U16("a" + std::to_string(i)))}, {u"B", Greek()}});
+    fs::create_directories(in / "d3");  // skipped in both runs
+
+    const auto run = [&](unsigned threads, const std::string& out) {
+        options.threads = threads;
+        Transcript t;
+        ConvertFolder(in, dir.Path() / out, options, t);
+        return std::make_pair(t.lines, Read(dir.Path() / out));
+    };
+    fs::create_directories(dir.Path() / "serial" / "d3");
+    fs::create_directories(dir.Path() / "parallel" / "d3");
+    const auto serial = run(1, "serial");
+    const auto parallel = run(4, "parallel");
+    EXPECT_EQ(parallel.first, serial.first);
+    EXPECT_EQ(parallel.second, serial.second);
+    EXPECT_EQ(serial.second.size(), (kImages - 1) * 8u);
+
+    // Cancelled after three documents: each worker stops within a document,
+    // the images done are whole, the others have no folder.
+    options.threads = 4;
+    fs::create_directories(dir.Path() / "cancelled" / "d3");
+    Transcript cancelled;
+    cancelled.cancelAfterDocuments = 3;
+    const FolderResult r = ConvertFolder(in, dir.Path() / "cancelled", options, cancelled);
+    EXPECT_TRUE(r.cancelled);
+    const Tree written = Read(dir.Path() / "cancelled");
+    EXPECT_LT(written.size(), serial.second.size() / 2);
+    for (const auto& [name, bytes] : written) EXPECT_EQ(bytes, serial.second.at(name)) << name;
+    for (const auto& e : fs::directory_iterator(dir.Path() / "cancelled")) {
+        if (e.path().filename() != "d3") {
+            EXPECT_EQ(Read(e.path()).size(), 8u) << e.path();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace wp1

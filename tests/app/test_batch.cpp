@@ -157,18 +157,25 @@ TEST_F(Batch, CancelDuringAnImageLeavesNoFolder) {
     for (const auto& e : fs::directory_iterator(dir.Path())) EXPECT_FALSE(e.is_directory()) << e.path();
 }
 
-TEST_F(Batch, CancelTickedDuringAFolderRunEndsItBeforeTheNextImage) {
-    Image("a.img", {u"A"});
-    Image("b.img", {u"B"});
+TEST_F(Batch, CancelTickedDuringAFolderRunEndsIt) {
+    for (int i = 0; i < 40; ++i) Image("d" + std::to_string(i) + ".img", {u"A"});
     exporter.types.chk_toR = true;
     ui.onProgress = [&](const ToolsProgress& p) {
         if (p.imageDone) exporter.chk_cancel = true;
     };
     const BatchSummary s = exporter.FolderRun(dir.Path());
     EXPECT_TRUE(s.cancelled);
-    EXPECT_EQ(s.images, 1u);
-    EXPECT_FALSE(fs::exists(dir.Path() / "b"));
-    EXPECT_EQ(ui.messages.back(), u"We converted 1 images.");
+    EXPECT_GE(s.images, 1u);
+    EXPECT_LT(s.images, 40u);
+    EXPECT_TRUE(fs::exists(dir.Path() / "d0" / "A.rtf"));
+    // Images finished by other workers before the tick was seen are whole.
+    std::size_t folders = 0;
+    for (const auto& e : fs::directory_iterator(dir.Path())) {
+        if (!e.is_directory()) continue;
+        ++folders;
+        EXPECT_TRUE(fs::exists(e.path() / "A.rtf")) << e.path();
+    }
+    EXPECT_LT(folders, 40u);
 }
 
 TEST_F(Batch, FolderRunSkipsImagesWithAnOutputFolderInAnyLetterCase) {

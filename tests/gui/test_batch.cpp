@@ -148,8 +148,9 @@ private slots:
 
     void cancelTickedDuringARunStopsIt() {
         QTemporaryDir dir;
-        for (const char* name : {"a.img", "b.img", "c.img"})
-            MakeImage(dir.path(), QLatin1String(name), {u"EINS", u"ZWEI"});
+        constexpr int kImages = 20;
+        for (int i = 0; i < kImages; ++i)
+            MakeImage(dir.path(), QStringLiteral("d%1.img").arg(i), {u"EINS", u"ZWEI"});
         Window w(config_.path());
         TickAllTypes(*w.form);
         w.form->OpenPath(dir.path());
@@ -157,17 +158,24 @@ private slots:
         // after each document.
         QTimer::singleShot(0, w.form.get(), [&] { w.form->chk_cancel->setChecked(true); });
         w.form->Button5Click(w.form->Button5);
-        QCOMPARE(w.messages.last(), QStringLiteral("We converted 0 images."));
-        // The tick was seen after the first document: the image being
-        // converted leaves no folder, and no later image was begun.
-        for (const char* folder : {"a", "b", "c"})
-            QVERIFY(!QFileInfo::exists(QDir(dir.path()).filePath(QLatin1String(folder))));
-        // The run's end unticks "cancel": the next run converts every image.
+        // The tick is seen after the first document shown: images the
+        // workers were converting leave no folder, images a worker had
+        // already finished are whole, no image is begun after it.
+        int done = 0;
+        for (int i = 0; i < kImages; ++i) {
+            const QString path = QDir(dir.path()).filePath(QStringLiteral("d%1").arg(i));
+            if (!QFileInfo::exists(path)) continue;
+            ++done;
+            QCOMPARE(Tree(path).size(), std::size_t{8});
+        }
+        QVERIFY2(done < kImages, qPrintable(QString::number(done)));
+        QCOMPARE(w.messages.last(), QStringLiteral("We converted %1 images.").arg(done));
+        // The run's end unticks "cancel": the next run converts the rest.
         QVERIFY(!w.form->chk_cancel->isChecked());
         w.messages.clear();
         w.form->Button5Click(w.form->Button5);
-        QCOMPARE(w.messages.last(), QStringLiteral("We converted 3 images."));
-        QCOMPARE(Tree(QDir(dir.path()).filePath(QStringLiteral("a"))).size(), std::size_t{8});
+        QCOMPARE(w.messages.last(), QStringLiteral("We converted %1 images.").arg(kImages - done));
+        QCOMPARE(Tree(QDir(dir.path()).filePath(QStringLiteral("d0"))).size(), std::size_t{8});
     }
 
     void aFileThatCannotBeWrittenIsListed() {

@@ -238,11 +238,29 @@ public:
     std::function<std::optional<SaveChoice>(const QString& proposedName, int filterIndex)> saveDialogHook;
     std::function<QString(const QString& current, bool folder)> pickPathHook;
     std::function<void(const QUrl& url)> openUrlHook;
+    // Search (Unit1_Search.cpp): "Find in all images of this folder" below
+    // the document list; the core searches in a worker thread.
+    QGroupBox* gb_search = nullptr;
+    QLineEdit* ed_search = nullptr;
+    QPushButton* btn_search = nullptr;        // "Find"
+    QPushButton* btn_searchCancel = nullptr;  // "Cancel"
+    QProgressBar* pb_search = nullptr;        // images of the folder searched
+    QLabel* lb_searchStatus = nullptr;        // "3 lines in 2 documents", "cancelled"
+    QListWidget* lb_searchHits = nullptr;     // image, document and the matching line
+    void btn_searchClick(QObject* Sender);
+    void btn_searchCancelClick(QObject* Sender);
+    // Opens the row's document on the screen with its line selected.
+    void lb_searchHitsClick(int row);
+    bool SearchRunning() const;
     wp1::Exporter& Batch();      // saving and the batch runs
     wp1::CaptureRun& Capture();  // the capture run
     bool BatchRunning() const;
 
 private:
+    struct SearchParts;
+    std::shared_ptr<SearchParts> search_;
+    QWidget* BuildSearchPanel(QWidget* parent);
+
     struct WorkParts;
     // shared_ptr: its deleter is fixed where WorkParts is complete.
     std::shared_ptr<WorkParts> work_;

@@ -213,8 +213,9 @@ void TForm1::BuildFileColumn(QWidget* parent) {
     SetHint(lb_bbot, QStringLiteral("lower space %d lines"), false);
     bv->addWidget(pn_Layout);
     Splitter1->addWidget(bottom);
+    Splitter1->addWidget(BuildSearchPanel(Splitter1));
     Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({200, 560});
+    Splitter1->setSizes({200, 560, 160});
     v->addWidget(Splitter1, 1);
 
     FillDrives();

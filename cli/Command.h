@@ -30,5 +30,7 @@ std::unique_ptr<Command> MakeExtractCommand();
 std::unique_ptr<Command> MakeShowCommand();
 std::unique_ptr<Command> MakeConvertCommand();
 std::unique_ptr<Command> MakeCaptureCommand();
+std::unique_ptr<Command> MakeCatalogCommand();
+std::unique_ptr<Command> MakeGrepCommand();
 
 }  // namespace wp1::cli

@@ -2,7 +2,7 @@
 
 namespace wp1 {
 
-DocumentConversion ConvertDocument(const Document& document, const ConversionOptions& options) {
+DocumentConversion ConvertDocument(const Document& document, const ConversionOptions& options, bool withPreview) {
     const OptionsHost host(options);
     WP1convert converter(host);
     converter.State.TabStops = document.tabStops;
@@ -14,7 +14,7 @@ DocumentConversion ConvertDocument(const Document& document, const ConversionOpt
     AppendRtfBody(out.headerLine, converter.ConvertText(header.HeaderText()));
     out.footerLine = converter.ConvertText(header.FooterPrefix());
     AppendRtfBody(out.footerLine, converter.ConvertText(header.FooterText()));
-    out.preview = converter.ConvertText(document.textStream);
+    if (withPreview) out.preview = converter.ConvertText(document.textStream);
 
     out.lineKinds = std::move(converter.lineKinds);
     out.lineNumbers = std::move(converter.lineNumbers);

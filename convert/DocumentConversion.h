@@ -32,6 +32,10 @@ struct DocumentConversion {
     ConverterState state;
 };
 
-DocumentConversion ConvertDocument(const Document& document, const ConversionOptions& options);
+// withPreview false leaves the preview empty (and the state is the one after
+// the footer line): for callers that read the text and never show the paper
+// look, at half the work of a long text.
+DocumentConversion ConvertDocument(const Document& document, const ConversionOptions& options,
+                                   bool withPreview = true);
 
 }  // namespace wp1

@@ -323,6 +323,16 @@ void RichTextEdit::PutCaretOnLine(int line) {
     ensureCursorVisible();
 }
 
+void RichTextEdit::SelectLine(int line) {
+    QTextCursor c = CursorAtLine(std::max(0, line));
+    const QString text = c.block().text();
+    qsizetype end = text.indexOf(QChar::LineSeparator, c.positionInBlock());
+    if (end < 0) end = text.size();
+    c.setPosition(c.block().position() + static_cast<int>(end), QTextCursor::KeepAnchor);
+    setTextCursor(c);
+    ensureCursorVisible();
+}
+
 void RichTextEdit::keyReleaseEvent(QKeyEvent* e) {
     QTextEdit::keyReleaseEvent(e);
     emit keyReleased(e->key());

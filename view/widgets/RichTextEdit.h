@@ -61,6 +61,8 @@ public:
     // Puts the caret at the start of the line and scrolls just far enough to
     // show it.
     void PutCaretOnLine(int line);
+    // Selects the screen line (its text, without the line end) and shows it.
+    void SelectLine(int line);
     // Top of a line in document pixels.
     qreal LineTop(int line) const;
 

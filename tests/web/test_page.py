@@ -60,8 +60,13 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         QuietHandler.requests.append(self.path)
 
 
+class QuietServer(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        pass  # the browser drops connections as it quits
+
+
 def serve():
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), partial(QuietHandler, directory=str(WEB)))
+    server = QuietServer(("127.0.0.1", 0), partial(QuietHandler, directory=str(WEB)))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 

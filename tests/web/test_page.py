@@ -102,6 +102,11 @@ class Page(unittest.TestCase):
             shutil.copy(SAMPLES / name, cls.inputs / name)
         # A disk that never was one: bytes from a fixed seed, the size of a real image.
         (cls.inputs / "random.img").write_bytes(random.Random(19).randbytes(160 * 1024))
+        # The same image once more from another folder: its documents join the
+        # first one's folder under the next free number.
+        cls.again = cls.tmp / "again" / "deutsch.img"
+        cls.again.parent.mkdir()
+        shutil.copy(SAMPLES / "deutsch.img", cls.again)
         cls.downloads = cls.tmp / "downloads"
         cls.downloads.mkdir()
         cls.server = serve()
@@ -116,7 +121,10 @@ class Page(unittest.TestCase):
 
     # ---------------------------------------------------------------- helpers
 
-    def open_page(self, settings=None):
+    def inputs_list(self, again):
+        return sorted(str(p) for p in self.inputs.iterdir()) + ([str(self.again)] if again else [])
+
+    def open_page(self, settings=None, again=False):
         d = self.driver
         d.get(self.origin + "/index.html")
         d.execute_script("localStorage.clear()")
@@ -124,10 +132,10 @@ class Page(unittest.TestCase):
             d.execute_script("localStorage.setItem(arguments[0], arguments[1])", SETTINGS_KEY, json.dumps(settings))
         d.get(self.origin + "/index.html")
         WebDriverWait(d, 30).until(lambda d: d.execute_script("return document.body.dataset.ready") == "yes")
-        names = sorted(p.name for p in self.inputs.iterdir())
-        d.find_element(By.ID, "pick-files").send_keys("\n".join(str(self.inputs / n) for n in names))
+        paths = self.inputs_list(again)
+        d.find_element(By.ID, "pick-files").send_keys("\n".join(paths))
         WebDriverWait(d, 30).until(lambda d: len(d.find_elements(By.CSS_SELECTOR, "#images .image .rows, #images .image-note"))
-                                   >= len(names))
+                                   >= len(paths))
 
     def listed(self):
         """Image name -> the document buttons' texts."""
@@ -146,11 +154,10 @@ class Page(unittest.TestCase):
             time.sleep(0.1)
         self.fail(f"{name} was not downloaded")
 
-    def native(self, *options):
+    def native(self, *options, again=False):
         out = self.tmp / ("native" + "".join(o.replace("-", "_").replace("=", "_") for o in options))
         shutil.rmtree(out, ignore_errors=True)
-        subprocess.run([WP1CONV, "convert", "-q", "-o", str(out), *options,
-                        *sorted(str(p) for p in self.inputs.iterdir())], check=False,
+        subprocess.run([WP1CONV, "convert", "-q", "-o", str(out), *options, *self.inputs_list(again)], check=False,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return out
 
@@ -161,6 +168,10 @@ class Page(unittest.TestCase):
         with zipfile.ZipFile(self.wait_download("wp1rescue.zip", 120)) as z:
             self.assertIsNone(z.testzip())
             return {i.filename: z.read(i) for i in z.infolist()}
+
+    def assertSameFiles(self, got, expected):
+        self.assertEqual(sorted(got), sorted(expected), "file names")
+        self.assertEqual([n for n in sorted(got) if got[n] != expected[n]], [], "files whose bytes differ")
 
     def open_document(self, image, name):
         d = self.driver
@@ -209,8 +220,10 @@ class Page(unittest.TestCase):
             self.assertEqual(got, native[f"deutsch/BRIEF.{ending}"], f"BRIEF.{ending}")
 
     def test_2_zip_is_the_folder_run(self):
-        self.open_page()
-        self.assertEqual(self.zip_run(), tree(self.native()))
+        self.open_page(again=True)
+        got = self.zip_run()
+        self.assertIn("deutsch/BRIEF.1.rtf", sorted(got))
+        self.assertSameFiles(got, tree(self.native(again=True)))
 
     def test_3_zip_with_other_options(self):
         settings = {"showBlanks": True, "blankMark": "_", "stopItalic": False, "encoding": "utf-8",
@@ -218,8 +231,7 @@ class Page(unittest.TestCase):
         self.open_page(settings)
         got = self.zip_run()
         expected = tree(self.native("-t", "all", "--encoding", "utf-8", "--show-blanks=_", "--no-stop-italic"))
-        self.assertEqual(sorted(got), sorted(expected))
-        self.assertEqual(got, expected)
+        self.assertSameFiles(got, expected)
 
     def test_4_no_request_leaves_the_origin(self):
         self.driver.get("about:blank")

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -106,10 +107,13 @@ std::u16string FormatStatus(std::u16string_view hint, int cpi, double spacing, s
             out += n;
             i += 3;
         } else if (rest.starts_with(u"%1.1f")) {
-            char digits[64];
-            const auto result = std::to_chars(std::begin(digits), std::end(digits), spacing,
-                                              std::chars_format::fixed, 1);
-            out.append(digits, result.ptr);
+            // Spacing is 1.0, 1.5 or 2.0: tenths by hand, as the C++ library
+            // of the WebAssembly build has no floating-point to_chars (and
+            // printf would follow the locale's decimal mark).
+            const long tenths = std::lround(spacing * 10);
+            out += Decimal(static_cast<int>(tenths / 10));
+            out += u'.';
+            out += static_cast<char16_t>(u'0' + tenths % 10);
             i += 5;
         } else if (rest.starts_with(u"%s")) {
             out += keyboard;

@@ -1,0 +1,432 @@
+// The page: files in, the list of images and documents, one document on the
+// WP-1 screen, downloads. Everything read from a disk is put on the page as
+// text (textContent), never as markup.
+import { kindOf } from './kinds.js';
+
+const $ = (id) => document.getElementById(id);
+
+// ------------------------------------------------------------ the worker
+
+class CoreWorker {
+  constructor() {
+    this.pending = new Map();
+    this.next = 1;
+    this.start();
+  }
+
+  start() {
+    this.worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
+    this.worker.onmessage = ({ data }) => {
+      const p = this.pending.get(data.id);
+      if (!p) return;
+      if (data.progress) { p.progress?.(data.progress); return; }
+      this.pending.delete(data.id);
+      if (data.error !== undefined) p.reject(new Error(data.error));
+      else p.resolve(data.result);
+    };
+    this.worker.onerror = (event) => {
+      event.preventDefault();
+      this.failAll(new Error(event.message || 'the converter stopped'));
+    };
+  }
+
+  request(type, request, progress) {
+    const id = this.next++;
+    return new Promise((resolve, reject) => {
+      this.pending.set(id, { resolve, reject, progress });
+      this.worker.postMessage({ id, type, request });
+    });
+  }
+
+  failAll(error) {
+    for (const p of this.pending.values()) p.reject(error);
+    this.pending.clear();
+  }
+
+  // Ends whatever runs and starts afresh.
+  cancel() {
+    this.worker.terminate();
+    const cancelled = new Error('cancelled');
+    cancelled.cancelled = true;
+    this.failAll(cancelled);
+    this.start();
+  }
+}
+
+const core = new CoreWorker();
+
+// ------------------------------------------------------------ settings
+
+const kSettingsKey = 'wp1rescue.settings';
+let defaults = { definitions: [] };
+let writers = [];
+
+function loadSettings() {
+  try {
+    return JSON.parse(localStorage.getItem(kSettingsKey) || '{}') || {};
+  } catch {
+    return {};
+  }
+}
+
+function saveSettings() {
+  const s = {
+    showBlanks: $('show-blanks').checked,
+    blankMark: $('blank-mark').value,
+    showSpaces: $('show-spaces').checked,
+    spaceMark: $('space-mark').value,
+    stopItalic: $('stop-italic').checked,
+    definitions: $('definitions').value,
+    types: [...document.querySelectorAll('#types input:checked')].map((i) => i.value),
+    encoding: $('encoding').value,
+    anyImage: $('any-image').checked,
+  };
+  localStorage.setItem(kSettingsKey, JSON.stringify(s));
+}
+
+function showSettings() {
+  const s = loadSettings();
+  $('show-blanks').checked = !!s.showBlanks;
+  $('blank-mark').value = s.blankMark ?? '\u00B7';
+  $('show-spaces').checked = !!s.showSpaces;
+  $('space-mark').value = s.spaceMark ?? '\u00A4';
+  $('stop-italic').checked = s.stopItalic ?? true;
+  $('definitions').value = s.definitions ?? defaults.definitions.join('\n');
+  $('encoding').value = s.encoding === 'utf-8' ? 'utf-8' : 'cp1252';
+  $('any-image').checked = !!s.anyImage;
+  const types = s.types ?? ['rtf', 'txt'];
+  const box = $('types');
+  box.replaceChildren();
+  for (const w of writers) {
+    const label = document.createElement('label');
+    const input = document.createElement('input');
+    input.type = 'checkbox';
+    input.value = w.name;
+    input.checked = types.includes(w.name);
+    label.append(input, ` ${w.title} (${w.ending})`);
+    box.append(label, document.createElement('br'));
+  }
+}
+
+// The options every request of the core takes.
+function options(types) {
+  const s = loadSettings();
+  const text = s.definitions ?? defaults.definitions.join('\n');
+  const lines = text.split(/\r?\n/);
+  if (lines.length && lines[lines.length - 1] === '') lines.pop();
+  return {
+    showBlanks: !!s.showBlanks,
+    blankMark: s.blankMark ?? '\u00B7',
+    showSpaces: !!s.showSpaces,
+    spaceMark: s.spaceMark ?? '\u00A4',
+    noStopItalic: s.stopItalic === false,
+    ownDefinitions: lines,
+    encoding: s.encoding === 'utf-8' ? 'utf-8' : 'cp1252',
+    anyImage: !!s.anyImage,
+    types: types ?? s.types ?? ['rtf', 'txt'],
+  };
+}
+
+// ------------------------------------------------------------ files in
+
+const files = []; // {name, bytes, info, element}
+
+async function readEntry(entry, out) {
+  if (entry.isFile) {
+    out.push(await new Promise((resolve, reject) => entry.file(resolve, reject)));
+  } else if (entry.isDirectory) {
+    const reader = entry.createReader();
+    for (;;) {
+      const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+      if (!batch.length) break;
+      for (const e of batch) await readEntry(e, out);
+    }
+  }
+}
+
+async function addFiles(list) {
+  const wanted = [...list].filter((f) => kindOf(f.name) !== 'other');
+  wanted.sort((a, b) => a.name.localeCompare(b.name, undefined, { numeric: true }));
+  if (!wanted.length) {
+    note(list.length ? 'None of these is a disk image (.img) or a document file (.wp1).' : '');
+    return;
+  }
+  note('');
+  for (const f of wanted) {
+    const entry = { name: f.name, bytes: await f.arrayBuffer(), info: null };
+    files.push(entry);
+    entry.element = imageElement(entry);
+    $('images').append(entry.element);
+    try {
+      entry.info = await core.request('inspect', { name: entry.name, bytes: entry.bytes });
+    } catch (error) {
+      entry.info = { error: error.message };
+    }
+    fillImage(entry);
+  }
+  $('zip').disabled = files.length === 0;
+}
+
+function note(text, isError = false) {
+  $('run-note').textContent = text;
+  $('run-note').classList.toggle('error', isError);
+}
+
+// ------------------------------------------------------------ the list
+
+function imageElement(entry) {
+  const div = document.createElement('div');
+  div.className = 'image';
+  const name = document.createElement('div');
+  name.className = 'image-name';
+  name.textContent = entry.name;
+  div.append(name);
+  return div;
+}
+
+function mark(outcome) {
+  const span = document.createElement('span');
+  if (!outcome || outcome.grade === 'whole') return span;
+  span.className = `mark ${outcome.grade}`;
+  span.textContent = outcome.grade === 'damaged' ? '\u26A0 damaged' : '\u2716 failed';
+  span.title = outcome.messages.join('\n');
+  return span;
+}
+
+function imageNote(div, text) {
+  const p = document.createElement('div');
+  p.className = 'image-note';
+  p.textContent = text;
+  div.append(p);
+}
+
+function fillImage(entry) {
+  const div = entry.element;
+  const info = entry.info;
+  if (info.error) { imageNote(div, info.error); return; }
+  if (info.kind === 'document') {
+    const ul = document.createElement('ul');
+    ul.className = 'rows';
+    ul.append(documentItem(entry, -1, entry.name, info.outcome));
+    div.append(ul);
+    return;
+  }
+  if (!info.looksLikeWp1) {
+    div.classList.add('fatal');
+    imageNote(div, `${entry.name}: ${info.verdict}`);
+    if (!loadSettings().anyImage) return;
+  }
+  if (info.shortDirectory) imageNote(div, info.shortDirectory);
+  const ul = document.createElement('ul');
+  ul.className = 'rows';
+  for (const row of info.rows) {
+    if (row.kind === 'document' && !row.invalid) {
+      ul.append(documentItem(entry, row.slot, row.text, row.outcome));
+    } else {
+      const li = document.createElement('li');
+      const span = document.createElement('span');
+      span.className = 'other';
+      span.textContent = row.text;
+      span.title = row.invalid ? 'this entry cannot be a WP-1 document\'s' : row.kind;
+      li.append(span);
+      ul.append(li);
+    }
+  }
+  div.append(ul);
+}
+
+function documentItem(entry, slot, text, outcome) {
+  const li = document.createElement('li');
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.textContent = text;
+  button.dataset.slot = String(slot);
+  button.addEventListener('click', () => {
+    document.querySelectorAll('.rows button.current').forEach((b) => b.classList.remove('current'));
+    button.classList.add('current');
+    showDocument(entry, slot);
+  });
+  li.append(button, mark(outcome));
+  return li;
+}
+
+// ------------------------------------------------------------ the screen
+
+let shown = null; // {entry, slot, name}
+
+function runElement(run) {
+  let node = document.createTextNode(run.t);
+  if (run.v) {
+    const v = document.createElement(run.v === 'super' ? 'sup' : 'sub');
+    v.append(node);
+    node = v;
+  }
+  if (run.b || run.i || run.u) {
+    const span = document.createElement('span');
+    span.className = [run.b && 'b', run.i && 'i', run.u && 'u'].filter(Boolean).join(' ');
+    span.append(node);
+    node = span;
+  }
+  return node;
+}
+
+function lineElement(line) {
+  const div = document.createElement('div');
+  div.className = `line ${line.align}`;
+  for (const run of line.runs) div.append(runElement(run));
+  return div;
+}
+
+function fillPart(element, lines) {
+  element.replaceChildren(...lines.map(lineElement));
+}
+
+async function showDocument(entry, slot) {
+  shown = { entry, slot };
+  let d;
+  try {
+    d = await core.request('show', { bytes: entry.bytes, slot, name: entry.name, options: options() });
+  } catch (error) {
+    if (!error.cancelled) note(error.message, true);
+    return;
+  }
+  if (shown.entry !== entry || shown.slot !== slot) return;
+  shown.name = d.name;
+  $('document').hidden = false;
+  $('status-top').textContent = d.status ?? '';
+  $('status-bottom').textContent = d.statusBottom ?? '';
+  fillPart($('header-line'), d.header ?? []);
+  fillPart($('footer-line'), d.footer ?? []);
+  const rows = (d.text ?? []).map((line, i) => {
+    const row = document.createElement('div');
+    row.className = line.pageBreak ? 'row page-break' : 'row';
+    const gutter = document.createElement('span');
+    gutter.className = 'gutter';
+    gutter.textContent = d.lineNumbers?.[i] ?? '';
+    row.append(gutter, lineElement(line));
+    return row;
+  });
+  $('text').replaceChildren(...rows);
+  $('layout').textContent = (d.layout ?? '').replace(/\r/g, '\n');
+  const damage = $('damage');
+  damage.replaceChildren(...d.outcome.messages.map((m) => {
+    const li = document.createElement('li');
+    li.textContent = m;
+    return li;
+  }));
+  for (const line of d.skips ?? []) {
+    if (!line) continue;
+    const li = document.createElement('li');
+    li.textContent = line;
+    damage.append(li);
+  }
+}
+
+function download(bytes, name, type = 'application/octet-stream') {
+  const url = URL.createObjectURL(new Blob([bytes], { type }));
+  const a = document.createElement('a');
+  a.href = url;
+  a.download = name;
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+async function downloadShown() {
+  if (!shown) return;
+  const type = $('format').value;
+  try {
+    const d = await core.request('write', { bytes: shown.entry.bytes, slot: shown.slot, name: shown.entry.name, options: options([type]) });
+    if (!d.files.length) { note(`${d.name}: ${d.outcome.messages.join(' ')}`, true); return; }
+    for (const f of d.files) download(f.bytes, f.path);
+  } catch (error) {
+    if (!error.cancelled) note(error.message, true);
+  }
+}
+
+// ------------------------------------------------------------ the zip
+
+let running = false;
+
+async function downloadZip() {
+  if (running || !files.length) return;
+  running = true;
+  $('zip').disabled = true;
+  $('cancel').hidden = false;
+  $('progress').hidden = false;
+  $('progress').value = 0;
+  $('progress-text').textContent = '';
+  note('');
+  try {
+    const r = await core.request('run', { files: files.map(({ name, bytes }) => ({ name, bytes })), options: options() }, (p) => {
+      $('progress').max = p.total;
+      $('progress').value = p.done;
+      $('progress-text').textContent = `${p.done} of ${p.total}: ${p.name}`;
+    });
+    const problems = r.report.filter((i) => i.outcome.grade !== 'whole' || i.documents.some((d) => d.outcome.grade !== 'whole')).length;
+    note(`${r.files} files in ${(r.milliseconds / 1000).toFixed(2)} s` + (problems ? `, ${problems} with problems (marked in the list)` : ''));
+    document.body.dataset.lastRunMs = String(r.milliseconds);
+    document.body.dataset.workerFetched = JSON.stringify(r.fetched);
+    download(r.zip, 'wp1rescue.zip', 'application/zip');
+  } catch (error) {
+    note(error.cancelled ? 'Cancelled: nothing was written.' : error.message, !error.cancelled);
+  } finally {
+    running = false;
+    $('zip').disabled = files.length === 0;
+    $('cancel').hidden = true;
+    $('progress').hidden = true;
+    $('progress-text').textContent = '';
+  }
+}
+
+// ------------------------------------------------------------ wiring
+
+async function init() {
+  try {
+    const w = await core.request('writers', {});
+    writers = w.writers;
+    defaults = { definitions: w.definitions };
+  } catch (error) {
+    note(`The converter could not start: ${error.message}`, true);
+    return;
+  }
+  showSettings();
+  for (const w of writers) {
+    const o = document.createElement('option');
+    o.value = w.name;
+    o.textContent = `${w.title} (${w.ending})`;
+    $('format').append(o);
+  }
+  document.body.dataset.ready = 'yes';
+}
+
+const drop = $('drop');
+drop.addEventListener('dragover', (e) => { e.preventDefault(); drop.classList.add('over'); });
+drop.addEventListener('dragleave', () => drop.classList.remove('over'));
+drop.addEventListener('drop', async (e) => {
+  e.preventDefault();
+  drop.classList.remove('over');
+  const entries = [...e.dataTransfer.items].map((i) => i.webkitGetAsEntry?.()).filter(Boolean);
+  const list = [];
+  if (entries.length) for (const entry of entries) await readEntry(entry, list);
+  else list.push(...e.dataTransfer.files);
+  addFiles(list);
+});
+for (const id of ['pick-files', 'pick-folder']) {
+  $(id).addEventListener('change', (e) => { addFiles(e.target.files); e.target.value = ''; });
+}
+$('zip').addEventListener('click', downloadZip);
+$('cancel').addEventListener('click', () => core.cancel());
+$('download').addEventListener('click', downloadShown);
+$('settings').addEventListener('change', () => {
+  saveSettings();
+  if (shown) showDocument(shown.entry, shown.slot);
+});
+$('definitions-reset').addEventListener('click', () => {
+  $('definitions').value = defaults.definitions.join('\n');
+  saveSettings();
+  if (shown) showDocument(shown.entry, shown.slot);
+});
+
+init();

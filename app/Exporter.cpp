@@ -202,7 +202,9 @@ void Exporter::Collect(const ImageResult& image, BatchSummary& summary) {
 BatchSummary Exporter::WholeImageRun() {
     BatchSummary summary;
     const ConvertPage& page = session_.Page();
-    if (!page.btn_image || page.selectedFile.empty()) {
+    // An image that could not be listed (empty, unreadable, or not taken for
+    // a WP-1 disk) has nothing to convert.
+    if (!page.btn_image || page.selectedFile.empty() || !session_.Image()) {
         ui_.Message(std::u16string(kSelectImageFirst));
         summary.refused = true;
         return summary;

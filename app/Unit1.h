@@ -328,6 +328,7 @@ public:
     void Error(const std::u16string& text) override;
     void ApplyScreenFont() override;  // the flow's first step: rg_screenFontClick
     void RefreshScreen() override;    // the flow's last step: load and refresh
+    void ClearScreen() override;      // the shown document was dropped
 
     // The program folder (with a trailing separator) and typcon.ini's folder.
     QString ProgramFolder() const { return programFolder_; }

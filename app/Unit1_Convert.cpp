@@ -579,6 +579,10 @@ void TForm1::RefreshScreen() {
     ScreenRefresh();
 }
 
+void TForm1::ClearScreen() {
+    RefreshScreen();
+}
+
 void TForm1::ShowScreen() {
     for (wp1::gui::RichTextEdit* e : {RichEdit1, RichEdit2, RichEdit3}) UpdateRTF(e);
     // The preview's document stays in the screen model; its box is loaded

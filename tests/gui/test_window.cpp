@@ -144,10 +144,12 @@ private slots:
         f->OpenPath(samples_.path());
         OpenImage(*f);
         ClickRow(*f, 3);
-        const QString shown = f->RichEdit1->toPlainText();
+        QVERIFY(f->RichEdit1->toPlainText().startsWith(QStringLiteral("Kurzer Brief")));
         ClickRow(*f, 1);
         QVERIFY(!f->btn_Convert->isEnabled());
-        QCOMPARE(f->RichEdit1->toPlainText(), shown);
+        // The document before is dropped, not left to be saved as if chosen.
+        QVERIFY(!f->RichEdit1->toPlainText().contains(QStringLiteral("Kurzer Brief")));
+        QVERIFY(!f->Button1->isEnabled());
         QCOMPARE(TForm1::Hint(f->lb_image), QStringLiteral("*sysfile"));
     }
 

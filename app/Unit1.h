@@ -387,6 +387,8 @@ private:
     void ShowLayout();
     void ShowScreen();           // all screen controls from the core
     void ScreenRefresh();        // status line, gutters, cursor mark, ruler
+    void PlaceRuler();           // ruler and cursor mark over the text's columns
+    void FitPageWidth();         // centred and right lines within the page's text width
     void SetScreenControlFonts();
     void SyncGutterScroll();
     void HandleReport(const wp1::ShowReport& report);
@@ -404,4 +406,5 @@ private:
     std::unique_ptr<wp1::Settings> settings_;  // as read, for values no control shows
     int screenFontItem_ = 0;
     bool syncingGutters_ = false;
+    bool placingRuler_ = false;  // PlaceRuler runs: the layout it settles resizes the text
 };

@@ -332,6 +332,10 @@ public:
 
     // The program folder (with a trailing separator) and typcon.ini's folder.
     QString ProgramFolder() const { return programFolder_; }
+    // Where typcon.ini lives: beside the program when a typcon.ini there can
+    // be written (a portable copy), else the user's configuration folder
+    // (created when missing).
+    static QString SettingsFolderFor(const QString& programFolder, const QString& userFolder);
     QString ConfigFolder() const { return configFolder_; }
 
     // Opens a folder or file as if dropped on the window: a folder becomes the

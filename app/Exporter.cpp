@@ -219,6 +219,16 @@ BatchSummary Exporter::WholeImageRun() {
     return summary;
 }
 
+BatchSummary Exporter::CapturedImageRun(const fs::path& image, const fs::path& root) {
+    BatchSummary summary;
+    Observer observer(*this, summary);
+    BatchOptions options = Options();
+    options.writers = AllTypesWriters();
+    ConvertImageFile(image, OutputFolderFor(image, root), options, observer);
+    if (chk_cancel) summary.cancelled = true;
+    return summary;
+}
+
 BatchSummary Exporter::FolderRun(const fs::path& folder) {
     BatchSummary summary;
     lb_allconTag = 0;

@@ -143,9 +143,9 @@ struct ConvertPage {
 };
 
 // Texts of the page.
-inline constexpr const char16_t* kLabelImage = u"Imagefile of a diskette\rclick 'open' for details";
-inline constexpr const char16_t* kLabelMaybeDocument = u"Maybe a WP-1 document file - try 'convert'.";
-inline constexpr const char16_t* kLabelDocument = u"This is a WP-1 document file - click 'convert'.";
+inline constexpr const char16_t* kLabelImage = u"Imagefile of a diskette\rclick a document below to show it";
+inline constexpr const char16_t* kLabelMaybeDocument = u"Maybe a WP-1 document file - try 'show file'.";
+inline constexpr const char16_t* kLabelDocument = u"This is a WP-1 document file - click 'show file'.";
 inline constexpr const char16_t* kChainQuestion =
     u"File can't read out complete, the image seems be corrupt.\rBut the red data will converted... - Should we try?";
 

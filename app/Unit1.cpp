@@ -236,7 +236,7 @@ void TForm1::BuildCapturePage(QWidget* page) {
     chk_fluxLog = Check(gb_fluxSettings, QStringLiteral("chk_fluxLog"), QStringLiteral("Show log after reading"), true,
                         QStringLiteral("log to a file"));
     chk_FluxThenConvert = Check(gb_fluxSettings, QStringLiteral("chk_FluxThenConvert"),
-                                QStringLiteral("Covert after reading complete"), false,
+                                QStringLiteral("Convert after reading complete"), false,
                                 QStringLiteral("convert the whole image to folder like the settings for convert"));
     sv->addWidget(chk_fluxA);
     sv->addWidget(chk_fluxLog);

@@ -100,7 +100,7 @@ private slots:
         for (int i = 0; i < f->lb_image->count(); ++i) rows << f->lb_image->item(i)->text();
         QCOMPARE(rows, (QStringList{QStringLiteral("BRIEF   "), QStringLiteral("*sysfile"), QStringLiteral("*deleted"),
                                     QStringLiteral("KURZ    "), QStringLiteral("LOOP    ")}));
-        QCOMPARE(f->Label1->text(), QStringLiteral("Imagefile of a diskette\nclick 'open' for details"));
+        QCOMPARE(f->Label1->text(), QStringLiteral("Imagefile of a diskette\nclick a document below to show it"));
         QVERIFY(f->btn_image->isEnabled());
         QVERIFY(!f->btn_Convert->isEnabled());
     }
@@ -211,7 +211,7 @@ private slots:
         QVERIFY(!f->ToggleSwitch1->isChecked());
         QCOMPARE(f->ToggleSwitch1->text(), QStringLiteral("*.wp1"));
         QCOMPARE(f->FileListBox1->count(), 1);
-        QCOMPARE(f->Label1->text(), QStringLiteral("This is a WP-1 document file - click 'convert'."));
+        QCOMPARE(f->Label1->text(), QStringLiteral("This is a WP-1 document file - click 'show file'."));
         QVERIFY(!f->lb_image->isVisible());
         QVERIFY(f->btn_Convert->isEnabled());
         QVERIFY(f->RichEdit1->toPlainText().startsWith(QStringLiteral("Ein einzelnes Dokument")));

@@ -121,6 +121,11 @@ TForm1::TForm1(const QString& configDir, QWidget* parent) : QMainWindow(parent) 
         configFolder_ = qEnvironmentVariable("WP1RESCUE_CONFIG_DIR");
     setAcceptDrops(true);
     session_ = std::make_unique<wp1::ConvertSession>(*this, *this);
+    // Copies of shown documents from folders that cannot be written go to
+    // the user's own cache, not a shared temporary folder others could
+    // prepare or read.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (!cache.isEmpty()) session_->SetFallbackFolder(std::filesystem::path(cache.toStdU16String()) / "wp1_temp");
     BuildForm();
     WireEvents();
     FormCreate(this);

@@ -13,8 +13,6 @@ namespace wp1 {
 
 namespace {
 
-std::u16string Num(long long v) { return U16(std::to_string(v)); }
-
 std::u16string ErrorText(const std::filesystem::path& p, const std::string& reason) {
     return TextOfPath(p) + u": " + Utf8ToU16(reason);
 }
@@ -56,9 +54,12 @@ std::u16string HeaderQuestion(std::u16string_view name) {
            u"\" is corrupt.\rBut we could try to convert. Maybe the converter hang or crash...\r\r - Should we try?";
 }
 
-std::u16string AccessErrorMessage(int code) {
-    return u"Access error " + Num(code) +
-           u" - can''t create exportfile from diskimage.\rMaybe the folder is write-protected?";
+std::u16string NotWp1Question(const std::filesystem::path& image, const std::string& verdict) {
+    return TextOfPath(image.filename()) + u" " + Utf8ToU16(verdict) + u".\rList its directory anyway?";
+}
+
+std::u16string NotListedMessage(const std::string& reason) {
+    return Utf8ToU16(reason) + u"\rNo documents are listed.";
 }
 
 ConvertSession::ConvertSession(const ConverterHost& host, ShowFileUi& ui) : host_(host), ui_(ui) {}
@@ -85,22 +86,54 @@ ShowReport ConvertSession::FileListBox1Click(const std::filesystem::path& file) 
     }
     image_.reset();
     page_.lb_image_visible = false;
+    ClearList();
+    if (page_.btn_Convert) return btn_ConvertClick();
+    DropShown();
+    return {};
+}
+
+void ConvertSession::ClearList() {
     page_.lb_image.clear();
     page_.lb_image_itemIndex = -1;
-    if (page_.btn_Convert) return btn_ConvertClick();
-    return {};
+    page_.lb_image_hint.clear();
+    page_.selectedName.clear();
+    page_.selectedSlot.reset();
+}
+
+void ConvertSession::DropShown() {
+    // Nothing of the document shown before may stay on the screen or reach
+    // a save: a fresh, empty document takes its place.
+    const FontNames fonts = shown_.screen.fonts;
+    shown_ = ConvertedDocument{};
+    shown_.screen.fonts = fonts;
+    for (ScreenPart part : {ScreenPart::Text, ScreenPart::HeaderLine, ScreenPart::FooterLine, ScreenPart::Preview})
+        shown_.screen.Clear(part);
+    page_.layout = LayoutPanel{};
+    page_.Button1 = false;
+    page_.Button4 = false;
+    page_.documentShown = false;
+    ui_.ClearScreen();
 }
 
 void ConvertSession::btn_imageClick() {
     if (!HasExtension(page_.selectedFile, ".img")) return;
     page_.lb_image_visible = true;
-    page_.lb_image.clear();
-    page_.lb_image_itemIndex = -1;
-    page_.selectedSlot.reset();
+    ClearList();
+    DropShown();
     LoadedImage loaded = LoadDiskImage(page_.selectedFile);
     image_ = std::move(loaded.image);
     if (!image_) {
-        ui_.Error(Utf8ToU16(loaded.error));
+        ui_.Error(NotListedMessage(loaded.error));
+        return;
+    }
+    const DiskVerdict verdict = CheckDisk(*image_);
+    if (verdict.empty) {
+        ui_.Error(NotListedMessage(U16ToUtf8(TextOfPath(page_.selectedFile)) + ": " + verdict.Text()));
+        image_.reset();
+        return;
+    }
+    if (!verdict.LooksLikeWp1() && !ui_.AskYesNo(NotWp1Question(page_.selectedFile, verdict.Text()))) {
+        image_.reset();
         return;
     }
     if (!image_->DirectoryComplete()) {
@@ -118,6 +151,8 @@ ShowReport ConvertSession::lb_imageClick(int row) {
     page_.lb_image_hint = chosen.text;
     if (!chosen.text.empty() && chosen.text.front() == u'*') {
         page_.btn_Convert = false;
+        page_.selectedSlot.reset();
+        DropShown();
         return {};
     }
     page_.btn_Convert = true;
@@ -130,24 +165,53 @@ ShowReport ConvertSession::lb_imageClick(int row) {
 
 std::filesystem::path ConvertSession::ExtractionFolder() const { return page_.selectedFile.parent_path() / "wp1_temp"; }
 
-void ConvertSession::WriteExtraction(ShowReport& report, const std::vector<std::uint8_t>& bytes) {
-    // The window keeps a copy of the shown document beside the image; the
-    // document itself is read from memory, so a folder that cannot be
-    // written only costs the copy.
-    ExtractReport& ex = report.extraction.emplace();
-    const std::filesystem::path folder = ExtractionFolder();
-    ex.target = folder / ExtractionFileName(page_.selectedFile, page_.selectedName);
+std::filesystem::path ConvertSession::FallbackFolder() const {
+    if (!fallbackFolder_.empty()) return fallbackFolder_;
+    std::error_code ec;
+    const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+    return (ec ? std::filesystem::path(".") : tmp) / "wp1_temp";
+}
+
+namespace {
+
+WriteResult WriteInto(const std::filesystem::path& folder, const std::filesystem::path& target,
+                      const std::vector<std::uint8_t>& bytes, int& code) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const WriteResult w =
-        ec ? WriteResult{false, ec.message()}
-           : ReplaceFile(ex.target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    ex.created = w.ok;
-    if (!w.ok) {
-        ex.createError = ec ? ec.value() : (errno != 0 ? errno : EACCES);
-        ex.createMessage = ec ? ec.message() : w.error;
-        ui_.Message(AccessErrorMessage(ex.createError));
+    if (ec) {
+        code = ec.value();
+        return WriteResult{false, ec.message()};
     }
+    errno = 0;
+    const WriteResult w =
+        ReplaceFile(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    code = w.ok ? 0 : (errno != 0 ? errno : EACCES);
+    return w;
+}
+
+}  // namespace
+
+void ConvertSession::WriteExtraction(ShowReport& report, const std::vector<std::uint8_t>& bytes) {
+    // The window keeps a copy of the shown document beside the image. The
+    // document itself is read from memory, so a folder that cannot be
+    // written (a write-protected disk, a read-only share) only moves the
+    // copy to the temporary folder; nobody needs to be told.
+    ExtractReport& ex = report.extraction.emplace();
+    const std::filesystem::path name = ExtractionFileName(page_.selectedFile, page_.selectedName);
+    ex.target = ExtractionFolder() / name;
+    WriteResult w = WriteInto(ExtractionFolder(), ex.target, bytes, ex.createError);
+    if (!w.ok) {
+        ex.createMessage = w.error;
+        const std::filesystem::path fallback = FallbackFolder();
+        const std::filesystem::path target = fallback / name;
+        int code = 0;
+        if (WriteInto(fallback, target, bytes, code).ok) {
+            ex.target = target;
+            ex.fallback = true;
+            w.ok = true;
+        }
+    }
+    ex.created = w.ok;
 }
 
 std::u16string ConvertSession::DocumentNameForQuestion() const {
@@ -208,10 +272,12 @@ ShowReport ConvertSession::btn_ConvertClick() {
         }
     }
 
+    page_.layout = LayoutPanel{};
     ShowHeader(document.header, page_.layout);
     const FontNames fonts = shown_.screen.fonts;
     shown_ = ConvertForScreen(std::move(document), OptionsOf(host_), fonts);
     page_.layout.lb_Layout = shown_.layout.text;
+    page_.documentShown = true;
     ui_.RefreshScreen();
     report.outcome = ShowOutcome::Shown;
     return report;

@@ -1,7 +1,7 @@
 // The show-file flow of the Convert page: the window's handlers mapped onto
 // the core's disk and document API. Reading and converting happen in memory;
-// the window keeps a copy of the shown document in "wp1_temp" beside the image
-// as it always has.
+// the window keeps a copy of the shown document in "wp1_temp" beside the image,
+// or in a temporary folder when the image's folder cannot be written.
 //
 // A ConvertSession owns what the Convert page keeps in its controls and the
 // document shown last: the image listed last, the converted document (screen
@@ -82,6 +82,9 @@ public:
     // The flow's last step: status line, gutters, cursor mark and ruler, as
     // after a key release in the screen text.
     virtual void RefreshScreen() {}
+    // The shown document was dropped (another image, a row that is no
+    // document, an image that cannot be listed): the screen shows nothing.
+    virtual void ClearScreen() {}
 };
 
 // What the flow knows went wrong while it read a document.
@@ -91,6 +94,7 @@ enum class DamageMark { None, Chain, Header };
 struct ExtractReport {
     std::filesystem::path target;
     bool created = false;              // the target file was written
+    bool fallback = false;             // written to the temporary folder: the image's folder refused
     int createError = 0;               // the system's error code when not
     std::string createMessage;         // and its text
 };
@@ -127,6 +131,9 @@ struct ConvertPage {
     int lb_image_itemIndex = -1;         // selected row, -1 for none
     std::u16string lb_image_hint;        // untrimmed text of the row clicked last
 
+    // A document is on the screen (the save buttons belong to it).
+    bool documentShown = false;
+
     // Kept with "show file": the trimmed name and slot of the row chosen last.
     std::u16string selectedName;
     std::optional<std::size_t> selectedSlot;
@@ -136,17 +143,22 @@ struct ConvertPage {
 };
 
 // Texts of the page.
-inline constexpr const char16_t* kLabelImage = u"Imagefile of a diskette\rclick 'open' for details";
-inline constexpr const char16_t* kLabelMaybeDocument = u"Maybe a WP-1 document file - try 'convert'.";
-inline constexpr const char16_t* kLabelDocument = u"This is a WP-1 document file - click 'convert'.";
+inline constexpr const char16_t* kLabelImage = u"Imagefile of a diskette\rclick a document below to show it";
+inline constexpr const char16_t* kLabelMaybeDocument = u"Maybe a WP-1 document file - try 'show file'.";
+inline constexpr const char16_t* kLabelDocument = u"This is a WP-1 document file - click 'show file'.";
 inline constexpr const char16_t* kChainQuestion =
     u"File can't read out complete, the image seems be corrupt.\rBut the red data will converted... - Should we try?";
 
 // "Document "NAME" is corrupt.\rBut we could try to convert. ..."
 std::u16string HeaderQuestion(std::u16string_view name);
 
-// "Access error CODE - can''t create exportfile from diskimage.\rMaybe the folder is write-protected?"
-std::u16string AccessErrorMessage(int code);
+// The question for an image that does not look like a WP-1 disk: its file
+// name, the verdict's text and "List its directory anyway?".
+std::u16string NotWp1Question(const std::filesystem::path& image, const std::string& verdict);
+
+// The message for an image that is empty or cannot be read: "PATH: reason"
+// and "No documents are listed.".
+std::u16string NotListedMessage(const std::string& reason);
 
 class ConvertSession {
 public:
@@ -174,6 +186,11 @@ public:
 
     // The folder for extracted documents: "wp1_temp" beside the selected image.
     std::filesystem::path ExtractionFolder() const;
+    // Where extracted documents go when that folder cannot be written:
+    // "wp1_temp" in the system's temporary folder. Set by the window (tests
+    // point it elsewhere); empty means the system's.
+    void SetFallbackFolder(std::filesystem::path folder) { fallbackFolder_ = std::move(folder); }
+    std::filesystem::path FallbackFolder() const;
 
     const ConvertPage& Page() const { return page_; }
     // The document shown last (the start texts before the first).
@@ -187,6 +204,8 @@ public:
 
 private:
     void WriteExtraction(ShowReport& report, const std::vector<std::uint8_t>& bytes);
+    void DropShown();
+    void ClearList();
     std::u16string DocumentNameForQuestion() const;
 
     const ConverterHost& host_;
@@ -194,6 +213,7 @@ private:
     std::optional<DiskImage> image_;
     ConvertedDocument shown_;
     ConvertPage page_;
+    std::filesystem::path fallbackFolder_;
 };
 
 }  // namespace wp1

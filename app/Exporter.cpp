@@ -202,7 +202,9 @@ void Exporter::Collect(const ImageResult& image, BatchSummary& summary) {
 BatchSummary Exporter::WholeImageRun() {
     BatchSummary summary;
     const ConvertPage& page = session_.Page();
-    if (!page.btn_image || page.selectedFile.empty()) {
+    // An image that could not be listed (empty, unreadable, or not taken for
+    // a WP-1 disk) has nothing to convert.
+    if (!page.btn_image || page.selectedFile.empty() || !session_.Image()) {
         ui_.Message(std::u16string(kSelectImageFirst));
         summary.refused = true;
         return summary;
@@ -213,6 +215,16 @@ BatchSummary Exporter::WholeImageRun() {
         ConvertImage(*session_.Image(), page.selectedFile, folder, Options(), observer);
     else
         ConvertImageFile(page.selectedFile, folder, Options(), observer);
+    if (chk_cancel) summary.cancelled = true;
+    return summary;
+}
+
+BatchSummary Exporter::CapturedImageRun(const fs::path& image, const fs::path& root) {
+    BatchSummary summary;
+    Observer observer(*this, summary);
+    BatchOptions options = Options();
+    options.writers = AllTypesWriters();
+    ConvertImageFile(image, OutputFolderFor(image, root), options, observer);
     if (chk_cancel) summary.cancelled = true;
     return summary;
 }

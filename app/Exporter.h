@@ -157,6 +157,9 @@ public:
     // ---------------------------------------------------------- batch runs
     // "Convert whole image": every document row of the selected image.
     BatchSummary WholeImageRun();
+    // A newly captured image, into its folder under root, as all four types
+    // whatever the Tools boxes say ("convert after reading").
+    BatchSummary CapturedImageRun(const std::filesystem::path& image, const std::filesystem::path& root);
 
     // "Convert all images": every image of the folder whose output folder does
     // not exist yet.

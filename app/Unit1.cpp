@@ -1,4 +1,8 @@
 #include "app/Unit1.h"
+#include "app/Unit1_Work.h"
+
+#include <QSignalBlocker>
+#include <QStandardPaths>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -117,6 +121,11 @@ TForm1::TForm1(const QString& configDir, QWidget* parent) : QMainWindow(parent) 
         configFolder_ = qEnvironmentVariable("WP1RESCUE_CONFIG_DIR");
     setAcceptDrops(true);
     session_ = std::make_unique<wp1::ConvertSession>(*this, *this);
+    // Copies of shown documents from folders that cannot be written go to
+    // the user's own cache, not a shared temporary folder others could
+    // prepare or read.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (!cache.isEmpty()) session_->SetFallbackFolder(std::filesystem::path(cache.toStdU16String()) / "wp1_temp");
     BuildForm();
     WireEvents();
     FormCreate(this);
@@ -232,7 +241,7 @@ void TForm1::BuildCapturePage(QWidget* page) {
     chk_fluxLog = Check(gb_fluxSettings, QStringLiteral("chk_fluxLog"), QStringLiteral("Show log after reading"), true,
                         QStringLiteral("log to a file"));
     chk_FluxThenConvert = Check(gb_fluxSettings, QStringLiteral("chk_FluxThenConvert"),
-                                QStringLiteral("Covert after reading complete"), false,
+                                QStringLiteral("Convert after reading complete"), false,
                                 QStringLiteral("convert the whole image to folder like the settings for convert"));
     sv->addWidget(chk_fluxA);
     sv->addWidget(chk_fluxLog);
@@ -420,7 +429,9 @@ void TForm1::WireEvents() {
 void TForm1::FormCreate(QObject*) {
     // 1. The program folder, with a trailing separator.
     programFolder_ = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
-    if (configFolder_.isEmpty()) configFolder_ = programFolder_;
+    if (configFolder_.isEmpty())
+        configFolder_ =
+            SettingsFolderFor(programFolder_, QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
     // 2. The file browser starts in the program folder.
     SetBrowserFolder(programFolder_);
     // 3./4. The settings; they may move the file browser to the folder last used.
@@ -453,6 +464,16 @@ void TForm1::FormCloseQuery(QObject*, bool& CanClose) {
         return;
     }
     CanClose = true;
+}
+
+QString TForm1::SettingsFolderFor(const QString& programFolder, const QString& userFolder) {
+    // The file is replaced through a temporary file beside it, so the
+    // folder must be writable as well as the file.
+    const QFileInfo portable(QDir(programFolder).filePath(QStringLiteral("typcon.ini")));
+    if (portable.isFile() && portable.isWritable() && QFileInfo(programFolder).isWritable()) return programFolder;
+    if (userFolder.isEmpty()) return programFolder;
+    QDir().mkpath(userFolder);
+    return userFolder;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -498,6 +519,25 @@ void TForm1::ReadIni() {
     le_FluxOut->setText(QString::fromStdU16String(s.FluxOut));
     le_fluxConv->setText(QString::fromStdU16String(s.fluxConv));
     le_fluxOptions->setText(QString::fromStdU16String(s.fluxOptions));
+    // The window's other choices, from the second file.
+    chk_20->setChecked(s.window.showBlanks);
+    chk_F4->setChecked(s.window.showSpaces);
+    rg_screenFont->SetItemIndex(s.window.screenFont);
+    rg_screenFontClick(rg_screenFont);
+    // The batch tools take their boxes from their own state when they are
+    // set up: set them up first, then tick the boxes and hand them over.
+    Work();
+    {
+        // "All types" follows the four boxes here, not the other way round.
+        const QSignalBlocker quiet(CheckBox2);
+        CheckBox2->setChecked(s.window.toRtf && s.window.toRtfFloat && s.window.toText && s.window.toTextFloat);
+    }
+    chk_toR->setChecked(s.window.toRtf);
+    chk_toRF->setChecked(s.window.toRtfFloat);
+    chk_toT->setChecked(s.window.toText);
+    chk_toTF->setChecked(s.window.toTextFloat);
+    Work().ToolsToCore();
+    se_FluxCount->setValue(static_cast<int>(s.window.captureCounter));
     settings_ = std::make_unique<wp1::Settings>(s);
 }
 
@@ -512,6 +552,14 @@ void TForm1::WriteIni() {
     s.FluxOut = le_FluxOut->text().toStdU16String();
     s.fluxConv = le_fluxConv->text().toStdU16String();
     s.fluxOptions = le_fluxOptions->text().toStdU16String();
+    s.window.showBlanks = chk_20->isChecked();
+    s.window.showSpaces = chk_F4->isChecked();
+    s.window.screenFont = std::max(0, rg_screenFont->ItemIndex());
+    s.window.toRtf = chk_toR->isChecked();
+    s.window.toRtfFloat = chk_toRF->isChecked();
+    s.window.toText = chk_toT->isChecked();
+    s.window.toTextFloat = chk_toTF->isChecked();
+    s.window.captureCounter = se_FluxCount->value();
     wp1::WriteIni(wp1::IniPath(configFolder_.toStdU16String()), s);
 }
 

@@ -346,9 +346,14 @@ public:
     void Error(const std::u16string& text) override;
     void ApplyScreenFont() override;  // the flow's first step: rg_screenFontClick
     void RefreshScreen() override;    // the flow's last step: load and refresh
+    void ClearScreen() override;      // the shown document was dropped
 
     // The program folder (with a trailing separator) and typcon.ini's folder.
     QString ProgramFolder() const { return programFolder_; }
+    // Where typcon.ini lives: beside the program when a typcon.ini there can
+    // be written (a portable copy), else the user's configuration folder
+    // (created when missing).
+    static QString SettingsFolderFor(const QString& programFolder, const QString& userFolder);
     QString ConfigFolder() const { return configFolder_; }
 
     // Opens a folder or file as if dropped on the window: a folder becomes the
@@ -404,6 +409,8 @@ private:
     void ShowLayout();
     void ShowScreen();           // all screen controls from the core
     void ScreenRefresh();        // status line, gutters, cursor mark, ruler
+    void PlaceRuler();           // ruler and cursor mark over the text's columns
+    void FitPageWidth();         // centred and right lines within the page's text width
     void SetScreenControlFonts();
     void SyncGutterScroll();
     void HandleReport(const wp1::ShowReport& report);
@@ -421,4 +428,5 @@ private:
     std::unique_ptr<wp1::Settings> settings_;  // as read, for values no control shows
     int screenFontItem_ = 0;
     bool syncingGutters_ = false;
+    bool placingRuler_ = false;  // PlaceRuler runs: the layout it settles resizes the text
 };

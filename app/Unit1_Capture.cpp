@@ -325,6 +325,15 @@ void TForm1::WorkParts::FinishRun() {
         form.SetBrowserFolder(PathQ(r.files.folder));
         form.FileListBox1->Update();
         if (form.FileListBox1->SelectFile(QFileInfo(image).fileName())) form.FileListBox1Click(nullptr);
+        // Converted into "Location for converted floppies" as all four types,
+        // and shown on the Convert page.
+        const QString root = form.le_fluxConv->text();
+        if (!root.isEmpty() && !batchRunning) {
+            BeginBatch();
+            exporter.CapturedImageRun(r.files.image, fs::path(root.toStdU16String()));
+            EndBatch();
+        }
+        form.PageControl1->setCurrentWidget(form.TabSheet2);
     }
     form.FileListBox1->Update();
 }
@@ -344,6 +353,10 @@ void TForm1::btn_StartFluxClick(QObject*) {
     }
     w.ControlsToCapture();
     SetTag(btn_fluxCancel, 0);
+    // A new disk, a new log: the memo starts empty and at its left edge.
+    memo_flux->clear();
+    memo_flux->horizontalScrollBar()->setValue(0);
+    w.memoShown.clear();
     const bool started = run.Start(wp1::CaptureRun::Clock::now());
     w.NamingToControls();
     if (!started) {

@@ -3,6 +3,8 @@
 // into the controls.
 #include "app/Unit1.h"
 
+#include <cmath>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -404,6 +406,11 @@ void TForm1::WireConvertEvents() {
     // Every change of the text's vertical position, whatever caused it, moves
     // the gutters with it.
     connect(RichEdit1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { MyNewWndProc(); });
+    // The ruler and the cursor mark follow the text sideways, and the caret
+    // wherever it goes; a resize of the text is caught by the event filter.
+    connect(RichEdit1->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceRuler(); });
+    connect(RichEdit1, &QTextEdit::cursorPositionChanged, this, [this] { PlaceRuler(); });
+    RichEdit1->viewport()->installEventFilter(this);
     connect(DirectoryListBox1, &wp1::gui::DirectoryListBox::directoryChanged, this,
             [this](const QString& folder) { SetBrowserFolder(folder); });
     connect(DriveComboBox1, &QComboBox::activated, this, [this](int index) {
@@ -454,6 +461,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         Label4Click(Label4);
         return true;
     }
+    if (RichEdit1 && watched == RichEdit1->viewport() && event->type() == QEvent::Resize) PlaceRuler();
     if (lb_image && watched == lb_image->viewport() && event->type() == QEvent::Resize) {
         const int w = std::max(30, lb_image->viewport()->width() / 3 - 1);
         lb_image->setGridSize(QSize(w, lb_image->fontMetrics().lineSpacing() + 2));
@@ -526,17 +534,46 @@ void TForm1::ScreenRefresh() {
         g->PutCaretOnLine(static_cast<int>(
             wp1::GutterLine(static_cast<std::size_t>(line), static_cast<std::size_t>(g->LineCount()))));
     SyncGutterScroll();
-    // 3. Ruler first, then the cursor mark under it, so that a change of
-    //    pitch places the mark right at once.
-    const int cpi = CurrentCpi();
+    // 3. Ruler and cursor mark.
+    PlaceRuler();
+}
+
+void TForm1::PlaceRuler() {
+    if (placingRuler_ || !lb_Lineal || !session_) return;
+    placingRuler_ = true;
+    // The gutter's width follows the pitch; the text's place is taken after
+    // the layout has followed it, never from the geometry before.
+    if (pn_Screen->layout()) pn_Screen->layout()->activate();
     QWidget* rulerLine = lb_Lineal->parentWidget();
-    const QPoint textOrigin = RichEdit1->viewport()->mapTo(pn_Screen, QPoint(0, 0));
-    const int textLeft = rulerLine->mapFrom(pn_Screen, textOrigin).x() +
-                         static_cast<int>(RichEdit1->document()->documentMargin());
-    const int wRuler = QFontMetrics(lb_Lineal->font()).horizontalAdvance(QLatin1Char('W'));
-    const int wCursor = QFontMetrics(lb_cursor->font()).horizontalAdvance(QLatin1Char('W'));
-    lb_Lineal->move(wp1::RulerLeft(textLeft, cpi, wRuler), lb_Lineal->y());
-    lb_cursor->move(wp1::CursorMarkLeft(column, cpi, wCursor, lb_Lineal->x()), lb_cursor->y());
+    // The text's first column, where the horizontal scroll puts it.
+    const QPoint viewportOrigin =
+        rulerLine->mapFrom(pn_Screen, RichEdit1->viewport()->mapTo(pn_Screen, QPoint(0, 0)));
+    const double firstColumn = viewportOrigin.x() + RichEdit1->document()->documentMargin() -
+                               RichEdit1->horizontalScrollBar()->value();
+    // The ruler stands one inch (Cpi characters) left of the text, so that
+    // position Cpi is over the first column; character widths are taken
+    // unrounded, or a long ruler drifts off its columns.
+    const double advance = QFontMetricsF(lb_Lineal->font()).horizontalAdvance(QLatin1Char('W'));
+    lb_Lineal->move(static_cast<int>(std::lround(firstColumn - advance * CurrentCpi())), lb_Lineal->y());
+    // The mark stands under the caret, wherever the line's alignment put it.
+    const QRect caret = RichEdit1->cursorRect();
+    lb_cursor->move(viewportOrigin.x() + caret.x(), lb_cursor->y());
+    lb_Lineal->raise();
+    lb_cursor->raise();
+    placingRuler_ = false;
+}
+
+void TForm1::FitPageWidth() {
+    // The page's text width: the columns between the document's margins in
+    // the screen's characters. A document without margins keeps the width
+    // of the widget.
+    const wp1::TDocHeader& h = session_->Header();
+    const int columns = h.RightColumn() > h.LeftColumn() ? h.RightColumn() - h.LeftColumn() : 0;
+    const double advance = QFontMetricsF(RichEdit1->font()).horizontalAdvance(QLatin1Char('W'));
+    const int width = columns > 0 && session_->Page().documentShown
+                          ? static_cast<int>(std::ceil(columns * advance + 2 * RichEdit1->document()->documentMargin()))
+                          : 0;
+    for (wp1::gui::RichTextEdit* e : {RichEdit1, RichEdit2, RichEdit3}) e->SetPageWidth(width);
 }
 
 void TForm1::SetScreenControlFonts() {
@@ -580,6 +617,10 @@ void TForm1::RefreshScreen() {
     ScreenRefresh();
 }
 
+void TForm1::ClearScreen() {
+    RefreshScreen();
+}
+
 void TForm1::ShowScreen() {
     for (wp1::gui::RichTextEdit* e : {RichEdit1, RichEdit2, RichEdit3}) UpdateRTF(e);
     // The preview's document stays in the screen model; its box is loaded
@@ -594,6 +635,7 @@ void TForm1::ShowScreen() {
     const int w = QFontMetrics(lb_Lineal->font()).horizontalAdvance(QLatin1Char('W'));
     re_left->setFixedWidth(std::max(8, CurrentCpi() * w));
     lb_Status2->setText(QString::fromStdU16String(conv.statusLine));
+    FitPageWidth();
     ShowLayout();
     ShowSkips();
 }

@@ -216,6 +216,13 @@ void TForm1::rg_screenFontClick(QObject*) {
         f.setFamilies({family});
         w->setFont(f);
     }
+    // The ruler's characters changed their width: it and the mark move.
+    lb_Lineal->adjustSize();
+    lb_cursor->adjustSize();
+    if (session_) {
+        FitPageWidth();
+        PlaceRuler();
+    }
 }
 
 void TForm1::Label4Click(QObject*) {

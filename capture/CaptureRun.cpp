@@ -115,7 +115,31 @@ std::u16string HtmlEscape(std::u16string_view text) {
 }
 
 std::u16string ReadingNoticeHtml(std::u16string_view diskName) {
-    return u"<h1>Disk " + HtmlEscape(diskName) + u" is reading now...</h1><p>Results will visible here soon.</p>";
+    return u"<h1>Disk " + HtmlEscape(diskName) + u" is reading now...</h1><p>Results will be visible here soon.</p>";
+}
+
+std::u16string FinalLine(const CaptureResult& r) {
+    const std::u16string disk = u"disk " + r.diskName;
+    switch (r.outcome) {
+    case CaptureOutcome::Done:
+        if (r.verdict == LogVerdict::NoData) return u"Disk " + r.diskName + u" read, but no data was found on it.";
+        if (r.problemCount > 0)
+            return u"Disk " + r.diskName + u" read: " + Num(r.problemCount) +
+                   (r.problemCount == 1 ? u" track made problems." : u" tracks made problems.");
+        if (!r.logAnalysed) return u"Disk " + r.diskName + u" read (no log analysis).";
+        return u"Disk " + r.diskName + u" read: no problems.";
+    case CaptureOutcome::Cancelled:
+        return u"Reading " + disk + u" was cancelled; its partial files were removed.";
+    case CaptureOutcome::StartFailed:
+    case CaptureOutcome::EndedWithoutImage:
+        return u"Reading " + disk + u" failed: no image was written.";
+    default:
+        return {};
+    }
+}
+
+std::u16string OutcomeHtml(const CaptureResult& r) {
+    return u"<h1>" + HtmlEscape(FinalLine(r)) + u"</h1>";
 }
 
 bool CaptureRun::ConvertAfterwards() const {
@@ -136,6 +160,8 @@ bool CaptureRun::Start(Clock::time_point now) {
     if (Running()) return false;  // one run at a time
     cancelFlag = 0;
     result_ = CaptureResult{};
+    // Each run's memo begins empty: the last disk's lines are in its log.
+    logLines.clear();
 
     const fs::path program = PathFromText(readerProgram);
     if (!IsFile(program)) {
@@ -178,7 +204,9 @@ bool CaptureRun::Start(Clock::time_point now) {
     Browser = BrowserContent{BrowserContent::Kind::Html, ReadingNoticeHtml(result_.diskName), {}};
     fs::path optionsBase = optionsFolder;
     if (optionsBase.empty()) optionsBase = fs::current_path(ec);
-    command_ = BuildFluxCommand(commandForm, program, files, analyseImage, showLog, readerOptions, optionsBase);
+    // The log is kept whenever it is shown or analysed.
+    command_ = BuildFluxCommand(commandForm, program, files, analyseImage, showLog || analyseImage, readerOptions,
+                                optionsBase);
     logLines.push_back(command_.display);
     if (analyseImage && !FormWritesSvg(commandForm))
         Note(u"The current FluxEngine command form cannot write an SVG picture: "
@@ -217,6 +245,11 @@ void CaptureRun::Cancel() {
         if (started_) process_.Kill();
         else killOnStart_ = true;
     }
+    // What the stopped reader wrote is incomplete; the image name was free
+    // when the run began, so these files are this run's own.
+    std::error_code ec;
+    for (const fs::path& f : {result_.files.image, result_.files.log, result_.files.svg})
+        if (!f.empty()) fs::remove(f, ec);
     EndRun(CaptureOutcome::Cancelled);
 }
 
@@ -314,6 +347,13 @@ void CaptureRun::AnalyseLogFile() {
     const bool saved = AppendLogLines(log, added);
     // Remarks made before the log replaced the memo stay in view below it.
     logLines.insert(logLines.end(), result_.notes.begin(), result_.notes.end());
+    if (!showLog) {
+        // The reader's own lines are not wanted: the command, then the analysis.
+        std::vector<std::u16string> shown{command_.display};
+        shown.insert(shown.end(), added.begin(), added.end());
+        shown.insert(shown.end(), result_.notes.begin(), result_.notes.end());
+        logLines = std::move(shown);
+    }
     if (!saved) Note(u"The analysis could not be written into the log " + TextOfPath(log) + u".");
 }
 
@@ -325,9 +365,9 @@ void CaptureRun::Complete() {
         Note(u"FluxEngine had not ended " + Num(std::chrono::duration_cast<std::chrono::seconds>(logWait).count()) +
              u" s after writing the image and was stopped.");
     }
-    if (showLog) {
-        AnalyseLogFile();
-    } else if (HoldsOnlyZeroBytes(result_.files.image)) {
+    if (showLog || analyseImage) AnalyseLogFile();
+    if (!result_.logAnalysed && HoldsOnlyZeroBytes(result_.files.image)) {
+        // Without a log the image alone tells.
         result_.verdict = LogVerdict::NoData;
         Note(std::u16string(kNoDataRead));
     }
@@ -347,6 +387,12 @@ void CaptureRun::Complete() {
 void CaptureRun::EndRun(CaptureOutcome outcome) {
     result_.outcome = outcome;
     phase_ = CapturePhase::Idle;
+    // Every end says what happened, in the memo and, without a picture,
+    // in the browser instead of the reading notice.
+    result_.finalLine = FinalLine(result_);
+    logLines.push_back(result_.finalLine);
+    if (Browser.kind != BrowserContent::Kind::Svg)
+        Browser = BrowserContent{BrowserContent::Kind::Html, OutcomeHtml(result_), {}};
 }
 
 }  // namespace wp1

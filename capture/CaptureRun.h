@@ -82,7 +82,18 @@ struct CaptureResult {
     std::vector<std::u16string> analysis;  // the lines the analysis added below the log
     std::vector<std::u16string> notes;     // remarks of the run (no picture, no log, ...)
     std::vector<std::u16string> readerErrors;  // the reader's error output, line by line
+    std::u16string finalLine;        // the run's last line in the log memo (see FinalLine)
 };
+
+// The last line of every run that started: how it ended, in one line.
+//   Done:       "Disk NAME read: no problems." / "... read: N tracks made problems."
+//               / "... read, but no data was found on it."
+//   Cancelled:  "Reading disk NAME was cancelled; its partial files were removed."
+//   failures:   "Reading disk NAME failed: no image was written."
+std::u16string FinalLine(const CaptureResult& result);
+
+// What the browser shows after a run that left no picture: the final line.
+std::u16string OutcomeHtml(const CaptureResult& result);
 
 // What the browser shows: the HTML notice while a disk is read, then the SVG.
 struct BrowserContent {
@@ -103,9 +114,9 @@ public:
     std::u16string captureFolder = u"Images";
     std::u16string convertFolder = u"Z:\\WP1\\Disks";  // stored only
     std::u16string readerOptions;
-    bool analyseImage = true;             // "Analyse of image": SVG picture
-    bool showLog = true;           // "Show log after reading"
-    bool convertAfterwards = false;  // "Covert after reading complete"
+    bool analyseImage = true;      // "Analyse of image": SVG picture and log analysis
+    bool showLog = true;           // "Show log after reading": the reader's own lines in the memo
+    bool convertAfterwards = false;  // "Convert after reading complete"
     FluxCommandForm commandForm = FluxCommandForm::Classic2021;
     DiskNaming naming;
     // The folder the user typed the optional parameters in (the command
@@ -144,7 +155,7 @@ public:
     int cancelFlag = 0;            // the cancel flag
     const CaptureResult& Result() const { return result_; }
     const FluxCommand& Command() const { return command_; }
-    // True after a run that wrote its image when "Covert after reading
+    // True after a run that wrote its image when "Convert after reading
     // complete" is ticked: the window then opens the image in the browser.
     bool ConvertAfterwards() const;
 

@@ -2,6 +2,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 #include <system_error>
 
 #include "base/FileIo.h"
@@ -126,6 +131,33 @@ bool AllFitCp1252(const std::vector<std::u16string>& lines) {
 
 constexpr std::string_view kKeyCommandForm = "commandForm";
 
+// The window's yes/no choices by key.
+struct FlagKey {
+    std::string_view key;
+    bool Settings::WindowChoices::*flag;
+};
+constexpr FlagKey kFlagKeys[] = {
+    {"showBlanks", &Settings::WindowChoices::showBlanks}, {"showSpaces", &Settings::WindowChoices::showSpaces},
+    {"toRtf", &Settings::WindowChoices::toRtf},           {"toRtfFloat", &Settings::WindowChoices::toRtfFloat},
+    {"toText", &Settings::WindowChoices::toText},         {"toTextFloat", &Settings::WindowChoices::toTextFloat},
+};
+constexpr std::string_view kKeyScreenFont = "screenFont";
+constexpr std::string_view kKeyCaptureCounter = "captureCounter";
+
+std::optional<long long> ParseInteger(const std::string& text, long long low, long long high) {
+    if (text.empty() || text.size() > 19) return std::nullopt;
+    std::size_t at = text[0] == '-' ? 1 : 0;
+    if (at == text.size()) return std::nullopt;
+    long long v = 0;
+    for (; at < text.size(); ++at) {
+        if (text[at] < '0' || text[at] > '9') return std::nullopt;
+        v = v * 10 + (text[at] - '0');
+    }
+    if (text[0] == '-') v = -v;
+    if (v < low || v > high) return std::nullopt;
+    return v;
+}
+
 void ReadCaptureIni(const std::filesystem::path& path, Settings& s) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return;
@@ -134,17 +166,48 @@ void ReadCaptureIni(const std::filesystem::path& path, Settings& s) {
         const std::string text = U16ToUtf8(line);
         const auto eq = text.find('=');
         if (eq == std::string::npos) continue;
-        if (TrimBlanks(U16(text.substr(0, eq))) != U16(kKeyCommandForm)) continue;
-        if (auto form = ParseFluxCommandForm(U16ToUtf8(TrimBlanks(Utf8ToU16(text.substr(eq + 1))))))
-            s.fluxCommandForm = *form;
+        const std::string key = U16ToUtf8(TrimBlanks(U16(text.substr(0, eq))));
+        const std::string value = U16ToUtf8(TrimBlanks(Utf8ToU16(text.substr(eq + 1))));
+        if (key == kKeyCommandForm) {
+            if (auto form = ParseFluxCommandForm(value)) s.fluxCommandForm = *form;
+        } else if (key == kKeyScreenFont) {
+            if (auto v = ParseInteger(value, 0, 3)) s.window.screenFont = static_cast<int>(*v);
+        } else if (key == kKeyCaptureCounter) {
+            if (auto v = ParseInteger(value, -2147483648LL, 2147483647LL)) s.window.captureCounter = *v;
+        } else {
+            for (const FlagKey& f : kFlagKeys)
+                if (key == f.key && (value == "0" || value == "1")) s.window.*f.flag = value == "1";
+        }
     }
 }
 
 void WriteCaptureIni(const std::filesystem::path& path, const Settings& s) {
-    const std::vector<std::u16string> lines = {
+    std::vector<std::u16string> lines = {
         U16(std::string(kKeyCommandForm) + "=" + std::string(FluxCommandFormName(s.fluxCommandForm)))};
+    for (const FlagKey& f : kFlagKeys) lines.push_back(U16(std::string(f.key) + (s.window.*f.flag ? "=1" : "=0")));
+    lines.push_back(U16(std::string(kKeyScreenFont) + "=" + std::to_string(s.window.screenFont)));
+    lines.push_back(U16(std::string(kKeyCaptureCounter) + "=" + std::to_string(s.window.captureCounter)));
     WriteFileAtomically(path, EncodeIniLines(lines, IniEncoding::Utf8));
 }
+
+#ifndef _WIN32
+// The flux reader found on PATH, or its bare name.
+std::u16string ReaderOnPath(std::string_view name) {
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "";
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        const std::string_view dir = rest.substr(0, colon);
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        if (dir.empty()) continue;
+        const std::filesystem::path candidate = std::filesystem::path(std::string(dir)) / std::string(name);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate.u16string();
+    }
+    return U16(std::string(name));
+}
+#endif
 
 }  // namespace
 
@@ -152,6 +215,12 @@ Settings DefaultSettings(const std::filesystem::path& programFolder) {
     Settings s;
     s.folder = programFolder;
     s.ownDefinitions = DefaultOwnDefinitions();
+#ifndef _WIN32
+    s.fluxexe = ReaderOnPath("fluxengine");
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path base = home && *home ? std::filesystem::path(home) : programFolder;
+    s.fluxConv = (base / "WP1" / "Disks").u16string();
+#endif
     return s;
 }
 

@@ -10,8 +10,11 @@
 // byte-order mark (UTF-8, UTF-16 LE or BE); a marked file is written back in
 // the encoding it was read in.
 //
-// The flux reader's command form is kept in a second small file beside it
-// ("typcon-capture.ini", key=value lines) so the nine lines stay as they are.
+// The flux reader's command form and the window's other choices (show blanks
+// and spaces, the screen font, the Tools panel's type boxes, the capture
+// counter) are kept in a second small file beside it ("typcon-capture.ini",
+// UTF-8 key=value lines) so the nine lines stay as they are. Keys the file
+// lacks keep their values; unknown keys are ignored.
 #pragma once
 
 #include <filesystem>
@@ -46,10 +49,23 @@ struct Settings {
 
     // Kept in the second file (CaptureIniPath).
     FluxCommandForm fluxCommandForm = FluxCommandForm::Classic2021;
+    struct WindowChoices {
+        bool showBlanks = false;
+        bool showSpaces = false;
+        int screenFont = 0;          // item of "Font for screen view", 0 to 3
+        bool toRtf = false;          // the Tools panel's four type boxes
+        bool toRtfFloat = false;
+        bool toText = false;
+        bool toTextFloat = false;
+        long long captureCounter = 1;  // the number the next capture gets
+    } window;
 };
 
 // The settings of a first start: folder = the program folder, the 21 default
-// overprint definitions, the font and flux reader defaults.
+// overprint definitions, the font and flux reader defaults. On Windows the
+// reader is Z:\WP1\fluxengine.exe and converted disks go to Z:\WP1\Disks;
+// elsewhere the reader is "fluxengine" as found on PATH and disks go to
+// ~/WP1/Disks.
 Settings DefaultSettings(const std::filesystem::path& programFolder);
 
 // A settings file that exists but cannot be read, or cannot be written. The

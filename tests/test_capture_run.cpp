@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -75,7 +77,7 @@ TEST_F(CaptureRunTest, GoodReadAnalysesTheLogShowsThePictureAndCountsUp) {
     EXPECT_TRUE(run_.Running());
     EXPECT_EQ(run_.naming.diskName, u"001");
     EXPECT_EQ(run_.Browser.kind, BrowserContent::Kind::Html);
-    EXPECT_EQ(run_.Browser.html, u"<h1>Disk 001 is reading now...</h1><p>Results will visible here soon.</p>");
+    EXPECT_EQ(run_.Browser.html, u"<h1>Disk 001 is reading now...</h1><p>Results will be visible here soon.</p>");
     ASSERT_EQ(process_.starts.size(), 1u);
     EXPECT_EQ(process_.starts[0].workingFolder, Out());
     EXPECT_TRUE(fs::is_directory(Out()));
@@ -105,7 +107,8 @@ TEST_F(CaptureRunTest, GoodReadAnalysesTheLogShowsThePictureAndCountsUp) {
                                               u"",
                                               u"------------ RESULTS of disk 001 --------------------",
                                               u"*** Great disk condition! No errors.",
-                                              u"Reading out done in 1:02:06 (h:m:s)"};
+                                              u"Reading out done in 1:02:06 (h:m:s)",
+                                              u"Disk 001 read: no problems."};
     EXPECT_EQ(run_.logLines, memo);
     EXPECT_EQ(Get(Out() / "001.log"),
               "  0.0: 199 ms\r\n 1.0: 199 ms\r\n\r\n\r\n------------ RESULTS of disk 001 --------------------\r\n"
@@ -141,10 +144,12 @@ TEST_F(CaptureRunTest, ImageWithoutDataIsNoRead) {
     Put(Out() / "001.img", std::string(239616, '\0'));
     run_.OnProcessEnded(0);
     EXPECT_EQ(run_.Result().verdict, LogVerdict::NoData);
-    EXPECT_EQ(run_.logLines[run_.logLines.size() - 2], kNoDataRead);
+    EXPECT_EQ(run_.logLines[run_.logLines.size() - 3], kNoDataRead);
+    EXPECT_EQ(run_.logLines.back(), u"Disk 001 read, but no data was found on it.");
 
     // Without a log the image alone tells.
     run_.showLog = false;
+    run_.analyseImage = false;
     ASSERT_TRUE(run_.Start(t0_));
     Put(Out() / "002.img", "");
     run_.OnProcessEnded(0);
@@ -164,7 +169,8 @@ TEST_F(CaptureRunTest, FailedReadNamesTheFluxSourceAndKeepsTheReadersErrorInTheL
                                    (dir_ / "disks/x.flux").u16string() + u": " + std::u16string(kOtherFormHint) + u".";
     EXPECT_EQ(run_.Result().message, message);
     const std::u16string marked = u"FluxEngine error output: Error: unrecognised flux filename ':d=1'";
-    EXPECT_EQ(run_.logLines, (std::vector<std::u16string>{u"Reading from: x", marked, message}));
+    EXPECT_EQ(run_.logLines, (std::vector<std::u16string>{u"Reading from: x", marked, message,
+                                                           u"Reading disk 001 failed: no image was written."}));
     EXPECT_EQ(Get(Out() / "001.log"), "Reading from: x\n" + U16ToUtf8(marked) + "\n" + U16ToUtf8(message) + "\n");
 }
 
@@ -224,7 +230,8 @@ TEST_F(CaptureRunTest, ReaderEndingWithoutImageEndsTheRunWithItsExitCode) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.message, u"FluxEngine ended with exit code 1 without writing the image " +
                              (Out() / "001.img").u16string() + u".");
-    EXPECT_EQ(run_.logLines, (std::vector<std::u16string>{u"Reading from: drive:1", r.message}));
+    EXPECT_EQ(run_.logLines, (std::vector<std::u16string>{u"Reading from: drive:1", r.message,
+                                                           u"Reading disk 001 failed: no image was written."}));
     EXPECT_FALSE(r.countedUp);
     EXPECT_EQ(run_.naming.counter, 1);
 }
@@ -236,8 +243,10 @@ TEST_F(CaptureRunTest, StartFailureAddsTheResultLine) {
     EXPECT_FALSE(run_.Running());
     EXPECT_EQ(run_.Result().outcome, CaptureOutcome::StartFailed);
     EXPECT_EQ(run_.Result().message, u"FluxEngine-Result: 13:\nPermission denied");
-    EXPECT_EQ(run_.logLines, (std::vector<std::u16string>{u"earlier", run_.Command().display,
-                                                           u"FluxEngine-Result: 13:", u"Permission denied"}));
+    // The memo of the disk before is gone: each run begins an empty one.
+    EXPECT_EQ(run_.logLines, (std::vector<std::u16string>{run_.Command().display, u"FluxEngine-Result: 13:",
+                                                           u"Permission denied",
+                                                           u"Reading disk 001 failed: no image was written."}));
     EXPECT_EQ(run_.naming.counter, 1);
 }
 
@@ -277,9 +286,10 @@ TEST_F(CaptureRunTest, LogThatNeverAppearsEndsTheWaitInBoundedTime) {
     const CaptureResult& r = run_.Result();
     EXPECT_EQ(r.outcome, CaptureOutcome::Done);
     EXPECT_FALSE(r.logAnalysed);
-    ASSERT_EQ(r.notes.size(), 2u);
+    ASSERT_EQ(r.notes.size(), 3u);
     EXPECT_EQ(r.notes[0], u"FluxEngine had not ended 3 s after writing the image and was stopped.");
     EXPECT_NE(r.notes[1].find(u"was not written"), std::u16string::npos);
+    EXPECT_EQ(r.notes[2], kNoDataRead);  // without its log, the image of zeros tells
     EXPECT_TRUE(r.countedUp);
     EXPECT_EQ(process_.kills, 1);
 }
@@ -307,7 +317,7 @@ TEST_F(CaptureRunTest, DiskNameIsEscapedInTheNotice) {
     run_.naming.diskName = u"<b>Tom & Jerry's";
     ASSERT_TRUE(run_.Start(t0_));
     EXPECT_EQ(run_.Browser.html,
-              u"<h1>Disk &lt;b&gt;Tom &amp; Jerry&#39;s is reading now...</h1><p>Results will visible here soon.</p>");
+              u"<h1>Disk &lt;b&gt;Tom &amp; Jerry&#39;s is reading now...</h1><p>Results will be visible here soon.</p>");
     EXPECT_EQ(process_.starts[0].arguments[5], u"<b>Tom & Jerry's.img");
 }
 
@@ -319,8 +329,9 @@ TEST_F(CaptureRunTest, NameWithAFolderSeparatorIsRefused) {
     EXPECT_TRUE(process_.starts.empty());
 }
 
-TEST_F(CaptureRunTest, WithoutLogTheMemoKeepsItsContent) {
+TEST_F(CaptureRunTest, WithoutLogOrAnalysisNoLogIsKeptAndTheEndIsSaid) {
     run_.showLog = false;
+    run_.analyseImage = false;
     run_.logLines = {u"earlier"};
     ASSERT_TRUE(run_.Start(t0_));
     EXPECT_FALSE(process_.starts[0].stdoutFile);
@@ -328,8 +339,33 @@ TEST_F(CaptureRunTest, WithoutLogTheMemoKeepsItsContent) {
     run_.OnProcessEnded(0);
     EXPECT_EQ(run_.Result().outcome, CaptureOutcome::Done);
     EXPECT_FALSE(run_.Result().logAnalysed);
-    EXPECT_EQ(run_.logLines.front(), u"earlier");
-    EXPECT_EQ(run_.Browser.kind, BrowserContent::Kind::Svg);
+    EXPECT_EQ(run_.logLines.front(), run_.Command().display);
+    EXPECT_EQ(run_.logLines.back(), u"Disk 001 read (no log analysis).");
+    EXPECT_EQ(run_.Browser.kind, BrowserContent::Kind::Html);
+    EXPECT_NE(run_.Browser.html.find(u"Disk 001 read"), std::u16string::npos);
+}
+
+TEST_F(CaptureRunTest, AnalysisWithoutTheReadersLinesInTheMemo) {
+    run_.showLog = false;
+    ASSERT_TRUE(run_.Start(t0_));
+    ASSERT_TRUE(process_.starts[0].stdoutFile);  // kept for the analysis
+    ReaderWrites("001", "  0.0: 199 ms\n");
+    run_.OnProcessEnded(0);
+    EXPECT_TRUE(run_.Result().logAnalysed);
+    EXPECT_EQ(std::count(run_.logLines.begin(), run_.logLines.end(), u"  0.0: 199 ms"), 0);
+    EXPECT_EQ(run_.logLines.back(), run_.Result().finalLine);
+}
+
+TEST_F(CaptureRunTest, CancelRemovesThePartialFilesAndSaysSo) {
+    ASSERT_TRUE(run_.Start(t0_));
+    Put(Out() / "001.log", "  0.0: 199");
+    Put(Out() / "001.img", "partial");
+    run_.Cancel();
+    EXPECT_FALSE(fs::exists(Out() / "001.log"));
+    EXPECT_FALSE(fs::exists(Out() / "001.img"));
+    EXPECT_EQ(run_.logLines.back(), u"Reading disk 001 was cancelled; its partial files were removed.");
+    EXPECT_EQ(run_.Browser.kind, BrowserContent::Kind::Html);
+    EXPECT_EQ(run_.Browser.html.find(u"reading now"), std::u16string::npos);
 }
 
 TEST_F(CaptureRunTest, CurrentCommandFormSaysThePictureIsUnavailable) {
@@ -339,8 +375,9 @@ TEST_F(CaptureRunTest, CurrentCommandFormSaysThePictureIsUnavailable) {
     ASSERT_EQ(run_.Result().notes.size(), 1u);
     ReaderWrites("001", " 0.0: ok\r\n");
     run_.OnProcessEnded(0);
-    EXPECT_EQ(run_.Browser.kind, BrowserContent::Kind::Html);  // the notice stays
-    EXPECT_EQ(run_.logLines.back(), run_.Result().notes[0]);
+    EXPECT_EQ(run_.Browser.kind, BrowserContent::Kind::Html);  // the outcome, no picture
+    EXPECT_EQ(run_.logLines[run_.logLines.size() - 2], run_.Result().notes[0]);
+    EXPECT_EQ(run_.logLines.back(), run_.Result().finalLine);
     EXPECT_EQ(Get(Out() / "001.log").find("SVG"), std::string::npos);
 }
 

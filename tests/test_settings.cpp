@@ -80,9 +80,11 @@ TEST_F(SettingsFile, MissingFileLeavesDefaults) {
     Settings s = DefaultSettings(dir_);
     EXPECT_FALSE(ReadIni(Ini(), s));
     EXPECT_EQ(s.folder, dir_);
+#ifdef _WIN32
     EXPECT_EQ(s.fluxexe, u"Z:\\WP1\\fluxengine.exe");
-    EXPECT_EQ(s.FluxOut, u"Images");
     EXPECT_EQ(s.fluxConv, u"Z:\\WP1\\Disks");
+#endif
+    EXPECT_EQ(s.FluxOut, u"Images");
     EXPECT_EQ(s.fluxOptions, u"");
     EXPECT_EQ(s.f10, u"Lucida Sans Typewriter");
     EXPECT_EQ(s.ownDefinitions, DefaultOwnDefinitions());
@@ -90,6 +92,8 @@ TEST_F(SettingsFile, MissingFileLeavesDefaults) {
 
 TEST_F(SettingsFile, WritesNineCp1252LinesWithCrLf) {
     Settings s = DefaultSettings("/data/wp1");
+    s.fluxexe = u"Z:\\WP1\\fluxengine.exe";
+    s.fluxConv = u"Z:\\WP1\\Disks";
     s.ownDefinitions = {u",c\u00E7", u"ab"};
     s.fluxOptions = u"--drive 1";
     WriteIni(Ini(), s);
@@ -110,7 +114,7 @@ TEST_F(SettingsFile, FiveLineFileKeepsFluxDefaults) {
     EXPECT_EQ(s.folder, fs::path("/x"));
     EXPECT_EQ(s.ownDefinitions, (std::vector<std::u16string>{u"ab", u"cd"}));
     EXPECT_EQ(s.f15, u"F3");
-    EXPECT_EQ(s.fluxexe, u"Z:\\WP1\\fluxengine.exe");
+    EXPECT_EQ(s.fluxexe, DefaultSettings(dir_).fluxexe);
     EXPECT_EQ(s.FluxOut, u"Images");
 }
 
@@ -128,7 +132,7 @@ TEST_F(SettingsFile, ShortAndPartialFilesKeepEachMissingLine) {
     EXPECT_TRUE(s.ownDefinitions.empty());
     EXPECT_EQ(s.fluxexe, u"flux.exe");
     EXPECT_EQ(s.FluxOut, u"Out");
-    EXPECT_EQ(s.fluxConv, u"Z:\\WP1\\Disks");
+    EXPECT_EQ(s.fluxConv, DefaultSettings(dir_).fluxConv);
 
     Put(Ini(), "");
     s = DefaultSettings(dir_);
@@ -205,7 +209,7 @@ TEST_F(SettingsFile, CommandFormLivesInTheSecondFile) {
     EXPECT_EQ(s.fluxCommandForm, FluxCommandForm::Classic2021);
     s.fluxCommandForm = FluxCommandForm::Current;
     WriteIni(Ini(), s);
-    EXPECT_EQ(Get(CaptureIniPath(Ini())), "\xEF\xBB\xBF" "commandForm=current\r\n");
+    EXPECT_EQ(Get(CaptureIniPath(Ini())).rfind("\xEF\xBB\xBF" "commandForm=current\r\n", 0), 0u);
     int lines = 0;
     for (char c : Get(Ini())) lines += c == '\n';
     EXPECT_EQ(lines, 9);
@@ -213,6 +217,62 @@ TEST_F(SettingsFile, CommandFormLivesInTheSecondFile) {
     ASSERT_TRUE(ReadIni(Ini(), back));
     EXPECT_EQ(back.fluxCommandForm, FluxCommandForm::Current);
 }
+
+TEST_F(SettingsFile, WindowChoicesRoundTripThroughTheSecondFile) {
+    Settings s = DefaultSettings(dir_);
+    s.window.showBlanks = true;
+    s.window.screenFont = 2;
+    s.window.toRtf = true;
+    s.window.toTextFloat = true;
+    s.window.captureCounter = 17;
+    WriteIni(Ini(), s);
+    Settings back = DefaultSettings(dir_);
+    ASSERT_TRUE(ReadIni(Ini(), back));
+    EXPECT_TRUE(back.window.showBlanks);
+    EXPECT_FALSE(back.window.showSpaces);
+    EXPECT_EQ(back.window.screenFont, 2);
+    EXPECT_TRUE(back.window.toRtf && back.window.toTextFloat);
+    EXPECT_FALSE(back.window.toRtfFloat || back.window.toText);
+    EXPECT_EQ(back.window.captureCounter, 17);
+}
+
+TEST_F(SettingsFile, BadOrMissingWindowChoicesKeepTheirValues) {
+    Settings s = DefaultSettings(dir_);
+    WriteIni(Ini(), s);
+    Put(CaptureIniPath(Ini()),
+        "commandForm=current\nshowBlanks=yes\nshowSpaces=1\nscreenFont=7\ncaptureCounter=12x\nfuture=1\n");
+    Settings back = DefaultSettings(dir_);
+    back.window.captureCounter = 5;
+    ASSERT_TRUE(ReadIni(Ini(), back));
+    EXPECT_FALSE(back.window.showBlanks);
+    EXPECT_TRUE(back.window.showSpaces);
+    EXPECT_EQ(back.window.screenFont, 0);
+    EXPECT_EQ(back.window.captureCounter, 5);
+    EXPECT_EQ(back.fluxCommandForm, FluxCommandForm::Current);
+}
+
+#ifndef _WIN32
+TEST(Defaults, ReaderOnPathAndDisksInTheHomeFolder) {
+    const fs::path dir = fs::temp_directory_path() / ("wp1_defaults_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "bin");
+    const fs::path reader = dir / "bin" / "fluxengine";
+    std::ofstream(reader) << "#!/bin/sh\n";
+    fs::permissions(reader, fs::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("PATH", ("/nonexistent:" + (dir / "bin").string()).c_str(), 1);
+    ::setenv("HOME", "/home/someone", 1);
+    const Settings found = DefaultSettings("/opt/wp1rescue");
+    ::setenv("PATH", "/nonexistent", 1);
+    const Settings bare = DefaultSettings("/opt/wp1rescue");
+    ::setenv("PATH", oldPath.c_str(), 1);
+    ::setenv("HOME", oldHome.c_str(), 1);
+    fs::remove_all(dir);
+    EXPECT_EQ(fs::path(found.fluxexe), reader);
+    EXPECT_EQ(bare.fluxexe, u"fluxengine");
+    EXPECT_EQ(found.fluxConv, u"/home/someone/WP1/Disks");
+}
+#endif
 
 }  // namespace
 }  // namespace wp1

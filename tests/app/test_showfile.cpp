@@ -86,8 +86,6 @@ TEST(Texts, QuestionsAndMessagesWordForWord) {
     EXPECT_EQ(HeaderQuestion(u"BRIEF"),
               u"Document \"BRIEF\" is corrupt.\rBut we could try to convert. Maybe the converter hang or "
               u"crash...\r\r - Should we try?");
-    EXPECT_EQ(AccessErrorMessage(5),
-              u"Access error 5 - can''t create exportfile from diskimage.\rMaybe the folder is write-protected?");
 }
 
 TEST_F(ShowFile, ImageRowIsExtractedBesideTheImageAndShown) {
@@ -146,11 +144,16 @@ TEST_F(ShowFile, EmptySlotBetweenDocumentsStillSelectsTheRightSlot) {
     EXPECT_NE(session.Conversion().text.find(u"Zwei"), std::u16string::npos);
 }
 
-TEST_F(ShowFile, StarRowsDisableShowFileAndShowNothing) {
+TEST_F(ShowFile, StarRowsDisableShowFileAndDropTheShownDocument) {
     ImageBuilder img;
     img.AddDeleted(u"X", Letter(u"gone"));
+    img.AddDocument(u"DA", Letter(u"Vorher"));
     session.FileListBox1Click(Write("d.img", img.Build()));
+    ASSERT_EQ(session.lb_imageClick(1).outcome, ShowOutcome::Shown);
     EXPECT_EQ(session.lb_imageClick(0).outcome, ShowOutcome::NotRun);
+    EXPECT_FALSE(session.Page().documentShown);
+    EXPECT_EQ(session.Conversion().text.find(u"Vorher"), std::u16string::npos);
+    EXPECT_FALSE(session.Page().Button4);
     EXPECT_EQ(session.Page().lb_image_hint, u"*deleted");
     EXPECT_FALSE(session.Page().btn_Convert);
     EXPECT_FALSE(session.Page().Button1);
@@ -256,20 +259,74 @@ TEST_F(ShowFile, ShortImageIsLoggedAndListed) {
     EXPECT_TRUE(session.Page().lb_image.empty());
 }
 
-TEST_F(ShowFile, FolderThatCannotBeMadeGivesTheAccessErrorAndStillShowsFromMemory) {
+TEST_F(ShowFile, FolderThatCannotBeMadeMovesTheCopyToTheTemporaryFolderSilently) {
     ImageBuilder img;
     img.AddDocument(u"BRIEF", Letter(u"Alt"));
     const fs::path image = Write("d.img", img.Build());
     Write("wp1_temp", {1});  // a file where the folder would go
+    session.SetFallbackFolder(dir / "elsewhere" / "wp1_temp");
     session.FileListBox1Click(image);
     const ShowReport r = session.lb_imageClick(0);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].rfind(u"Access error ", 0), 0u);
-    EXPECT_NE(ui.messages[0].find(u" - can''t create exportfile from diskimage.\rMaybe the folder is write-protected?"),
-              std::u16string::npos);
-    EXPECT_EQ(r.outcome, ShowOutcome::Shown);  // the copy is lost, not the document
-    EXPECT_NE(session.Conversion().text.find(u"Alt"), std::u16string::npos);
+    EXPECT_TRUE(ui.messages.empty());
     EXPECT_TRUE(ui.errors.empty());
+    EXPECT_EQ(r.outcome, ShowOutcome::Shown);
+    EXPECT_NE(session.Conversion().text.find(u"Alt"), std::u16string::npos);
+    ASSERT_TRUE(r.extraction);
+    EXPECT_TRUE(r.extraction->created);
+    EXPECT_TRUE(r.extraction->fallback);
+    EXPECT_EQ(r.extraction->target, dir / "elsewhere" / "wp1_temp" / "d.BRIEF.wp1");
+    EXPECT_EQ(test::ReadFile(r.extraction->target), ReadImageDocument(*session.Image(), 0).read.bytes);
+    EXPECT_EQ(test::ReadFile(dir / "wp1_temp"), Bytes{1});  // the user's file is left alone
+}
+
+TEST_F(ShowFile, ImagesThatCannotBeListedDropTheListAndTheShownDocument) {
+    ImageBuilder good;
+    good.AddDocument(u"BRIEF", Letter(u"Vorher"));
+    const fs::path goodImage = Write("good.img", good.Build());
+    // Printable names, but hidden flags and start blocks no WP-1 disk has.
+    Bytes garbage(4096, 'A');
+    for (std::size_t i = 0; i < 256; ++i) garbage[i] = static_cast<std::uint8_t>('A' + i % 20);
+    const struct {
+        const char* name;
+        std::optional<Bytes> bytes;  // none: the file does not exist
+        bool answer;                 // to the "list anyway" question
+        std::size_t questions, errors;
+        bool listed;
+    } cases[] = {
+        {"empty.img", Bytes{}, true, 0, 1, false},
+        {"missing.img", std::nullopt, true, 0, 1, false},
+        {"garbage.img", garbage, false, 1, 0, false},
+        {"garbage2.img", garbage, true, 1, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.questions.clear();
+        ui.errors.clear();
+        session.FileListBox1Click(goodImage);
+        ASSERT_EQ(session.lb_imageClick(0).outcome, ShowOutcome::Shown);
+        ASSERT_TRUE(session.Page().documentShown);
+        if (c.bytes) Write(c.name, *c.bytes);
+        ui.answer = c.answer;
+        session.FileListBox1Click(dir / c.name);
+        EXPECT_EQ(ui.questions.size(), c.questions);
+        EXPECT_EQ(ui.errors.size(), c.errors);
+        if (c.errors) {
+            EXPECT_NE(ui.errors[0].find(Utf8ToU16(c.name)), std::u16string::npos);
+        }
+        if (c.questions) {
+            EXPECT_EQ(ui.questions[0].rfind(Utf8ToU16(c.name) + u" does not look like", 0), 0u);
+        }
+        EXPECT_EQ(!session.Page().lb_image.empty(), c.listed);
+        EXPECT_EQ(session.Image().has_value(), c.listed);
+        // Nothing of BRIEF is left to be shown or saved.
+        EXPECT_FALSE(session.Page().documentShown);
+        EXPECT_FALSE(session.Page().Button1);
+        EXPECT_FALSE(session.Page().Button4);
+        EXPECT_EQ(session.Conversion().text.find(u"Vorher"), std::u16string::npos);
+        EXPECT_TRUE(session.Screen().Lines(ScreenPart::Text).empty() ||
+                    session.Screen().Lines(ScreenPart::Text) == std::vector<std::u16string>{u""});
+        EXPECT_TRUE(session.Page().layout.lb_Layout.empty());
+    }
 }
 
 TEST(LayoutPanel, LabelsShowTheirTemplateAndHideAtZero) {

@@ -1,5 +1,5 @@
 // The capture page with the stand-in flux reader: a good read, a problem read,
-// Cancel, "Covert after reading complete", closing during a run, the naming
+// Cancel, "Convert after reading complete", closing during a run, the naming
 // controls, and the refusals.
 #include <QApplication>
 #include <QCheckBox>
@@ -217,6 +217,79 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!f.CaptureRunning(), kRunTimeoutMs);
         QVERIFY(QFile::exists(Out(QStringLiteral("001.img"))));
         QVERIFY(Memo(f).contains(QStringLiteral("*** Great disk condition! No errors.")));
+    }
+
+    // Every end leaves a last line in the memo, and the browser says how the
+    // run ended where no picture was drawn; each Start begins an empty memo.
+    void everyEndSaysWhatHappened_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("good") << QStringLiteral("good") << false << QStringLiteral("Disk 001 read: no problems.");
+        QTest::newRow("problems") << QStringLiteral("damaged") << false
+                                  << QStringLiteral("Disk 001 read: 3 tracks made problems.");
+        QTest::newRow("no image") << QStringLiteral("noimage") << false
+                                  << QStringLiteral("Reading disk 001 failed: no image was written.");
+        QTest::newRow("cancelled") << QStringLiteral("slow") << true
+                                   << QStringLiteral("Reading disk 001 was cancelled; its partial files were removed.");
+    }
+    void everyEndSaysWhatHappened() {
+        QFETCH(QString, mode);
+        QFETCH(bool, cancel);
+        QFETCH(QString, last);
+        auto w = Make(mode);
+        TForm1& f = *w->form;
+        f.memo_flux->setPlainText(QStringLiteral("left from an earlier disk"));
+        f.btn_StartFlux->click();
+        QVERIFY(!Memo(f).contains(QStringLiteral("left from an earlier disk")));
+        if (cancel) {
+            const QString args = QDir(work_.path()).filePath(QStringLiteral("args.txt"));
+            QTRY_VERIFY_WITH_TIMEOUT(ReaderPid(args) > 0, 5000);
+            f.btn_fluxCancel->click();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!f.CaptureRunning(), kRunTimeoutMs);
+        const QStringList lines = Memo(f).split(QLatin1Char('\n'));
+        QCOMPARE(lines.last(), last);
+        if (BrowserOf(f)->Showing() == wp1::gui::Browser::Shows::Html) {
+            QVERIFY(!BrowserOf(f)->Html().contains(QStringLiteral("is reading now")));
+            QVERIFY(BrowserOf(f)->Html().contains(last.left(20)));
+        }
+        if (cancel) {
+            QVERIFY(!QFile::exists(Out(QStringLiteral("001.log"))));
+            QVERIFY(!QFile::exists(Out(QStringLiteral("001.img"))));
+        }
+    }
+
+    void analysisWithoutTheReadersLog() {
+        auto w = Make(QStringLiteral("damaged"));
+        TForm1& f = *w->form;
+        f.chk_fluxLog->setChecked(false);
+        f.chk_fluxA->setChecked(true);
+        f.btn_StartFlux->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.CaptureRunning(), kRunTimeoutMs);
+        const QString memo = Memo(f);
+        QVERIFY2(memo.contains(QStringLiteral("In sum 3 Tracks made problems.")), qPrintable(memo));
+        QVERIFY(!memo.contains(QStringLiteral("  0.0: ")));  // the reader's own lines stay in the log file
+    }
+
+    void convertAfterReadingWritesAllTypesIntoTheLocation() {
+        auto w = Make(QStringLiteral("good"));
+        TForm1& f = *w->form;
+        QTemporaryDir converted;
+        f.le_fluxConv->setText(converted.path());
+        f.chk_FluxThenConvert->setChecked(true);
+        f.btn_StartFlux->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.CaptureRunning(), kRunTimeoutMs);
+        QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet2);
+        QVERIFY(f.lb_image->count() > 0);
+        const auto files = Tree(QDir(converted.path()).filePath(QStringLiteral("001")));
+        QVERIFY(!files.empty());
+        int rtf = 0, txt = 0;
+        for (const auto& [name, bytes] : files) {
+            rtf += name.endsWith(QStringLiteral(".rtf"));
+            txt += name.endsWith(QStringLiteral(".txt"));
+        }
+        QVERIFY(rtf > 0 && rtf == txt);  // plain and float text for each RTF pair
     }
 
     void convertAfterReadingOpensTheNewImage() {

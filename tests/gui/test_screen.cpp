@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <cmath>
+
 #include "GuiFixture.h"
 #include "app/Fonts.h"
 #include "app/Unit1.h"
@@ -61,13 +63,14 @@ private slots:
         QCOMPARE(F().RichEdit1->CaretLine(), 11);
         QCOMPARE(F().RichEdit1->CaretColumn(), 4);
         QVERIFY(F().lb_Status->text().contains(QStringLiteral("ZEI.:12          POS:5 ")));
-        // The mark stands under ruler position column + Cpi.
-        const int w = QFontMetrics(F().lb_cursor->font()).horizontalAdvance(QLatin1Char('W'));
-        QCOMPARE(F().lb_cursor->x(), (4 + 10) * w + F().lb_Lineal->x());
+        // The mark stands under ruler position column + Cpi (within a pixel:
+        // characters are placed at fractional widths).
+        const double w = QFontMetricsF(F().lb_cursor->font()).horizontalAdvance(QLatin1Char('W'));
+        QVERIFY(std::abs(F().lb_cursor->x() - ((4 + 10) * w + F().lb_Lineal->x())) <= 1.0);
         // Ruler position Cpi stands above the text's first column.
         const int textLeft = F().RichEdit1->viewport()->mapTo(&F(), QPoint(0, 0)).x() +
                              static_cast<int>(F().RichEdit1->document()->documentMargin());
-        QCOMPARE(F().lb_Lineal->mapTo(&F(), QPoint(0, 0)).x() + 10 * w, textLeft);
+        QVERIFY(std::abs(F().lb_Lineal->mapTo(&F(), QPoint(0, 0)).x() + 10 * w - textLeft) <= 1.0);
         // The gutters' carets went to the same line.
         QCOMPARE(F().re_left->CaretLine(), 11);
         QCOMPARE(F().re_linle->CaretLine(), 11);

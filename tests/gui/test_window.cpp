@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QSpinBox>
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +21,7 @@
 #include "app/Unit1.h"
 #include "view/widgets/FileBrowser.h"
 #include "view/widgets/LayoutPanel.h"
+#include "view/widgets/RadioGroup.h"
 #include "view/widgets/RichTextEdit.h"
 
 using namespace wp1::guitest;
@@ -97,7 +100,7 @@ private slots:
         for (int i = 0; i < f->lb_image->count(); ++i) rows << f->lb_image->item(i)->text();
         QCOMPARE(rows, (QStringList{QStringLiteral("BRIEF   "), QStringLiteral("*sysfile"), QStringLiteral("*deleted"),
                                     QStringLiteral("KURZ    "), QStringLiteral("LOOP    ")}));
-        QCOMPARE(f->Label1->text(), QStringLiteral("Imagefile of a diskette\nclick 'open' for details"));
+        QCOMPARE(f->Label1->text(), QStringLiteral("Imagefile of a diskette\nclick a document below to show it"));
         QVERIFY(f->btn_image->isEnabled());
         QVERIFY(!f->btn_Convert->isEnabled());
     }
@@ -144,10 +147,12 @@ private slots:
         f->OpenPath(samples_.path());
         OpenImage(*f);
         ClickRow(*f, 3);
-        const QString shown = f->RichEdit1->toPlainText();
+        QVERIFY(f->RichEdit1->toPlainText().startsWith(QStringLiteral("Kurzer Brief")));
         ClickRow(*f, 1);
         QVERIFY(!f->btn_Convert->isEnabled());
-        QCOMPARE(f->RichEdit1->toPlainText(), shown);
+        // The document before is dropped, not left to be saved as if chosen.
+        QVERIFY(!f->RichEdit1->toPlainText().contains(QStringLiteral("Kurzer Brief")));
+        QVERIFY(!f->Button1->isEnabled());
         QCOMPARE(TForm1::Hint(f->lb_image), QStringLiteral("*sysfile"));
     }
 
@@ -206,7 +211,7 @@ private slots:
         QVERIFY(!f->ToggleSwitch1->isChecked());
         QCOMPARE(f->ToggleSwitch1->text(), QStringLiteral("*.wp1"));
         QCOMPARE(f->FileListBox1->count(), 1);
-        QCOMPARE(f->Label1->text(), QStringLiteral("This is a WP-1 document file - click 'convert'."));
+        QCOMPARE(f->Label1->text(), QStringLiteral("This is a WP-1 document file - click 'show file'."));
         QVERIFY(!f->lb_image->isVisible());
         QVERIFY(f->btn_Convert->isEnabled());
         QVERIFY(f->RichEdit1->toPlainText().startsWith(QStringLiteral("Ein einzelnes Dokument")));
@@ -257,6 +262,14 @@ private slots:
             QCOMPARE(f->lb_f12->text(), QStringLiteral("DejaVu Sans Mono"));
             QCOMPARE(f->le_f12->font().pointSize(), 30);
             QVERIFY(!f->le_f12->font().bold());
+            // The window's other choices.
+            f->chk_20->setChecked(true);
+            f->chk_F4->setChecked(true);
+            f->rg_screenFont->SetItemIndex(3);
+            f->rg_screenFontClick(f->rg_screenFont);
+            f->chk_toR->setChecked(true);
+            f->chk_toTF->setChecked(true);
+            f->se_FluxCount->setValue(42);
             QVERIFY(f->close());
         }
         auto g = NewForm();
@@ -267,6 +280,52 @@ private slots:
         QCOMPARE(g->le_fluxexe->text(), QStringLiteral("/opt/flux/reader"));
         QCOMPARE(g->le_fluxOptions->text(), QStringLiteral("--fast"));
         QCOMPARE(g->le_FluxOut->text(), QStringLiteral("Images"));
+        QVERIFY(g->chk_20->isChecked() && g->chk_F4->isChecked());
+        QCOMPARE(g->rg_screenFont->ItemIndex(), 3);
+        QVERIFY(g->Screen().fonts.ScreenFontName() == g->lb_f15->text().toStdU16String());
+        QVERIFY(g->chk_toR->isChecked() && g->chk_toTF->isChecked());
+        QVERIFY(!g->chk_toRF->isChecked() && !g->chk_toT->isChecked());
+        QCOMPARE(g->se_FluxCount->value(), 42);
+    }
+
+    void settingsLiveBesideTheProgramOnlyWhenTheyCanBeWrittenThere() {
+        QTemporaryDir program, user;
+        const QString userFolder = QDir(user.path()).filePath(QStringLiteral("config/wp1rescue"));
+        // An installed program: no typcon.ini beside it.
+        QCOMPARE(TForm1::SettingsFolderFor(program.path(), userFolder), userFolder);
+        QVERIFY(QFileInfo(userFolder).isDir());
+        // A portable copy keeps its typcon.ini beside the program.
+        QFile ini(QDir(program.path()).filePath(QStringLiteral("typcon.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.close();
+        QCOMPARE(TForm1::SettingsFolderFor(program.path(), userFolder), program.path());
+    }
+
+    void closingAnInstalledProgramNeverAsksAboutSettings() {
+        const QString besideProgram = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("typcon.ini"));
+        if (QFileInfo::exists(besideProgram)) QSKIP("a typcon.ini beside the test program makes it a portable copy");
+        QTemporaryDir home;
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+        qunsetenv("WP1RESCUE_CONFIG_DIR");
+        {
+            TForm1 f;
+            QStringList asked;
+            f.askYesNoHook = [&](const QString& q) {
+                asked << q;
+                return false;
+            };
+            f.show();
+            QVERIFY(f.ConfigFolder().startsWith(home.path()));
+            QVERIFY(f.close());
+            QVERIFY(asked.isEmpty());
+            QVERIFY(QFileInfo::exists(QDir(f.ConfigFolder()).filePath(QStringLiteral("typcon.ini"))));
+        }
+        QVERIFY(!QFileInfo::exists(besideProgram));
+        if (oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
     }
 
     void cancelledFontDialogChangesNothing() {

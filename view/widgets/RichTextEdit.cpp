@@ -59,6 +59,16 @@ RichTextEdit::RichTextEdit(QWidget* parent) : QTextEdit(parent) {
     setUndoRedoEnabled(true);
 }
 
+void RichTextEdit::SetPageWidth(int pixels) {
+    if (pixels > 0) {
+        if (lineWrapMode() != QTextEdit::FixedPixelWidth) setLineWrapMode(QTextEdit::FixedPixelWidth);
+        if (lineWrapColumnOrWidth() != pixels) setLineWrapColumnOrWidth(pixels);
+        setWordWrapMode(QTextOption::NoWrap);
+    } else if (lineWrapMode() != QTextEdit::NoWrap) {
+        setLineWrapMode(QTextEdit::NoWrap);
+    }
+}
+
 void RichTextEdit::SetFixedLineHeight(int pixels) {
     pixels = std::max(0, pixels);
     if (pixels == fixedLineHeight_) return;

@@ -66,6 +66,12 @@ public:
     // Top of a line in document pixels.
     qreal LineTop(int line) const;
 
+public:
+    // Lays lines out within a page of this many pixels, so that centred and
+    // right-aligned lines stand where they stand on paper whatever the
+    // widget's width; lines never wrap. 0 lays them out in the widget's width.
+    void SetPageWidth(int pixels);
+
 signals:
     void keyReleased(int key);
     void clicked();

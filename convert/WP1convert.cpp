@@ -190,6 +190,14 @@ std::u16string WP1convert::ConvertText(std::span<const std::uint8_t> input, std:
 std::u16string WP1convert::Convert(std::span<const std::uint8_t> input) {
     if (input.empty() || input[0] == 0x00) return {};  // no end steps either
     Call call(input);
+    struct OuterGuard {
+        const std::size_t*& outer;
+        bool set;
+        ~OuterGuard() {
+            if (set) outer = nullptr;
+        }
+    } guard{outerCursor_, outerCursor_ == nullptr};
+    if (guard.set) outerCursor_ = &call.cursor;
     call.out.reserve(input.size() * 2);
     const std::array<CodeEntry, 256>& table = CodeEntries();
     for (;;) {
@@ -521,6 +529,7 @@ void WP1convert::GutterLine(Call& call, std::u16string_view marker) {
     }
     const std::u16string_view number = TwoDigits(call.gutter);
     lineNumbers.emplace_back(call.gutter % 5 == 0 ? number : std::u16string_view(u":"));
+    lineStarts.push_back(outerCursor_ ? *outerCursor_ : call.cursor);
     std::u16string& line = lineKinds.emplace_back(number);
     line += u' ';
     line += marker;

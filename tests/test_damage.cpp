@@ -3,6 +3,7 @@
 // damaged block spoils; merging several reads of one disk.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -378,6 +379,56 @@ TEST_F(CheckAndMerge, MergeWritesANewImageAndReportsBlocksInDoubt) {
     EXPECT_EQ(Run({"merge", a, "-o", (dir / "m4.img").string()}).status, 2);
     EXPECT_EQ(Run({"merge", a, b}).status, 2);
     EXPECT_EQ(Run({"merge", a, b, "-o", (dir / "m5.img").string(), "--log", bad}).status, 2);
+}
+
+}  // namespace
+}  // namespace wp1
+
+namespace wp1 {
+namespace {
+
+// The real reader (the shared folder beside the source tree, or
+// WP1_FLUX_READER_DIR) reads flux files of the sample disks; check takes its
+// image and log as a capture leaves them.
+fs::path ReaderDir() {
+    const char* dir = std::getenv("WP1_FLUX_READER_DIR");
+    return dir ? fs::path(dir) : fs::path(WP1_SOURCE_DIR) / ".." / "shared" / "flux-reader";
+}
+
+TEST_F(CheckAndMerge, TheRealReadersImageAndLogGiveTheDamagedSectorsDocumentsAndLines) {
+    struct Case {
+        const char* release;
+        const char* flux;
+        int status;
+        std::string summary;
+    };
+    const std::string damaged =
+        "d.img: 5 documents: 2 whole, 3 damaged (BRIEF: lines 1-29 from conflicting sectors 1.1 to 1.5, "
+        "RECHNUNG: lines 1-13 from conflicting sectors 1.6 to 1.9, NOTIZ: lines 1-2 from conflicting sectors "
+        "1.10, 1.11; 1 corrupt-text run), 0 unreadable";
+    const Case cases[] = {
+        {"2021", "english-2021.flux", 0, "d.img: 3 documents: 3 whole, 0 damaged, 0 unreadable"},
+        {"2021", "deutsch-damaged-2021.flux", 1, damaged},
+        {"current", "deutsch-damaged-current.flux", 1, damaged},
+    };
+    for (const Case& c : cases) {
+        const fs::path reader = ReaderDir() / (std::string("fluxengine-") + c.release);
+        if (!fs::exists(reader)) GTEST_SKIP() << reader << " is not there";
+        fs::remove(dir / "d.img");
+        fs::remove(dir / "d.log");
+        const std::vector<std::string> args =
+            std::string(c.release) == "2021"
+                ? std::vector<std::string>{"read", "brother", "-s", ":d=1", "-o", (dir / "d.img").string(), "-s", (ReaderDir() / c.flux).string()}
+                : std::vector<std::string>{"read", "-c", "brother", "--240", "-s", "drive:1", "-o", (dir / "d.img").string(), "-s",
+                                           (ReaderDir() / c.flux).string()};
+        const test::CliResult read = test::RunProgram(reader, args, dir);
+        if (read.status == 127) GTEST_SKIP() << reader << " cannot start (missing libraries? see scripts/install-deps)";
+        ASSERT_EQ(read.status, 0) << c.flux << "\n" << read.err;
+        PutText("d.log", read.out);
+        const test::CliResult r = Run({"check", (dir / "d.img").string()});
+        EXPECT_EQ(r.status, c.status) << c.flux << "\n" << r.out << r.err;
+        EXPECT_NE(r.out.find(c.summary), std::string::npos) << c.flux << "\n" << r.out;
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "cli/CliUtil.h"
 #include "cli/Command.h"
 #include "convert/DiskCheck.h"
+#include "convert/MergeReport.h"
 #include "export/OutputFile.h"
 #include "image/MergeReads.h"
 
@@ -42,32 +43,6 @@ std::string JsonIndices(const std::vector<std::size_t>& v) {
     return s + "]";
 }
 
-// Where a block of the merged image shows: the directory, or documents and lines.
-struct BlockUse {
-    bool directory = false;
-    std::vector<std::pair<const DocumentCheck*, std::optional<LineRange>>> documents;
-};
-
-BlockUse UseOf(const ImageCheck& check, const DiskGeometry& g, std::uint32_t block) {
-    BlockUse use;
-    use.directory = block <= g.BlocksIn(g.directorySize);
-    for (const DocumentCheck& d : check.documents)
-        for (const std::uint16_t n : d.read.read.blocks)
-            if (n == block) {
-                use.documents.emplace_back(&d, d.LinesOf(n));
-                break;
-            }
-    return use;
-}
-
-std::string UseText(const BlockUse& use) {
-    std::string s;
-    if (use.directory) s = "the directory";
-    for (const auto& [d, lines] : use.documents)
-        s += (s.empty() ? "" : ", ") + Printable(d->read.name) + (lines ? " lines " + LineRangeText(*lines) : "");
-    return s.empty() ? "no document" : s;
-}
-
 std::string Report(const std::vector<ReadFile>& reads, const std::filesystem::path& out, const MergeResult& merged,
                    const ImageCheck& check, const DiskGeometry& g) {
     std::ostringstream s;
@@ -80,9 +55,8 @@ std::string Report(const std::vector<ReadFile>& reads, const std::filesystem::pa
     s << "], \"blocks\": [";
     for (std::size_t i = 0; i < merged.decided.size(); ++i) {
         const MergedBlock& b = merged.decided[i];
-        const BlockUse use = UseOf(check, g, b.block);
-        s << (i ? ", " : "") << "{\"block\": " << b.block << ", \"sector\": \""
-          << (b.block <= 0xFFFF ? g.SectorOf(static_cast<std::uint16_t>(b.block)).Text() : std::string("-"))
+        const BlockUse use = UseOfBlock(check, g, b.block);
+        s << (i ? ", " : "") << "{\"block\": " << b.block << ", \"sector\": \"" << SectorTextOf(g, b.block)
           << "\", \"decision\": \"" << MergeDecisionName(b.decision) << "\", \"taken\": " << JsonIndices(b.taken)
           << ", \"lacking\": " << JsonIndices(b.lacking) << ", \"values\": " << b.values
           << ", \"directory\": " << (use.directory ? "true" : "false") << ", \"documents\": [";
@@ -187,18 +161,8 @@ public:
             Complain(err, "merge", Printable(Utf8ToU16(written.error)));
             return kExitFailed;
         }
-        std::size_t counts[5] = {};
-        for (const MergedBlock& b : merged.decided) ++counts[static_cast<int>(b.decision)];
-        out << "merged " << reads.size() << " reads into " << Printable(*output) << ": "
-            << g.BlocksIn(merged.bytes.size()) << " blocks, " << counts[static_cast<int>(MergeDecision::Vote)]
-            << " by vote, " << counts[static_cast<int>(MergeDecision::Log)] << " by log, "
-            << counts[static_cast<int>(MergeDecision::Filled)] << " filled from some reads, "
-            << counts[static_cast<int>(MergeDecision::Doubt)] << " in doubt\n";
-        for (const MergedBlock& b : merged.decided)
-            if (b.decision == MergeDecision::Doubt)
-                out << "  block " << b.block << " (sector "
-                    << (b.block <= 0xFFFF ? g.SectorOf(static_cast<std::uint16_t>(b.block)).Text() : std::string("-"))
-                    << ") in doubt: " << UseText(UseOf(check, g, b.block)) << "\n";
+        for (const std::string& line : MergeReportLines(merged, reads.size(), PathUtf8(*output), check, g))
+            out << Printable(Utf8ToU16(line)) << "\n";
         if (report) {
             const std::string text = Report(reads, *output, merged, check, g);
             const WriteResult r = WriteNewFile(*report, text);

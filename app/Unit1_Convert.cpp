@@ -270,6 +270,7 @@ void TForm1::BuildToolsPanel(QWidget* parent) {
     memo_convLog->setReadOnly(true);
     memo_convLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     v->addWidget(memo_convLog, 1);
+    AddDamageTools(pn_Tools);
     pn_Tools->hide();
 }
 
@@ -593,6 +594,7 @@ void TForm1::ShowScreen() {
     const int w = QFontMetrics(lb_Lineal->font()).horizontalAdvance(QLatin1Char('W'));
     re_left->setFixedWidth(std::max(8, CurrentCpi() * w));
     lb_Status2->setText(QString::fromStdU16String(conv.statusLine));
+    TintDamagedLines();
     ShowLayout();
     ShowSkips();
 }
@@ -664,6 +666,7 @@ void TForm1::ShowDocumentList() {
         // The row keeps its place in the list, so the core finds its slot.
         item->setData(Qt::UserRole, static_cast<int>(i));
     }
+    MarkDamagedDocuments();
     MirrorSession();
 }
 

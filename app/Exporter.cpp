@@ -43,8 +43,10 @@ public:
 
     void ImageDone(const BatchProgress& p, const ImageResult& result) override {
         if (result.skipped) {
+            // A skipped image is done as well: the count reaches its end.
             ++summary_.imagesSkipped;
-            ex_.ui_.Progress({0, 0, converted_, p.images, p.file, false, true});
+            if (p.images) ex_.lb_ifolder = FormatCounts(kIfolderHint, {p.image, p.images});
+            ex_.ui_.Progress({0, 0, p.image, p.images, p.file, false, true});
             return;
         }
         ex_.Collect(result, summary_);
@@ -53,8 +55,8 @@ public:
         if (p.images == 0) return;
         ++converted_;
         ++summary_.images;
-        ex_.lb_ifolder = FormatCounts(kIfolderHint, {converted_, p.images});
-        ex_.ui_.Progress({0, 0, converted_, p.images, p.file, true, false});
+        ex_.lb_ifolder = FormatCounts(kIfolderHint, {p.image, p.images});
+        ex_.ui_.Progress({0, 0, p.image, p.images, p.file, true, false});
     }
 
     bool Cancelled() override { return ex_.chk_cancel; }

@@ -67,6 +67,7 @@ class RichTextEdit;
 }  // namespace wp1::gui
 
 namespace wp1 {
+struct ImageCheck;
 class CaptureRun;
 class Exporter;
 struct Settings;
@@ -226,6 +227,11 @@ public:
     QComboBox* cb_fluxForm = nullptr;      // the flux reader's command form
     QLabel* lb_fluxFormNote = nullptr;     // the current form draws no SVG picture
     QTimer* tm_flux = nullptr;             // ticks while a capture run waits
+    // Damage of the open image (Unit1_Damage.cpp).
+    QPushButton* btn_mergeReads = nullptr; // Tools panel: "Merge reads..."
+    QCheckBox* chk_tintDamage = nullptr;   // Tools panel: tint the lines from damaged blocks
+    // Tests choose the reads to merge here; the file dialog is used while empty.
+    std::function<QStringList()> chooseReadsHook;
     // The save dialog's answer: the chosen name, the filter index (1
     // "Richtext", 2 "plain Text") and the text encoding.
     struct SaveChoice {
@@ -290,6 +296,7 @@ public:
     void Button6Click(QObject* Sender);
     void Button5Click(QObject* Sender);
     void CheckBox2Click(QObject* Sender);
+    void btn_mergeReadsClick(QObject* Sender);
     void RichEdit1Click(QObject* Sender);
     void RichEdit1KeyUp(QObject* Sender);
     void RichEdit1MouseWheel(QObject* Sender);
@@ -416,6 +423,12 @@ private:
     void HandleReport(const wp1::ShowReport& report);
     void ShowSkips();
     int CurrentCpi() const;
+
+    // damage of the open image (Unit1_Damage.cpp)
+    void AddDamageTools(QWidget* panel);  // the Tools panel's merge button and tint switch
+    void MarkDamagedDocuments();          // colours and tooltips of the document list
+    void TintDamagedLines();              // the screen lines from damaged blocks
+    std::shared_ptr<const wp1::ImageCheck> damage_;  // the open image's check, with its log
 
     // page 2 helpers (Unit1_Setup.cpp)
     void SetSlotFont(int slot, const QString& name);

@@ -273,6 +273,7 @@ void TForm1::BuildToolsPanel(QWidget* parent) {
     memo_convLog->setReadOnly(true);
     memo_convLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     v->addWidget(memo_convLog, 1);
+    AddDamageTools(pn_Tools);
     pn_Tools->hide();
 }
 
@@ -636,6 +637,7 @@ void TForm1::ShowScreen() {
     re_left->setFixedWidth(std::max(8, CurrentCpi() * w));
     lb_Status2->setText(QString::fromStdU16String(conv.statusLine));
     FitPageWidth();
+    TintDamagedLines();
     ShowLayout();
     ShowSkips();
 }
@@ -707,6 +709,7 @@ void TForm1::ShowDocumentList() {
         // The row keeps its place in the list, so the core finds its slot.
         item->setData(Qt::UserRole, static_cast<int>(i));
     }
+    MarkDamagedDocuments();
     MirrorSession();
 }
 

@@ -18,6 +18,8 @@ std::vector<std::unique_ptr<wp1::cli::Command>> AllCommands() {
     all.push_back(wp1::cli::MakeCaptureCommand());
     all.push_back(wp1::cli::MakeCatalogCommand());
     all.push_back(wp1::cli::MakeGrepCommand());
+    all.push_back(wp1::cli::MakeCheckCommand());
+    all.push_back(wp1::cli::MakeMergeCommand());
     return all;
 }
 

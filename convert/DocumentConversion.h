@@ -4,6 +4,7 @@
 // the text to the header line, the footer line and the preview, in that order.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ struct DocumentConversion {
     std::vector<std::u16string> lineKinds;
     std::vector<std::u16string> lineNumbers;
     int lineKindWidth = 81;
+    // Where the gutter lines of the text (the first textLines of the gutters;
+    // the header line, footer line and preview add theirs after them) begin in
+    // the text stream: see WP1convert::lineStarts.
+    std::vector<std::size_t> lineStarts;
+    std::size_t textLines = 0;
 
     std::u16string statusLine;  // "  TLG.:10   Z.ABSTAND:1.0   KB:I"
     SkipList skips;             // the corrupt-text runs met, three lines each
@@ -37,5 +43,14 @@ struct DocumentConversion {
 // look, at half the work of a long text.
 DocumentConversion ConvertDocument(const Document& document, const ConversionOptions& options,
                                    bool withPreview = true);
+
+// The gutter lines of the text (counted from 1, as the screen counts its
+// lines) that show the text stream's bytes [begin, end); an empty range names
+// the line at begin. The text before the first line's code belongs to line 1.
+// Nothing when the text has no lines.
+struct LineRange {
+    std::size_t first = 0, last = 0;
+};
+std::optional<LineRange> LinesOfStreamRange(const DocumentConversion& conversion, std::size_t begin, std::size_t end);
 
 }  // namespace wp1

@@ -174,6 +174,7 @@ struct WP1convert::Call {
 
     std::span<const std::uint8_t> in;
     std::size_t cursor = 0;  // wider than the WP-1's 16 bits: long streams are read whole
+    std::size_t codeAt = 0;  // where the code being carried out began
     bool end = false;
     std::uint8_t gutter = 1;  // 8 bits: wraps from 255 to 0
     std::uint8_t tabCount = 0;
@@ -203,6 +204,14 @@ std::u16string WP1convert::ConvertText(std::span<const std::uint8_t> input, std:
 std::u16string WP1convert::Convert(std::span<const std::uint8_t> input) {
     if (input.empty() || input[0] == 0x00) return {};  // no end steps either
     Call call(input);
+    struct OuterGuard {
+        const std::size_t*& outer;
+        bool set;
+        ~OuterGuard() {
+            if (set) outer = nullptr;
+        }
+    } guard{outerCode_, outerCode_ == nullptr};
+    if (guard.set) outerCode_ = &call.codeAt;
     call.out.reserve(input.size() * 2);
     const std::array<CodeEntry, 256>& table = CodeEntries();
     for (;;) {
@@ -210,6 +219,7 @@ std::u16string WP1convert::Convert(std::span<const std::uint8_t> input) {
         AppendPlainRun(call);
         SeparateOpenWord(call);
         if (call.AtEnd()) break;
+        call.codeAt = call.cursor;
         const std::uint8_t code = call.Next();
         const CodeEntry& entry = table[code];
         NoteOpenWord(call);
@@ -539,6 +549,7 @@ void WP1convert::GutterLine(Call& call, std::u16string_view marker) {
     }
     const std::u16string_view number = TwoDigits(call.gutter);
     lineNumbers.emplace_back(call.gutter % 5 == 0 ? number : std::u16string_view(u":"));
+    lineStarts.push_back(outerCode_ ? *outerCode_ : call.codeAt);
     std::u16string& line = lineKinds.emplace_back(number);
     line += u' ';
     line += marker;

@@ -154,6 +154,10 @@ public:
     // document is converted (ClearGutters); every call appends to them.
     std::vector<std::u16string> lineKinds;   // line kinds: "%.2d %s"
     std::vector<std::u16string> lineNumbers;  // line numbers every fifth line, ":" otherwise
+    // For each gutter line, the offset in the input of the outermost call of
+    // the code that began the line (0x0F, the 0x0B of a line break, ...): a
+    // damaged byte of the input can so be traced to the lines it shows on.
+    std::vector<std::size_t> lineStarts;
     int lineKindWidth = 81;                // pixels: Cpi * 8 + 1
     static constexpr const char16_t* kStatusLineHint = u"  TLG.:%2d   Z.ABSTAND:%1.1f   KB:%s";
     std::u16string statusLine = u"  TLG.:10   Z.ABSTAND:1.0   KB:I";
@@ -162,6 +166,7 @@ public:
     void ClearGutters() {
         lineKinds.clear();
         lineNumbers.clear();
+        lineStarts.clear();
     }
 
 private:
@@ -184,6 +189,10 @@ private:
     void SeparateOpenWord(Call& call);
 
     const ConverterHost& host_;
+    // Where the code being carried out by the outermost running call began
+    // (an overprint runs a nested call over two bytes of its own); null
+    // between calls.
+    const std::size_t* outerCode_ = nullptr;
 };
 
 }  // namespace wp1

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "base/SectorFacts.h"
+
 namespace wp1 {
 
 inline constexpr std::size_t kBlockSize = 256;
@@ -82,9 +84,15 @@ struct Chain {
 Chain ChainWalk(const TDirectory& dir, std::size_t slot);
 
 // The layout of an image: how big its blocks are, how many of them a chain
-// can name, and where the directory lies. One value per kind of image.
+// can name, where the directory lies, and how its blocks lie on the disk's
+// sectors. One value per kind of image.
+//
+// The reader writes a disk's sectors track by track, each track's sectors in
+// the reader's logical order, one block per sector: block n (from 1) is
+// sector (n - 1) mod sectorsPerTrack of track (n - 1) div sectorsPerTrack.
 struct DiskGeometry {
     std::size_t blockSize = kBlockSize;
+    int sectorsPerTrack = 12;
     std::uint16_t blocks = kChainLimit;          // blocks 1 .. blocks-1 can be chained
     std::size_t directorySize = kDirectorySize;  // at the image's start
     std::size_t slotCount = kSlotCount;
@@ -92,6 +100,20 @@ struct DiskGeometry {
 
     // Byte offset of block n (counted from 1).
     std::uint64_t BlockOffset(std::uint16_t n) const { return (std::uint64_t{n} - 1) * blockSize; }
+
+    // The sector that holds block n (n from 1).
+    SectorAddress SectorOf(std::uint16_t n) const {
+        const int i = static_cast<int>(n) - 1;
+        return {i / sectorsPerTrack, i % sectorsPerTrack};
+    }
+    // The block that a sector holds; 0 for a sector no block number can name.
+    std::uint16_t BlockAt(SectorAddress a) const {
+        if (a.track < 0 || a.sector < 0 || a.sector >= sectorsPerTrack) return 0;
+        const long long n = static_cast<long long>(a.track) * sectorsPerTrack + a.sector + 1;
+        return n <= 0xFFFF ? static_cast<std::uint16_t>(n) : 0;
+    }
+    // How many blocks an image of the given size holds, a partial last one counted.
+    std::size_t BlocksIn(std::size_t imageBytes) const { return (imageBytes + blockSize - 1) / blockSize; }
 };
 
 // The images the flux reader writes of WP-1 disks.

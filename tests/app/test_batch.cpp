@@ -188,7 +188,7 @@ TEST_F(Batch, FolderRunSkipsImagesWithAnOutputFolderInAnyLetterCase) {
     EXPECT_EQ(first.images, 2u);
     EXPECT_EQ(first.imagesSkipped, 1u);
     EXPECT_TRUE(fs::exists(dir.Path() / "DISK" / "D.txt"));
-    EXPECT_EQ(exporter.lb_ifolder, u"Image 2 of 3");
+    EXPECT_EQ(exporter.lb_ifolder, u"Image 3 of 3");  // the skipped image counts towards the end
     EXPECT_EQ(exporter.lb_allcon, u"All converted Documents: 2");
     EXPECT_EQ(ui.messages, (std::vector<std::u16string>{u"We converted 1 documents from this image.",
                                                           u"We converted 1 documents from this image.",

@@ -259,6 +259,23 @@ int RichTextEdit::CaretColumn() const {
     return static_cast<int>(sep < 0 ? before.size() : before.size() - sep - 1);
 }
 
+void RichTextEdit::TintLines(const std::vector<std::pair<int, int>>& ranges, const QColor& colour) {
+    tinted_ = ranges;
+    QList<QTextEdit::ExtraSelection> marks;
+    const int count = LineCount();
+    for (const auto& [first, last] : ranges) {
+        for (int line = std::max(first, 0); line <= last && line < count; ++line) {
+            QTextEdit::ExtraSelection mark;
+            mark.cursor = CursorAtLine(line);
+            mark.cursor.clearSelection();
+            mark.format.setBackground(colour);
+            mark.format.setProperty(QTextFormat::FullWidthSelection, true);
+            marks.push_back(mark);
+        }
+    }
+    setExtraSelections(marks);
+}
+
 QTextCursor RichTextEdit::CursorAtLine(int line) const {
     int n = 0;
     QTextBlock b = document()->begin();

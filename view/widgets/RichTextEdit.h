@@ -8,10 +8,12 @@
 // gutters beside the text line up with it line for line.
 #pragma once
 
+#include <QColor>
 #include <QTextEdit>
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "view/RichText.h"
@@ -71,6 +73,12 @@ public:
     // right-aligned lines stand where they stand on paper whatever the
     // widget's width; lines never wrap. 0 lays them out in the widget's width.
     void SetPageWidth(int pixels);
+    // Paints the background of the screen lines first..last (from 0, both
+    // included) of each range across the whole width; an empty list removes
+    // the tint. Only the look changes: the text and its formats stay.
+    void TintLines(const std::vector<std::pair<int, int>>& ranges, const QColor& colour);
+    // The ranges tinted last.
+    const std::vector<std::pair<int, int>>& TintedLines() const { return tinted_; }
 
 signals:
     void keyReleased(int key);
@@ -85,6 +93,7 @@ private:
     void ApplyLineHeight();
 
     int fixedLineHeight_ = 0;
+    std::vector<std::pair<int, int>> tinted_;
     Qt::Alignment lineAlignment_ = Qt::AlignLeft;
     std::vector<CharFormat> charFormats_;
     std::vector<ParagraphFormat> paraFormats_;

@@ -1,0 +1,173 @@
+// The damage of the open disk image in the window: damaged documents marked
+// in the document list (a colour and a tooltip telling the damage), the
+// screen lines that come from damaged blocks tinted, and the Tools panel's
+// "Merge reads..." that merges several reads of one disk into a new image.
+// The reader's log is taken from beside the image (NAME.log), as a capture
+// leaves it.
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/Unit1.h"
+#include "base/FileIo.h"
+#include "base/wbasic.h"
+#include "capture/DiskNaming.h"
+#include "capture/SectorLog.h"
+#include "convert/DiskCheck.h"
+#include "convert/MergeReport.h"
+#include "export/OutputFile.h"
+#include "image/MergeReads.h"
+#include "view/widgets/FileBrowser.h"
+#include "view/widgets/RichTextEdit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const QColor kDamagedRow(220, 60, 60);
+const QColor kUnreadableRow(150, 150, 150);
+const QColor kDamagedLine(110, 0, 0);
+
+fs::path LogBeside(const fs::path& image) {
+    fs::path log = image;
+    log.replace_extension(fs::path(std::u16string(wp1::kLogExt)));
+    return log;
+}
+
+// The reader's log beside the image: its facts, or none when there is no
+// log or it cannot be read (the damage the image itself shows stays).
+wp1::SectorFacts FactsBeside(const fs::path& image, int sectorsPerTrack) {
+    const fs::path log = LogBeside(image);
+    if (!wp1::PathExists(log)) return {};
+    wp1::LoadedSectorLog read = wp1::LoadSectorLog(log, sectorsPerTrack);
+    return read.facts ? std::move(*read.facts) : wp1::SectorFacts{};
+}
+
+QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
+
+// A name for the merged image beside the first read that nothing has yet:
+// "001.merged.img", "001.merged2.img", ... (each with its report "….txt").
+fs::path FreeMergedName(const fs::path& first) {
+    const fs::path folder = first.parent_path();
+    const std::u16string stem = first.stem().u16string();
+    for (int n = 1; n < 1000; ++n) {
+        const std::u16string suffix = n == 1 ? u"" : wp1::U16(std::to_string(n));
+        const fs::path image = folder / (stem + u".merged" + suffix + u".img");
+        fs::path report = image;
+        report.replace_extension(".txt");
+        if (!wp1::PathExists(image) && !wp1::PathExists(report)) return image;
+    }
+    return {};
+}
+
+}  // namespace
+
+void TForm1::AddDamageTools(QWidget* panel) {
+    auto* v = qobject_cast<QVBoxLayout*>(panel->layout());
+    btn_mergeReads = new QPushButton(QStringLiteral("Merge reads…"), panel);
+    btn_mergeReads->setObjectName(QStringLiteral("btn_mergeReads"));
+    btn_mergeReads->setToolTip(QStringLiteral("Merge several reads of one disk into a new image, block by block"));
+    chk_tintDamage = new QCheckBox(QStringLiteral("tint damaged lines"), panel);
+    chk_tintDamage->setObjectName(QStringLiteral("chk_tintDamage"));
+    chk_tintDamage->setChecked(true);
+    // Above the log memo, which takes the rest of the panel.
+    const int at = v ? v->count() - 1 : 0;
+    if (v) {
+        v->insertWidget(at, btn_mergeReads);
+        v->insertWidget(at + 1, chk_tintDamage);
+    }
+    connect(btn_mergeReads, &QPushButton::clicked, this, [this] { btn_mergeReadsClick(btn_mergeReads); });
+    connect(chk_tintDamage, &QCheckBox::toggled, this, [this] { TintDamagedLines(); });
+}
+
+void TForm1::MarkDamagedDocuments() {
+    damage_.reset();
+    const wp1::ConvertPage& p = session_->Page();
+    const auto& image = session_->Image();
+    if (!image || !p.btn_image || !p.lb_image_visible) return;
+    auto check = std::make_shared<wp1::ImageCheck>(
+        wp1::CheckImage(*image, FactsBeside(p.selectedFile, image->Geometry().sectorsPerTrack)));
+    for (int i = 0; i < lb_image->count(); ++i) {
+        QListWidgetItem* item = lb_image->item(i);
+        const int row = item->data(Qt::UserRole).toInt();
+        if (row < 0 || static_cast<std::size_t>(row) >= p.lb_image.size() || !p.lb_image[row].slot) continue;
+        for (const wp1::DocumentCheck& d : check->documents) {
+            if (d.read.slot != *p.lb_image[row].slot || d.health == wp1::DocumentHealth::Whole) continue;
+            item->setForeground(d.health == wp1::DocumentHealth::Unreadable ? kUnreadableRow : kDamagedRow);
+            QString tip = QString::fromLatin1(wp1::HealthName(d.health)) + QStringLiteral(": ") + Q(d.Brief());
+            for (const std::u16string& m : d.read.outcome.messages) tip += QStringLiteral("\n") + Q(m);
+            item->setToolTip(tip);
+        }
+    }
+    damage_ = std::move(check);
+}
+
+void TForm1::TintDamagedLines() {
+    std::vector<std::pair<int, int>> lines;
+    const wp1::ConvertPage& p = session_->Page();
+    if (damage_ && p.btn_image && p.selectedSlot && chk_tintDamage && chk_tintDamage->isChecked())
+        for (const wp1::DocumentCheck& d : damage_->documents) {
+            if (d.read.slot != *p.selectedSlot) continue;
+            // Gutter lines count from 1; the screen's lines from 0.
+            for (const wp1::DamagedBlock& b : d.damaged)
+                if (b.lines) lines.emplace_back(static_cast<int>(b.lines->first) - 1, static_cast<int>(b.lines->last) - 1);
+        }
+    RichEdit1->TintLines(lines, kDamagedLine);
+}
+
+void TForm1::btn_mergeReadsClick(QObject*) {
+    const QString folder = FileListBox1 ? FileListBox1->Directory() : QString();
+    const QStringList files = chooseReadsHook ? chooseReadsHook()
+                                              : QFileDialog::getOpenFileNames(this, QStringLiteral("Choose the reads of one disk"),
+                                                                              folder, QStringLiteral("Disk images (*.img)"));
+    if (files.isEmpty()) return;
+    if (files.size() < 2) {
+        ShowMessage(QStringLiteral("Choose two reads or more of the same disk."));
+        return;
+    }
+    const wp1::DiskGeometry& g = wp1::kWp1Geometry;
+    std::vector<std::vector<std::uint8_t>> images;
+    std::vector<wp1::MergeRead> reads;
+    images.reserve(static_cast<std::size_t>(files.size()));
+    for (const QString& f : files) {
+        const fs::path file(f.toStdU16String());
+        wp1::FileRead read = wp1::ReadWholeFile(file);
+        if (!read.opened || !read.message.empty()) {
+            ShowError(QString::fromStdString(wp1::PathMessage(file, read.message)));
+            return;
+        }
+        images.push_back(std::move(read.bytes));
+        std::optional<wp1::SectorFacts> log;
+        if (wp1::PathExists(LogBeside(file))) log = FactsBeside(file, g.sectorsPerTrack);
+        reads.push_back({images.back(), std::move(log)});
+    }
+    const fs::path out = FreeMergedName(fs::path(files.front().toStdU16String()));
+    if (out.empty()) {
+        ShowError(QStringLiteral("No free name for the merged image beside ") + files.front());
+        return;
+    }
+    fs::path reportFile = out;
+    reportFile.replace_extension(".txt");
+    const wp1::MergeResult merged = wp1::MergeReads(reads, g);
+    const wp1::ImageCheck check = wp1::CheckImage(wp1::DiskImage(merged.bytes, g), wp1::SectorFacts{});
+    std::string report;
+    for (const std::string& line : wp1::MergeReportLines(merged, reads.size(), wp1::PathUtf8(out), check, g))
+        report += line + "\n";
+    const wp1::WriteResult written = wp1::WriteNewFile(
+        out, std::string_view(reinterpret_cast<const char*>(merged.bytes.data()), merged.bytes.size()));
+    if (!written.ok) {
+        ShowError(QString::fromStdString(written.error));
+        return;
+    }
+    if (const wp1::WriteResult r = wp1::WriteNewFile(reportFile, report); !r.ok) {
+        ShowError(QString::fromStdString(r.error));
+        return;
+    }
+    for (const QString& line : QString::fromStdString(report).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        memo_convLog->appendPlainText(line);
+    OpenPath(QString::fromStdU16String(out.u16string()));
+}

@@ -8,9 +8,10 @@
 
 #include "settings/Settings.h"
 #include "capture/CaptureRun.h"
+#include "cli/CliUtil.h"
 #include "cli/Command.h"
 #include "cli/Interrupt.h"
-#include "cli/PosixProcess.h"
+#include "cli/ReaderProcess.h"
 #include "base/wbasic.h"
 
 namespace wp1::cli {
@@ -53,7 +54,7 @@ Options Parse(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) throw UsageError{a + " needs a value"};
             return args[++i];
         };
-        if (a == "--settings") o.settingsFile = fs::path(value());
+        if (a == "--settings") o.settingsFile = ArgPath(value());
         else if (a == "--fluxengine") o.fluxengine = value();
         else if (a == "--out") o.out = value();
         else if (a == "--name") o.name = value();
@@ -172,9 +173,9 @@ public:
             return kExitUsage;
         }
 
-        PosixProcess process;
-        CaptureRun run(process);
-        process.Attach(run);
+        const std::unique_ptr<ReaderProcess> process = MakeReaderProcess();
+        CaptureRun run(*process);
+        process->Attach(run);
         if (o.settingsFile) {
             Settings s = DefaultSettings(fs::current_path());
             try {
@@ -205,12 +206,12 @@ public:
         };
         while (run.Running()) {
             if (Interrupted()) run.Cancel();
-            process.Poll();
+            process->Poll();
             run.OnTick(CaptureRun::Clock::now());
             showErrors();
             if (run.Running()) std::this_thread::sleep_for(kTick);
         }
-        process.Reap(kKillGrace);  // a cancelled or stopped reader
+        process->Reap(kKillGrace);  // a cancelled or stopped reader
         showErrors();
         return Report(run, out, err);
     }

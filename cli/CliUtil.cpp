@@ -36,7 +36,17 @@ std::string Printable(std::u16string_view text) {
     return out;
 }
 
-std::string Printable(const std::filesystem::path& path) { return Printable(TextOfPath(path)); }
+std::string Printable(const std::filesystem::path& path) {
+    if constexpr (std::filesystem::path::preferred_separator == '/') return Printable(TextOfPath(path));
+    // On Windows a backslash is always a separator, never part of a name:
+    // it stays as it is.
+    const std::u16string text = TextOfPath(path);
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(u'\\', from)) != std::u16string::npos; from = at + 1)
+        out += Printable(std::u16string_view(text).substr(from, at - from)) + "\\";
+    return out + Printable(std::u16string_view(text).substr(from));
+}
 
 std::string JsonString(std::u16string_view text) {
     std::string out = "\"";

@@ -2,7 +2,6 @@
 // image gets the whole-image run, a folder the folder run, a document file the
 // same saves for that one document - through the same core batch, so the
 // files are exactly those the window writes for the same input and options.
-#include <unistd.h>
 
 #include <csignal>
 #include <iostream>
@@ -15,6 +14,7 @@
 #include "cli/Command.h"
 #include "cli/ConvOptions.h"
 #include "cli/Interrupt.h"
+#include "cli/Terminal.h"
 #include "export/Batch.h"
 #include "image/DiskImage.h"
 
@@ -195,7 +195,7 @@ public:
             return kExitUsage;
         }
 
-        Console console(out, err, &err == &std::cerr && ::isatty(STDERR_FILENO), a);
+        Console console(out, err, &err == &std::cerr && ErrorIsTerminal(), a);
         const InterruptScope interrupts;
         Totals totals;
         for (const fs::path& input : a.inputs) {

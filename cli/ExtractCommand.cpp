@@ -60,7 +60,10 @@ fs::path Distinct(const fs::path& target, const std::set<fs::path>& written) {
     fs::path stem = target;
     stem.replace_extension();
     fs::path candidate = target;
-    for (int n = 1; written.contains(candidate); ++n) candidate = fs::path(stem.native() + "." + std::to_string(n) + ".wp1");
+    for (int n = 1; written.contains(candidate); ++n) {
+        candidate = stem;
+        candidate += "." + std::to_string(n) + ".wp1";
+    }
     return candidate;
 }
 

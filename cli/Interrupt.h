@@ -1,9 +1,8 @@
 // The one interrupt flag of wp1conv: Ctrl-C (SIGINT), termination (SIGTERM)
 // and a closed terminal (SIGHUP) set it while an InterruptScope lives; long
-// runs ask Interrupted() between steps and end cleanly.
+// runs ask Interrupted() between steps and end cleanly. On Windows Ctrl-C,
+// Ctrl-Break and a closed console window do (cli/InterruptWindows.cpp).
 #pragma once
-
-#include <csignal>
 
 namespace wp1::cli {
 
@@ -15,9 +14,6 @@ public:
     ~InterruptScope();  // restores the former handlers
     InterruptScope(const InterruptScope&) = delete;
     InterruptScope& operator=(const InterruptScope&) = delete;
-
-private:
-    struct sigaction oldInt_{}, oldTerm_{}, oldHup_{};
 };
 
 }  // namespace wp1::cli

@@ -178,4 +178,6 @@ void PosixProcess::Reap(std::chrono::milliseconds timeout) {
     pid_ = -1;
 }
 
+std::unique_ptr<ReaderProcess> MakeReaderProcess() { return std::make_unique<PosixProcess>(); }
+
 }  // namespace wp1::cli

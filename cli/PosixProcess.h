@@ -10,31 +10,25 @@
 #include <string>
 #include <sys/types.h>
 
-#include "capture/CaptureRun.h"
+#include "cli/ReaderProcess.h"
 
 namespace wp1::cli {
 
-class PosixProcess final : public FluxProcess {
+class PosixProcess final : public ReaderProcess {
 public:
     PosixProcess() = default;
     PosixProcess(const PosixProcess&) = delete;
     PosixProcess& operator=(const PosixProcess&) = delete;
     ~PosixProcess() override;
 
-    // The run that hears of the start and the end.
-    void Attach(CaptureRun& run) { run_ = &run; }
+    void Attach(CaptureRun& run) override { run_ = &run; }
 
     void Start(const FluxCommand& command) override;
     void Kill() override;
 
-    // Passes on what the child wrote on its error output, reaps the child
-    // when it has ended and tells the run; never blocks.
-    void Poll();
-    // Waits up to timeout for the child to end (after a Kill), then kills it
-    // hard. Returns at once when there is no child.
-    void Reap(std::chrono::milliseconds timeout);
-
-    bool Alive() const { return pid_ > 0; }
+    void Poll() override;  // also reaps the ended child
+    void Reap(std::chrono::milliseconds timeout) override;
+    bool Alive() const override { return pid_ > 0; }
 
 private:
     // Reads what the error pipe holds; at its end (or with flush) also an

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/Command.h"
+#include "cli/Terminal.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ int Finish(int status) {
 int Main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     auto commands = AllCommands();
-    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args = wp1::cli::ProgramArguments(argc, argv);
     if (args.empty()) {
         Usage(std::cerr, commands);
         return wp1::cli::kExitUsage;
@@ -84,4 +85,7 @@ int Main(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return Finish(Main(argc, argv)); }
+int main(int argc, char** argv) {
+    wp1::cli::PrepareStandardStreams();
+    return Finish(Main(argc, argv));
+}

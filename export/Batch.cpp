@@ -1,8 +1,5 @@
 #include "export/Batch.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -11,10 +8,12 @@
 #include <mutex>
 #include <thread>
 #include <cctype>
+#include <cstdlib>
 #include <string_view>
 
 #include "base/FileIo.h"
 #include "base/PathText.h"
+#include "base/Platform.h"
 #include "base/wbasic.h"
 #include "export/ExportName.h"
 #include "export/OutputFile.h"
@@ -35,7 +34,11 @@ std::vector<std::u16string_view> Endings(const BatchOptions& options) {
 }
 
 fs::path StagingFolder(const fs::path& target) {
-    fs::path name = "." + target.filename().string() + std::string(kStagingMark) + std::to_string(::getpid());
+    // Put together as a path: a narrow string would be read in the ANSI code
+    // page on Windows.
+    fs::path name = ".";
+    name += target.filename();
+    name += std::string(kStagingMark) + std::to_string(platform::ProcessId());
     return target.parent_path() / name;
 }
 
@@ -189,8 +192,8 @@ void RemoveStaleStaging(const fs::path& folder) {
         if (pidText.empty() || !std::all_of(pidText.begin(), pidText.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         const long pid = std::strtol(pidText.c_str(), nullptr, 10);
-        if (pid <= 0 || pid == ::getpid()) continue;
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) continue;  // its run goes on
+        if (pid <= 0 || pid == platform::ProcessId()) continue;
+        if (platform::ProcessRunning(pid)) continue;  // its run goes on
         RemoveTree(it->path());
     }
 }

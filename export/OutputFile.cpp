@@ -1,14 +1,11 @@
 #include "export/OutputFile.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 
 #include "base/FileIo.h"
+#include "base/Platform.h"
 
 namespace wp1 {
 namespace {
@@ -24,7 +21,7 @@ using Reason = std::string;
 // (also not through a link).
 Reason WriteExclusive(const std::filesystem::path& file, std::string_view bytes) {
     errno = 0;
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(file.c_str(), "wbx"));
+    std::unique_ptr<std::FILE, FileCloser> f(platform::OpenFile(file, "wbx"));
     if (!f) {
         const int error = errno;
         return error == EEXIST ? Reason("a file of that name exists") : OsMessage(error);
@@ -76,15 +73,7 @@ WriteResult MakeFolder(const std::filesystem::path& folder) {
 }
 
 std::error_code RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
-    const int error = errno;
-    if (error != EINVAL && error != ENOSYS) return {error, std::generic_category()};
-    // A file system without the no-replace rename: test, then rename. Another
-    // program could take the name in between; nothing of ours does.
-    if (PathExists(to)) return std::make_error_code(std::errc::file_exists);
-    std::error_code ec;
-    std::filesystem::rename(from, to, ec);
-    return ec;
+    return platform::RenameNoReplace(from, to);
 }
 
 void RemoveTree(const std::filesystem::path& folder) {

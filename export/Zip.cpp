@@ -1,89 +1,120 @@
 #include "export/Zip.h"
 
-#include <zip.h>
-
-#include <memory>
+#include <array>
+#include <cstdint>
 
 namespace wp1 {
 namespace {
 
+// The few pieces of the zip format a stored archive needs (PKWARE APPNOTE):
+// a local header before each entry's bytes, the central directory after
+// them, and its end record. No zip library is needed for this, so the writers
+// build the same on every system.
+constexpr std::uint32_t kLocalHeader = 0x04034b50;
+constexpr std::uint32_t kCentralHeader = 0x02014b50;
+constexpr std::uint32_t kEndOfCentral = 0x06054b50;
+constexpr std::uint16_t kVersionNeeded = 10;       // 1.0: stored entries
+constexpr std::uint16_t kVersionMadeBy = 0x033f;   // Unix, 6.3
+constexpr std::uint16_t kUtf8Name = 1 << 11;       // the name is UTF-8 (not plain ASCII)
+constexpr std::uint32_t kFileAttributes = 0100666u << 16;  // a regular file, rw-rw-rw-
 // 1 January 1980, 00:00: the first date a zip entry can carry.
-constexpr zip_uint16_t kDosTime = 0;
-constexpr zip_uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;
+constexpr std::uint16_t kDosTime = 0;
+constexpr std::uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;
 
-struct SourceFree {
-    void operator()(zip_source_t* s) const { zip_source_free(s); }
-};
-using SourcePtr = std::unique_ptr<zip_source_t, SourceFree>;
+const std::array<std::uint32_t, 256>& CrcTable() {
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    return table;
+}
 
-std::string ReadSource(zip_source_t* source) {
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_source_stat(source, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || zip_source_open(source) != 0) return {};
-    std::string out(static_cast<std::size_t>(st.size), '\0');
-    const zip_int64_t n = zip_source_read(source, out.data(), out.size());
-    zip_source_close(source);
-    if (n < 0) return {};
-    out.resize(static_cast<std::size_t>(n));
-    return out;
+std::uint32_t Crc32(std::string_view bytes) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) c = CrcTable()[(c ^ b) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void Put16(std::string& out, std::uint32_t v) {
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+
+void Put32(std::string& out, std::uint32_t v) {
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+bool Ascii(std::string_view name) {
+    for (unsigned char c : name)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+// The fields local and central headers share, from "version needed" to the
+// extra field's length.
+void PutCommon(std::string& out, const ZipEntry& e, std::uint32_t crc) {
+    Put16(out, kVersionNeeded);
+    Put16(out, Ascii(e.name) ? 0 : kUtf8Name);
+    Put16(out, 0);  // stored
+    Put16(out, kDosTime);
+    Put16(out, kDosDate);
+    Put32(out, crc);
+    Put32(out, static_cast<std::uint32_t>(e.data.size()));
+    Put32(out, static_cast<std::uint32_t>(e.data.size()));
+    Put16(out, static_cast<std::uint32_t>(e.name.size()));
+    Put16(out, 0);  // no extra field
 }
 
 }  // namespace
 
 std::string ZipBytes(const std::vector<ZipEntry>& entries) {
-    zip_error_t error;
-    zip_error_init(&error);
-    SourcePtr buffer(zip_source_buffer_create(nullptr, 0, 0, &error));
-    if (!buffer) return {};
-    zip_t* archive = zip_open_from_source(buffer.get(), ZIP_TRUNCATE, &error);
-    zip_error_fini(&error);
-    if (!archive) return {};
-    zip_source_keep(buffer.get());  // the archive's close would free it otherwise
-    for (const ZipEntry& e : entries) {
-        zip_source_t* data = zip_source_buffer(archive, e.data.data(), e.data.size(), 0);
-        const zip_int64_t index = data ? zip_file_add(archive, e.name.c_str(), data, ZIP_FL_ENC_UTF_8) : -1;
-        if (index < 0) {
-            zip_source_free(data);
-            zip_discard(archive);
-            return {};
-        }
-        const auto i = static_cast<zip_uint64_t>(index);
-        zip_set_file_compression(archive, i, ZIP_CM_STORE, 0);
-        zip_file_set_dostime(archive, i, kDosTime, kDosDate, 0);
-    }
-    if (zip_close(archive) != 0) {
-        zip_discard(archive);
-        return {};
-    }
-    return ReadSource(buffer.get());
-}
+    // Without the 64-bit extensions, sizes, offsets and counts stay below
+    // these limits; our documents are far from them.
+    constexpr std::size_t kLimit = 0xFFFFFFFFu;
+    std::size_t total = 0;
+    for (const ZipEntry& e : entries) total += 2 * e.name.size() + e.data.size() + 100;
+    if (entries.size() >= 0xFFFF || total >= kLimit) return {};
+    for (const ZipEntry& e : entries)
+        if (e.name.empty() || e.name.size() >= 0xFFFF) return {};
 
-std::vector<ZipEntry> UnzipBytes(std::string_view bytes) {
-    std::vector<ZipEntry> out;
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
-    zip_error_fini(&error);
-    if (!archive) {
-        zip_source_free(source);
-        return out;
+    std::string out;
+    out.reserve(total);
+    std::vector<std::uint32_t> offsets, crcs;
+    for (const ZipEntry& e : entries) {
+        offsets.push_back(static_cast<std::uint32_t>(out.size()));
+        crcs.push_back(Crc32(e.data));
+        Put32(out, kLocalHeader);
+        PutCommon(out, e, crcs.back());
+        out += e.name;
+        out += e.data;
     }
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const auto index = static_cast<zip_uint64_t>(i);
-        zip_stat_t st;
-        if (zip_stat_index(archive, index, 0, &st) != 0) continue;
-        ZipEntry entry{st.name, std::string(static_cast<std::size_t>(st.size), '\0'), st.comp_method == ZIP_CM_STORE};
-        zip_file_t* file = zip_fopen_index(archive, index, 0);
-        if (!file) continue;
-        const zip_int64_t n = zip_fread(file, entry.data.data(), entry.data.size());
-        zip_fclose(file);
-        if (n < 0) continue;
-        entry.data.resize(static_cast<std::size_t>(n));
-        out.push_back(std::move(entry));
+    const auto central = static_cast<std::uint32_t>(out.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        Put32(out, kCentralHeader);
+        Put16(out, kVersionMadeBy);
+        PutCommon(out, entries[i], crcs[i]);
+        Put16(out, 0);  // no comment
+        Put16(out, 0);  // disk number
+        Put16(out, 0);  // internal attributes
+        Put32(out, kFileAttributes);
+        Put32(out, offsets[i]);
+        out += entries[i].name;
     }
-    zip_discard(archive);
+    const auto count = static_cast<std::uint32_t>(entries.size());
+    Put32(out, kEndOfCentral);
+    Put16(out, 0);  // this disk
+    Put16(out, 0);  // the disk of the central directory
+    Put16(out, count);
+    Put16(out, count);
+    Put32(out, static_cast<std::uint32_t>(out.size()) - 4 - 2 - 2 - 2 - 2 - central);
+    Put32(out, central);
+    Put16(out, 0);  // no comment
     return out;
 }
 

@@ -14,13 +14,11 @@ namespace wp1 {
 struct ZipEntry {
     std::string name;
     std::string data;
-    bool stored = true;  // as read back: false when the archive deflated the entry
+    bool stored = true;  // as read back (tests/support/Unzip.h): false when the archive deflated the entry
 };
 
-// The archive's bytes; empty only when the zip library fails.
+// The archive's bytes; empty only for an entry without a name or an archive
+// beyond 4 GiB.
 std::string ZipBytes(const std::vector<ZipEntry>& entries);
-
-// The entries of an archive in its order (empty for bytes that are no zip).
-std::vector<ZipEntry> UnzipBytes(std::string_view archive);
 
 }  // namespace wp1

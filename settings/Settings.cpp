@@ -11,6 +11,7 @@
 
 #include "base/FileIo.h"
 #include "base/PathText.h"
+#include "base/Platform.h"
 #include "base/Cp1252.h"
 #include "capture/CaptureRun.h"
 #include "convert/WP1convert.h"
@@ -83,7 +84,7 @@ std::string PathText(const std::filesystem::path& p) { return "'" + PathUtf8(p) 
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
     errno = 0;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = platform::OpenFile(path, "rb");
     if (!f) throw SettingsError("cannot read settings file " + PathText(path) + ": " + OsMessage(errno));
     std::string bytes;
     char buffer[4096];
@@ -107,7 +108,7 @@ void WriteFileAtomically(const std::filesystem::path& path, const std::string& b
     };
 
     errno = 0;
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    std::FILE* f = platform::OpenFile(temp, "wb");
     if (!f) throw SettingsError("cannot write settings file " + PathText(path) + ": " + OsMessage(errno));
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
     int error = written ? 0 : errno;

@@ -18,6 +18,7 @@
 #include "export/LayoutWriters.h"
 #include "export/XmlWriter.h"
 #include "export/Zip.h"
+#include "support/Unzip.h"
 #include "support/SampleDocument.h"
 #include "support/XmlQuery.h"
 #include "test_export_support.h"
@@ -323,7 +324,8 @@ TEST(XmlWriter, EscapesMarkupAndDropsWhatXmlCannotHold) {
 TEST(Zip, EntriesComeBackInOrderWithTheirBytes) {
     const std::vector<ZipEntry> entries{{"mimetype", "text/plain"},
                                         {"a/b.xml", std::string(20000, 'x') + std::string(1, '\0') + "y"},
-                                        {"empty", ""}};
+                                        {"empty", ""},
+                                        {"\xC3\xA4/\xC3\xBC.txt", "\xC3\xA4"}};  // a UTF-8 name
     const std::string zip = ZipBytes(entries);
     ASSERT_FALSE(zip.empty());
     EXPECT_EQ(zip, ZipBytes(entries));

@@ -1,11 +1,16 @@
 #include "cli/Interrupt.h"
 
+#include <csignal>
+
 namespace wp1::cli {
 namespace {
 
 volatile std::sig_atomic_t gInterrupted = 0;
 
 extern "C" void OnInterrupt(int) { gInterrupted = 1; }
+
+// The handlers before the scope; scopes do not nest.
+struct sigaction gOldInt{}, gOldTerm{}, gOldHup{};
 
 }  // namespace
 
@@ -16,15 +21,15 @@ InterruptScope::InterruptScope() {
     struct sigaction sa{};
     sa.sa_handler = OnInterrupt;
     sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, &oldInt_);
-    sigaction(SIGTERM, &sa, &oldTerm_);
-    sigaction(SIGHUP, &sa, &oldHup_);
+    sigaction(SIGINT, &sa, &gOldInt);
+    sigaction(SIGTERM, &sa, &gOldTerm);
+    sigaction(SIGHUP, &sa, &gOldHup);
 }
 
 InterruptScope::~InterruptScope() {
-    sigaction(SIGINT, &oldInt_, nullptr);
-    sigaction(SIGTERM, &oldTerm_, nullptr);
-    sigaction(SIGHUP, &oldHup_, nullptr);
+    sigaction(SIGINT, &gOldInt, nullptr);
+    sigaction(SIGTERM, &gOldTerm, nullptr);
+    sigaction(SIGHUP, &gOldHup, nullptr);
 }
 
 }  // namespace wp1::cli

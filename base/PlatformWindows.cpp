@@ -1,0 +1,79 @@
+#include "base/Platform.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <string>
+
+namespace wp1::platform {
+namespace {
+
+// errno for the Windows errors a file operation reports most.
+int ErrnoOf(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS: return EEXIST;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME: return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: return EACCES;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+        case ERROR_WRITE_PROTECT: return EROFS;
+        case ERROR_DIR_NOT_EMPTY: return ENOTEMPTY;
+        case ERROR_NOT_SAME_DEVICE: return EXDEV;
+        default: return EIO;
+    }
+}
+
+// "wbx": CreateFileW with CREATE_NEW, which never opens what exists, then a
+// C stream over the handle.
+std::FILE* CreateNew(const std::filesystem::path& file) {
+    const HANDLE h = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        errno = ErrnoOf(::GetLastError());
+        return nullptr;
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        ::CloseHandle(h);
+        errno = EIO;
+        return nullptr;
+    }
+    std::FILE* f = ::_fdopen(fd, "wb");
+    if (!f) ::_close(fd);
+    return f;
+}
+
+}  // namespace
+
+std::FILE* OpenFile(const std::filesystem::path& file, const char* mode) {
+    std::string m(mode);
+    if (m.find('x') != std::string::npos) return CreateNew(file);
+    return ::_wfopen(file.c_str(), std::wstring(m.begin(), m.end()).c_str());
+}
+
+std::error_code RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken,
+    // by a file or a folder alike.
+    if (::MoveFileExW(from.c_str(), to.c_str(), 0)) return {};
+    return {ErrnoOf(::GetLastError()), std::generic_category()};
+}
+
+long ProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
+
+bool ProcessRunning(long pid) {
+    if (pid <= 0) return false;
+    const HANDLE h = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (!h) return ::GetLastError() == ERROR_ACCESS_DENIED;  // there, but not ours to ask
+    DWORD code = 0;
+    const bool running = ::GetExitCodeProcess(h, &code) && code == STILL_ACTIVE;
+    ::CloseHandle(h);
+    return running;
+}
+
+}  // namespace wp1::platform

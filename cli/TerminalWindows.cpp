@@ -1,0 +1,44 @@
+#include "cli/Terminal.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+
+#include "base/wbasic.h"
+
+namespace wp1::cli {
+namespace {
+
+bool IsConsole(DWORD stream) {
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(stream), &mode) != 0;
+}
+
+}  // namespace
+
+std::vector<std::string> ProgramArguments(int, char**) {
+    std::vector<std::string> args;
+    int count = 0;
+    wchar_t** words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (!words) return args;
+    for (int i = 1; i < count; ++i) {
+        const std::wstring_view w(words[i]);
+        args.push_back(U16ToUtf8(std::u16string(w.begin(), w.end())));
+    }
+    ::LocalFree(words);
+    return args;
+}
+
+void PrepareStandardStreams() {
+    // Our text is UTF-8 with LF line ends, on every system: no translation.
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+    ::_setmode(::_fileno(stderr), _O_BINARY);
+    if (IsConsole(STD_OUTPUT_HANDLE) || IsConsole(STD_ERROR_HANDLE)) ::SetConsoleOutputCP(CP_UTF8);
+}
+
+bool ErrorIsTerminal() { return IsConsole(STD_ERROR_HANDLE); }
+
+}  // namespace wp1::cli

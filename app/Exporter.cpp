@@ -178,6 +178,10 @@ BatchOptions Exporter::Options() const {
     const auto all = AllTypesWriters();
     for (std::size_t i = 0; i < all.size(); ++i)
         if (boxes[i]) o.writers.push_back(all[i]);
+    const std::pair<bool, const char*> layout[] = {
+        {types.chk_toODT, "odt"}, {types.chk_toDOCX, "docx"}, {types.chk_toHTML, "html"}, {types.chk_toMD, "md"}};
+    for (const auto& [on, name] : layout)
+        if (on) o.writers.push_back(FindWriter(name));
     o.write.encoding = encoding;
     o.conversion = OptionsOf(host_);
     o.fonts = session_.Screen().fonts;

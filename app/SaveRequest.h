@@ -19,9 +19,15 @@ enum class SaveSender { None, Button1, Button4 };
 inline constexpr int kModeAsShown = 1;
 inline constexpr int kModeFloat = 4;
 
-// The filter index of the save dialog ("Richtext|*.rtf|plain Text|*.txt").
+// The filter index of the save dialog ("Richtext|*.rtf|plain Text|*.txt"),
+// then the page as it was typed: OpenDocument, Word, web page, Markdown.
 inline constexpr int kFilterRtf = 1;
 inline constexpr int kFilterText = 2;
+inline constexpr int kFilterOdt = 3;
+inline constexpr int kFilterMarkdown = 6;
+
+// The writer's name for a layout filter (3 to 6), or nullptr.
+const char* LayoutWriterName(int filterIndex);
 
 // The four output types of the Tools panel and "All types".
 struct OutputTypes {
@@ -30,6 +36,11 @@ struct OutputTypes {
     bool chk_toRF = false;   // "RTF-Floattext"
     bool chk_toT = false;    // "to Text"
     bool chk_toTF = false;   // "Floattext"
+    // The page as it was typed; not part of "All types".
+    bool chk_toODT = false;
+    bool chk_toDOCX = false;
+    bool chk_toHTML = false;
+    bool chk_toMD = false;
 
     // Ticking or unticking "All types" sets the four types to its state.
     void CheckBox2Click() { chk_toR = chk_toRF = chk_toT = chk_toTF = CheckBox2; }
@@ -37,7 +48,9 @@ struct OutputTypes {
         CheckBox2 = on;
         CheckBox2Click();
     }
-    bool Any() const { return chk_toR || chk_toRF || chk_toT || chk_toTF; }
+    bool Any() const {
+        return chk_toR || chk_toRF || chk_toT || chk_toTF || chk_toODT || chk_toDOCX || chk_toHTML || chk_toMD;
+    }
 };
 
 struct SaveRequest {
@@ -50,6 +63,7 @@ struct SaveRequest {
 
     bool UserStarted() const { return sender != SaveSender::None; }
     bool Rtf() const { return filterIndex == kFilterRtf; }
+    bool Layout() const { return LayoutWriterName(filterIndex) != nullptr; }
 };
 
 // Whether the request writes float text, by format.

@@ -164,6 +164,10 @@ public:
     QCheckBox* chk_toRF = nullptr;
     QCheckBox* chk_toT = nullptr;
     QCheckBox* chk_toTF = nullptr;
+    QCheckBox* chk_toODT = nullptr;
+    QCheckBox* chk_toDOCX = nullptr;
+    QCheckBox* chk_toHTML = nullptr;
+    QCheckBox* chk_toMD = nullptr;
     QPushButton* Button6 = nullptr;        // "Convert whole image"
     QLabel* lb_istatus = nullptr;
     QCheckBox* chk_silent = nullptr;

@@ -244,6 +244,16 @@ void TForm1::BuildToolsPanel(QWidget* parent) {
     chk_toT = Check(pn_Tools, "chk_toT", QStringLiteral("to Text"), false);
     chk_toTF = Check(pn_Tools, "chk_toTF", QStringLiteral("Floattext"), false);
     for (QCheckBox* c : {CheckBox2, chk_toR, chk_toRF, chk_toT, chk_toTF}) v->addWidget(c);
+    // The page as it was typed, in today's formats; not part of "All types".
+    chk_toODT = Check(pn_Tools, "chk_toODT", QStringLiteral("ODT"), false);
+    chk_toDOCX = Check(pn_Tools, "chk_toDOCX", QStringLiteral("DOCX"), false);
+    chk_toHTML = Check(pn_Tools, "chk_toHTML", QStringLiteral("HTML"), false);
+    chk_toMD = Check(pn_Tools, "chk_toMD", QStringLiteral("Markdown"), false);
+    {
+        auto* row = new QHBoxLayout;
+        for (QCheckBox* c : {chk_toODT, chk_toDOCX, chk_toHTML, chk_toMD}) row->addWidget(c);
+        v->addLayout(row);
+    }
     Button6 = Button(pn_Tools, "Button6", QStringLiteral("Convert whole image"), false);
     v->addWidget(Button6);
     lb_istatus = new QLabel(QStringLiteral("Document..."), pn_Tools);

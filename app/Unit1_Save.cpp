@@ -18,9 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The save dialog's filters, in the order of their filter index (1, 2).
-const QStringList kSaveFilters = {QStringLiteral("Richtext (*.rtf)"), QStringLiteral("plain Text (*.txt)")};
-const QString kDefaultSuffixes[] = {QStringLiteral("rtf"), QStringLiteral("txt")};
+// The save dialog's filters, in the order of their filter index (1 to 6).
+const QStringList kSaveFilters = {QStringLiteral("Richtext (*.rtf)"),         QStringLiteral("plain Text (*.txt)"),
+                                  QStringLiteral("OpenDocument text (*.odt)"), QStringLiteral("Word document (*.docx)"),
+                                  QStringLiteral("Web page (*.html)"),         QStringLiteral("Markdown (*.md)")};
+const QString kDefaultSuffixes[] = {QStringLiteral("rtf"),  QStringLiteral("txt"),  QStringLiteral("odt"),
+                                     QStringLiteral("docx"), QStringLiteral("html"), QStringLiteral("md")};
 
 QString ToQ(const fs::path& p) {
     return QString::fromStdU16String(p.u16string());
@@ -72,7 +75,7 @@ std::optional<TForm1::SaveChoice> TForm1::WorkParts::RunSaveDialog(const QString
     if (form.saveDialogHook) return form.saveDialogHook(proposedName, filterIndex);
     if (!form.SaveDialog1) form.SaveDialog1 = MakeSaveDialog(&form, saveEncoding);
     QFileDialog* d = form.SaveDialog1;
-    const int index = filterIndex == wp1::kFilterText ? 1 : 0;
+    const int index = filterIndex >= 1 && filterIndex <= kSaveFilters.size() ? filterIndex - 1 : 0;
     d->selectNameFilter(kSaveFilters[index]);
     d->setDefaultSuffix(kDefaultSuffixes[index]);
     // The folder of the last file written (by the user or a batch run).

@@ -108,6 +108,10 @@ void TForm1::WorkParts::ToolsToCore() {
     t.chk_toRF = form.chk_toRF->isChecked();
     t.chk_toT = form.chk_toT->isChecked();
     t.chk_toTF = form.chk_toTF->isChecked();
+    t.chk_toODT = form.chk_toODT->isChecked();
+    t.chk_toDOCX = form.chk_toDOCX->isChecked();
+    t.chk_toHTML = form.chk_toHTML->isChecked();
+    t.chk_toMD = form.chk_toMD->isChecked();
     exporter.chk_silent = form.chk_silent->isChecked();
     exporter.chk_convSkip = form.chk_convSkip->isChecked();
     exporter.chk_cancel = form.chk_cancel->isChecked() || closing;
@@ -118,7 +122,9 @@ void TForm1::WorkParts::CoreToTools() {
     const wp1::OutputTypes& t = exporter.types;
     const std::pair<QCheckBox*, bool> boxes[] = {{form.CheckBox2, t.CheckBox2}, {form.chk_toR, t.chk_toR},
                                                  {form.chk_toRF, t.chk_toRF},   {form.chk_toT, t.chk_toT},
-                                                 {form.chk_toTF, t.chk_toTF}};
+                                                 {form.chk_toTF, t.chk_toTF},   {form.chk_toODT, t.chk_toODT},
+                                                 {form.chk_toDOCX, t.chk_toDOCX}, {form.chk_toHTML, t.chk_toHTML},
+                                                 {form.chk_toMD, t.chk_toMD}};
     for (const auto& [box, on] : boxes) box->setChecked(on);
     form.lb_istatus->setText(ToQ(exporter.lb_istatus));
     form.lb_ifolder->setText(ToQ(exporter.lb_ifolder));

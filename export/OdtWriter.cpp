@@ -2,6 +2,7 @@
 // margins, header and footer lines) and the document's font and size.
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "export/LayoutModel.h"
 #include "export/LayoutWriters.h"
@@ -41,7 +42,12 @@ struct ParaStyle {
     std::vector<TabStop> tabs;
     bool breakBefore;
     int pageNumberStart;  // on the first paragraph only
-    auto operator<=>(const ParaStyle&) const = default;
+    bool operator==(const ParaStyle&) const = default;
+    // Spelt out: not every standard library orders vectors with <=>.
+    bool operator<(const ParaStyle& o) const {
+        return std::tie(alignment, indentLeft, indentRight, lineTwips, tabs, breakBefore, pageNumberStart) <
+               std::tie(o.alignment, o.indentLeft, o.indentRight, o.lineTwips, o.tabs, o.breakBefore, o.pageNumberStart);
+    }
 };
 
 // Automatic styles, named in the order they are first used.

@@ -61,3 +61,31 @@ TEST(SaveDecisions, AllTypesSetsTheFour) {
 
 }  // namespace
 }  // namespace wp1
+
+namespace wp1 {
+namespace {
+
+TEST(SaveDecisions, LayoutFiltersNameTheFileByTheirType) {
+    struct Case {
+        int filter;
+        const char* chosen;
+        const char* written;
+    };
+    const Case cases[] = {
+        {kFilterOdt, "/t/BRIEF.rtf", "/t/BRIEF.odt"},   {kFilterOdt + 1, "/t/BRIEF", "/t/BRIEF.docx"},
+        {kFilterOdt + 2, "/t/a.b.txt", "/t/a.b.html"},  {kFilterMarkdown, "/t/BRIEF.md", "/t/BRIEF.md"},
+    };
+    for (const auto& c : cases) {
+        SaveRequest r;
+        r.sender = SaveSender::Button1;
+        r.filterIndex = c.filter;
+        r.fileName = c.chosen;
+        EXPECT_EQ(SaveTarget(r), fs::path(c.written)) << c.chosen;
+        EXPECT_TRUE(r.Layout());
+    }
+    EXPECT_EQ(LayoutWriterName(kFilterText), nullptr);
+    EXPECT_EQ(std::string(LayoutWriterName(kFilterMarkdown)), "md");
+}
+
+}  // namespace
+}  // namespace wp1

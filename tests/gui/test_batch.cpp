@@ -140,6 +140,22 @@ private slots:
         QVERIFY(QFile::exists(QDir(winDir.path()).filePath(QStringLiteral("disk/BRIEF.2.rtf"))));
     }
 
+    void layoutTypesWriteWhatTheCommandLineWrites() {
+        QTemporaryDir cliDir, winDir;
+        const QString cliImage = MakeImage(cliDir.path(), QStringLiteral("disk.img"), {u"BRIEF", u"NOTIZ"});
+        const QString winImage = MakeImage(winDir.path(), QStringLiteral("disk.img"), {u"BRIEF", u"NOTIZ"});
+        QCOMPARE(RunCli({QStringLiteral("--to"), QStringLiteral("odt,docx,html,md"), cliImage}), 0);
+        Window w(config_.path());
+        for (QCheckBox* c : {w.form->chk_toODT, w.form->chk_toDOCX, w.form->chk_toHTML, w.form->chk_toMD})
+            c->setChecked(true);
+        w.form->OpenPath(winImage);
+        w.form->Button6Click(w.form->Button6);
+        const auto cli = Tree(cliDir.path());
+        const auto win = Tree(winDir.path());
+        QVERIFY2(cli == win, qPrintable(Describe(cli, win)));
+        QVERIFY(win.count(QStringLiteral("disk/BRIEF.odt")) && win.count(QStringLiteral("disk/NOTIZ.md")));
+    }
+
     void noImageOpenIsRefused() {
         Window w(config_.path());
         w.form->Button6Click(w.form->Button6);

@@ -240,6 +240,8 @@ ImageResult ConvertImage(const DiskImage& image, const fs::path& imageFile, cons
         dr.slot = row.slot;
         dr.outcome = doc.outcome;
         if (doc.read.bytes.empty()) {
+            // One plain message instead of the damage notes of an empty read.
+            dr.outcome = Outcome{};
             dr.outcome.Note(Grade::Failed, u"no block of the document lies inside the image; nothing converted");
         } else if (!doc.outcome.Whole() && !observer.ConvertDamaged(imageFile, doc)) {
             dr.declined = true;
@@ -393,12 +395,19 @@ FolderResult ConvertFolder(const fs::path& folder, const std::optional<fs::path>
     for (std::size_t i = 0; i < n; ++i) channels.push_back(std::make_unique<ImageChannel>(mutex, changed, cancel));
     std::vector<char> started(n, 0);  // guarded by mutex
 
+    const std::size_t threads =
+        std::clamp<std::size_t>(options.threads ? options.threads : std::thread::hardware_concurrency(), 1, n);
+    // Workers stay at most a few images ahead of what the observer has been
+    // told, so that a cancel seen there stops the run soon.
+    const std::size_t ahead = 2 * threads;
+    std::size_t delivered = 0;  // images the observer has heard the end of; guarded by mutex
     const auto work = [&] {
         for (;;) {
             const std::size_t i = next.fetch_add(1);
             if (i >= n) return;
             {
-                const std::lock_guard lock(mutex);
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return cancel || i < delivered + ahead; });
                 if (cancel) return;
                 started[i] = 1;
             }
@@ -415,8 +424,6 @@ FolderResult ConvertFolder(const fs::path& folder, const std::optional<fs::path>
             ConvertImageFile(images[i], target, options, channel, i + 1, n);
         }
     };
-    const std::size_t threads =
-        std::clamp<std::size_t>(options.threads ? options.threads : std::thread::hardware_concurrency(), 1, n);
     std::vector<std::thread> workers;
     for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(work);
 
@@ -429,7 +436,10 @@ FolderResult ConvertFolder(const fs::path& folder, const std::optional<fs::path>
             if (events.empty()) {
                 changed.wait_for(lock, std::chrono::milliseconds(20));
                 lock.unlock();
-                if (!cancel && observer.Cancelled()) cancel = true;
+                if (!cancel && observer.Cancelled()) {
+                    cancel = true;
+                    changed.notify_all();
+                }
                 lock.lock();
                 continue;
             }
@@ -452,9 +462,14 @@ FolderResult ConvertFolder(const fs::path& folder, const std::optional<fs::path>
                 done = true;
                 break;
             }
-            if (!cancel && observer.Cancelled()) cancel = true;
+            if (!cancel && observer.Cancelled()) {
+                cancel = true;
+                changed.notify_all();
+            }
             lock.lock();
         }
+        ++delivered;
+        changed.notify_all();
         if (!done) result.cancelled = true;
     }
     for (std::thread& t : workers) t.join();

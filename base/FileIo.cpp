@@ -12,18 +12,25 @@ namespace {
 // failing system call, and a plain "input/output error" stands in when not.
 int LastError(int fallback) { return errno != 0 ? errno : fallback; }
 
+// Opens the file for reading; false, with the reason in result, when it cannot.
+bool Open(const std::filesystem::path& file, std::ifstream& in, FileRead& result) {
+    errno = 0;
+    in.open(file, std::ios::binary);
+    if (!in) {
+        result.error = LastError(ENOENT);
+        result.message = OsMessage(result.error);
+        return false;
+    }
+    result.opened = true;
+    return true;
+}
+
 }  // namespace
 
 FileRead ReadFileRange(const std::filesystem::path& file, std::uint64_t offset, std::size_t maxBytes) {
     FileRead result;
-    errno = 0;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        result.error = LastError(ENOENT);
-        result.message = OsMessage(result.error);
-        return result;
-    }
-    result.opened = true;
+    std::ifstream in;
+    if (!Open(file, in, result)) return result;
     in.seekg(static_cast<std::streamoff>(offset));
     if (!in) return result;  // offset past the end: nothing to read
     result.bytes.resize(maxBytes);
@@ -42,14 +49,8 @@ FileRead ReadFilePrefix(const std::filesystem::path& file, std::size_t maxBytes)
 
 FileRead ReadWholeFile(const std::filesystem::path& file) {
     FileRead result;
-    errno = 0;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        result.error = LastError(ENOENT);
-        result.message = OsMessage(result.error);
-        return result;
-    }
-    result.opened = true;
+    std::ifstream in;
+    if (!Open(file, in, result)) return result;
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec)) {
         result.error = EISDIR;

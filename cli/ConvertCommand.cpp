@@ -80,8 +80,6 @@ public:
     void DocumentDone(const BatchProgress& p, const DocumentResult& d) override {
         const std::string label = Subject(p.file, p.documents > 0 && d.slot ? d.name : std::u16string());
         for (const auto& m : d.outcome.messages) Warn(label + ": " + Printable(m));
-        if (args_.verbose)
-            for (const auto& f : d.written) Line(Printable(f));
         if (!progress_) return;
         err_ << "\r\033[K";
         if (p.images) err_ << "image " << p.image << " of " << p.images << ", ";
@@ -97,6 +95,10 @@ public:
             return;
         }
         if (r.cancelled) return;
+        // The files where they are now: the image's folder took its name.
+        if (args_.verbose)
+            for (const auto& d : r.documents)
+                for (const auto& f : d.written) Line(Printable(f));
         const std::size_t files = r.FilesWritten();
         const std::size_t converted = static_cast<std::size_t>(std::count_if(
             r.documents.begin(), r.documents.end(), [](const DocumentResult& d) { return !d.written.empty(); }));
@@ -248,6 +250,8 @@ private:
             ++totals.documents;
             totals.files += d.written.size();
             console.Line(Printable(input) + ": converted into " + Printable(folder.empty() ? fs::path(".") : folder));
+            if (a.verbose)
+                for (const auto& f : d.written) console.Line(Printable(f));
         }
         if (!d.outcome.Whole()) ++totals.failedInputs;
     }

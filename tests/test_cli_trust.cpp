@@ -158,6 +158,11 @@ TEST_F(CliTrust, OptionsTakeBothFormsAndShowTextIsTheSavedFile) {
     EXPECT_EQ(c.status, 0) << c.err;
     EXPECT_EQ(c.out, "");  // quiet
     EXPECT_EQ(one.out, test::ReadAll(out.Path() / "deutsch" / "BRIEF.rtf"));
+    // -v names each file where it ends up, inside the image's folder.
+    test::TempDir verbose;
+    const CliResult v = Run({"convert", "-v", "-t", "txt", "-o", verbose.Path().string(), image.string()});
+    EXPECT_NE(v.out.find((verbose.Path() / "deutsch" / "BRIEF.txt").string() + "\n"), std::string::npos) << v.out;
+    EXPECT_EQ(v.out.find("wp1-partial"), std::string::npos) << v.out;
     // After "--" a name that starts with "-" is an input.
     const CliResult dash = Run({"list", "--", "-x.img"});
     EXPECT_EQ(dash.status, 1);

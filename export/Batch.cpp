@@ -383,6 +383,32 @@ FolderResult ConvertFolder(const fs::path& folder, const std::optional<fs::path>
     const std::vector<fs::path> images = ImagesInFolder(folder);
     const std::size_t n = images.size();
     if (n == 0) return result;
+    const std::size_t threads = std::clamp<std::size_t>(options.threads ? options.threads : platform::DefaultWorkers(), 1, n);
+    if (threads == 1) {
+        // One image after the other on this thread.
+        for (std::size_t i = 0; i < n; ++i) {
+            if (observer.Cancelled()) {
+                result.cancelled = true;
+                break;
+            }
+            const fs::path target = OutputFolderFor(images[i], outputRoot);
+            if (options.skipExisting && PathExists(target)) {
+                ImageResult skipped;
+                skipped.image = images[i];
+                skipped.folder = target;
+                skipped.skipped = true;
+                observer.ImageDone(BatchProgress{images[i], i + 1, n, 0, 0}, skipped);
+                result.images.push_back(std::move(skipped));
+                continue;
+            }
+            result.images.push_back(ConvertImageFile(images[i], target, options, observer, i + 1, n));
+            if (result.images.back().cancelled) {
+                result.cancelled = true;
+                break;
+            }
+        }
+        return result;
+    }
 
     // Images are converted by a few workers, one image per task, each with
     // state of its own; what they tell the observer reaches it on this
@@ -395,8 +421,6 @@ FolderResult ConvertFolder(const fs::path& folder, const std::optional<fs::path>
     for (std::size_t i = 0; i < n; ++i) channels.push_back(std::make_unique<ImageChannel>(mutex, changed, cancel));
     std::vector<char> started(n, 0);  // guarded by mutex
 
-    const std::size_t threads =
-        std::clamp<std::size_t>(options.threads ? options.threads : std::thread::hardware_concurrency(), 1, n);
     // Workers stay at most a few images ahead of what the observer has been
     // told, so that a cancel seen there stops the run soon.
     const std::size_t ahead = 2 * threads;

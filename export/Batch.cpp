@@ -117,6 +117,15 @@ void MergeInto(const fs::path& staging, const fs::path& target, const BatchOptio
     RemoveTree(staging);
 }
 
+// An image left out because its output folder exists.
+ImageResult Skipped(const fs::path& image, const fs::path& folder) {
+    ImageResult skipped;
+    skipped.image = image;
+    skipped.folder = folder;
+    skipped.skipped = true;
+    return skipped;
+}
+
 void ForgetWritten(ImageResult& result) {
     for (DocumentResult& doc : result.documents) doc.written.clear();
 }
@@ -393,12 +402,8 @@ FolderResult ConvertFolder(const fs::path& folder, const std::optional<fs::path>
             }
             const fs::path target = OutputFolderFor(images[i], outputRoot);
             if (options.skipExisting && PathExists(target)) {
-                ImageResult skipped;
-                skipped.image = images[i];
-                skipped.folder = target;
-                skipped.skipped = true;
-                observer.ImageDone(BatchProgress{images[i], i + 1, n, 0, 0}, skipped);
-                result.images.push_back(std::move(skipped));
+                result.images.push_back(Skipped(images[i], target));
+                observer.ImageDone(BatchProgress{images[i], i + 1, n, 0, 0}, result.images.back());
                 continue;
             }
             result.images.push_back(ConvertImageFile(images[i], target, options, observer, i + 1, n));
@@ -438,11 +443,7 @@ FolderResult ConvertFolder(const fs::path& folder, const std::optional<fs::path>
             ImageChannel& channel = *channels[i];
             const fs::path target = OutputFolderFor(images[i], outputRoot);
             if (options.skipExisting && PathExists(target)) {
-                ImageResult skipped;
-                skipped.image = images[i];
-                skipped.folder = target;
-                skipped.skipped = true;
-                channel.ImageDone(BatchProgress{images[i], i + 1, n, 0, 0}, skipped);
+                channel.ImageDone(BatchProgress{images[i], i + 1, n, 0, 0}, Skipped(images[i], target));
                 continue;
             }
             ConvertImageFile(images[i], target, options, channel, i + 1, n);

@@ -42,25 +42,6 @@ std::u16string CleanName(std::u16string_view entry) {
     return name;
 }
 
-std::filesystem::path ExportFileName(const std::filesystem::path& folder, std::u16string_view cleanName, bool text,
-                                     bool asFloat, unsigned number) {
-    std::u16string file(cleanName);
-    if (number != 0) file += u"." + U16(std::to_string(number));
-    if (asFloat) file += u".F";
-    file += text ? u".txt" : u".rtf";
-    return folder / std::filesystem::path(file);
-}
-
-std::optional<std::filesystem::path> ExportName(const std::filesystem::path& folder, std::u16string_view entry,
-                                                bool text, bool asFloat, bool existenceTest, unsigned number) {
-    const std::u16string clean = CleanName(entry);
-    for (unsigned n = number; n <= kMaxExportNumber; ++n) {
-        auto name = ExportFileName(folder, clean, text, asFloat, n);
-        if (!existenceTest || !PathExists(name)) return name;
-    }
-    return std::nullopt;
-}
-
 std::filesystem::path NumberedFileName(const std::filesystem::path& folder, std::u16string_view cleanName,
                                        unsigned number, std::u16string_view ending) {
     std::u16string file(cleanName);

@@ -25,10 +25,6 @@ std::filesystem::path OutputFolder(const std::filesystem::path& image);
 // file inside its folder.
 std::u16string CleanName(std::u16string_view entry);
 
-// folder / name [.number] [.F] .rtf|.txt; number 0 gives no number.
-std::filesystem::path ExportFileName(const std::filesystem::path& folder, std::u16string_view cleanName, bool text,
-                                     bool asFloat, unsigned number);
-
 // folder / name [.number] ending; number 0 gives no number.
 std::filesystem::path NumberedFileName(const std::filesystem::path& folder, std::u16string_view cleanName,
                                        unsigned number, std::u16string_view ending);
@@ -39,13 +35,6 @@ std::filesystem::path NumberedFileName(const std::filesystem::path& folder, std:
 std::optional<unsigned> FreeDocumentNumber(const std::filesystem::path& folder, std::u16string_view cleanName,
                                            const std::vector<std::u16string_view>& endings);
 
-// The output name for a document list entry: the plain name, or when the
-// existence test is on and a file (or anything else) of that name exists, the
-// first free numbered name from `number` + 1 on. Nothing when every number up
-// to 255 is taken.
-std::optional<std::filesystem::path> ExportName(const std::filesystem::path& folder, std::u16string_view entry,
-                                                bool text, bool asFloat, bool existenceTest = true,
-                                                unsigned number = 0);
 
 // The document name as it may appear in a file name: path separators, control
 // characters and DEL become '_', and a name that is empty or only dots becomes

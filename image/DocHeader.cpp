@@ -11,16 +11,6 @@ namespace wp1 {
 
 std::uint16_t TDocHeader::Le16(std::size_t at) const { return ByteReader(bytes).U16LE(at).value_or(0); }
 
-HeaderRead ReadHeader(const std::filesystem::path& file, TDocHeader& header) {
-    HeaderRead result;
-    const FileRead read = ReadFilePrefix(file, kHeaderSize);
-    result.opened = read.opened;
-    result.error = read.message;
-    if (!read.opened) return result;
-    std::copy(read.bytes.begin(), read.bytes.end(), header.bytes.begin());
-    result.bytesRead = read.bytes.size();
-    return result;
-}
 
 std::vector<std::uint8_t> ParseTabArea(const TDocHeader& header, std::array<std::uint16_t, 11>& tabStops) {
     constexpr std::uint8_t kTabEnd = 0xF2;
@@ -49,41 +39,6 @@ std::vector<std::uint8_t> ParseTabArea(const TDocHeader& header, std::array<std:
     return {};
 }
 
-StreamResult ReadTextStream(const std::filesystem::path& file, std::vector<std::uint8_t>& textBuffer) {
-    StreamResult result;
-    errno = 0;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        result.status = StreamRead::OpenError;
-        result.error = OsMessage(errno != 0 ? errno : ENOENT);
-        return result;
-    }
-    in.seekg(static_cast<std::streamoff>(kHeaderSize));
-    bool afterVt = false;
-    bool any = false;
-    std::vector<std::uint8_t> chunk(64 * 1024);
-    while (in) {
-        in.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
-        const auto got = static_cast<std::size_t>(in.gcount());
-        any = any || got > 0;
-        if (AppendUntilEndMark(std::span(chunk).first(got), textBuffer, afterVt)) {
-            result.status = StreamRead::EndMark;
-            return result;
-        }
-        if (in.bad()) {
-            result.status = StreamRead::ReadError;
-            result.error = OsMessage(errno != 0 ? errno : EIO);
-            return result;
-        }
-        if (got == 0) break;
-    }
-    if (!any) {
-        // Nothing beyond the header: the grown byte stays 0.
-        textBuffer.push_back(0);
-        result.status = StreamRead::Empty;
-    }
-    return result;
-}
 
 bool AppendUntilEndMark(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& textBuffer, bool& afterVt) {
     for (std::uint8_t byte : data) {

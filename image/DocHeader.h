@@ -74,15 +74,6 @@ private:
     }
 };
 
-struct HeaderRead {
-    bool opened = false;        // false: the file could not be opened at all
-    std::size_t bytesRead = 0;  // replaced the start of the header
-    std::string error;          // system text of an open or read failure
-    bool Complete() const { return opened && bytesRead == kHeaderSize; }
-};
-
-// Reads the first 467 bytes of the document file into header.
-HeaderRead ReadHeader(const std::filesystem::path& file, TDocHeader& header);
 
 // Fills tabStops (slots 1 to 10) from the header's tab area and returns the
 // bytes after its 0xF2 byte up to offset 466: the start of the text stream.
@@ -94,16 +85,8 @@ enum class StreamRead {
     EndMark,    // stopped at the end mark 0x0B 0xFF, which is in the buffer
     FileEnd,    // the file ended without an end mark
     Empty,      // nothing beyond the header: one 0 byte was appended ("File is corrupt.")
-    ReadError,  // reading failed; what was read stays
-    OpenError,  // the file could not be opened
 };
 
-struct StreamResult {
-    StreamRead status = StreamRead::FileEnd;
-    std::string error;  // system text for ReadError and OpenError
-};
-
-StreamResult ReadTextStream(const std::filesystem::path& file, std::vector<std::uint8_t>& textBuffer);
 
 // Appends bytes of data to textBuffer up to and including the end mark; true
 // when the end mark was completed. afterVt says whether the byte before data
@@ -133,6 +116,5 @@ std::u16string PaperName(unsigned linesPerPage);
 LayoutSummary MakeLayoutSummary(const TDocHeader& header, std::size_t screenLines, unsigned cpi);
 
 inline constexpr const char16_t* kFileIsCorrupt = u"File is corrupt.";
-inline constexpr const char16_t* kStreamReadError = u"This from image red document is corrupt, but will proceed...";
 
 }  // namespace wp1

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "image/DocHeader.h"
+#include "image/Document.h"
 #include "support/DocumentBuilder.h"
 #include "support/ScratchDir.h"
 #include "support/ImageBuilder.h"
@@ -101,48 +102,42 @@ TEST_F(DocumentFile, StreamStopsAtTheEndMarkAndKeepsALoneFF) {
     Bytes file(467, 0);
     const Bytes tail{0x41, 0xFF, 0x42, 0x0C, 0xFF, 0x0B, 0xFF, 0x43};
     file.insert(file.end(), tail.begin(), tail.end());
-    Bytes buffer{0x99};
-    const StreamResult r = ReadTextStream(Write("a.wp1", file), buffer);
-    EXPECT_EQ(r.status, StreamRead::EndMark);
-    EXPECT_EQ(buffer, (Bytes{0x99, 0x41, 0xFF, 0x42, 0x0C, 0xFF, 0x0B, 0xFF}));
+    const Document d = ParseDocument(file);
+    EXPECT_EQ(d.streamEnd, StreamRead::EndMark);
+    EXPECT_EQ(d.textStream, (Bytes{0x41, 0xFF, 0x42, 0x0C, 0xFF, 0x0B, 0xFF}));
 }
 
 TEST_F(DocumentFile, StreamWithoutEndMarkRunsToTheFileEnd) {
     Bytes file(467, 0);
     file.push_back(0x41);
     file.push_back(0x0B);
-    Bytes buffer;
-    EXPECT_EQ(ReadTextStream(Write("b.wp1", file), buffer).status, StreamRead::FileEnd);
-    EXPECT_EQ(buffer, (Bytes{0x41, 0x0B}));
+    const Document d = ParseDocument(file);
+    EXPECT_EQ(d.streamEnd, StreamRead::FileEnd);
+    EXPECT_EQ(d.textStream, (Bytes{0x41, 0x0B}));
 }
 
 TEST_F(DocumentFile, FileOfExactly467BytesGivesTheTabAreaTextAndOneZero) {
     const Bytes file = DocumentBuilder().Stream({0x41, 0x42}).Build();
     ASSERT_EQ(file.size(), 467u);
-    const auto path = Write("c.wp1", file);
-    TDocHeader h;
-    ASSERT_TRUE(ReadHeader(path, h).Complete());
-    std::array<std::uint16_t, 11> tabs{};
-    Bytes buffer = ParseTabArea(h, tabs);
-    ASSERT_EQ(buffer.size(), 19u);
-    EXPECT_EQ(ReadTextStream(path, buffer).status, StreamRead::Empty);
-    ASSERT_EQ(buffer.size(), 20u);
-    EXPECT_EQ(buffer[0], 0x41);
-    EXPECT_EQ(buffer.back(), 0);
+    const LoadedDocument loaded = LoadDocumentFile(Write("c.wp1", file));
+    ASSERT_TRUE(loaded.document);
+    EXPECT_TRUE(loaded.document->HeaderComplete());
+    EXPECT_EQ(loaded.document->streamEnd, StreamRead::Empty);
+    const Bytes& stream = loaded.document->textStream;
+    ASSERT_EQ(stream.size(), 20u);  // the 19 bytes after the tab area, then one 0
+    EXPECT_EQ(stream[0], 0x41);
+    EXPECT_EQ(stream.back(), 0);
 }
 
-TEST_F(DocumentFile, ShortHeaderReplacesOnlyItsStart) {
-    TDocHeader h;
-    h.bytes[300] = 0x55;
-    const HeaderRead r = ReadHeader(Write("d.wp1", Bytes(100, 0x07)), h);
-    EXPECT_TRUE(r.opened);
-    EXPECT_FALSE(r.Complete());
-    EXPECT_EQ(r.bytesRead, 100u);
-    EXPECT_EQ(h.bytes[99], 0x07);
-    EXPECT_EQ(h.bytes[300], 0x55);
-    EXPECT_FALSE(ReadHeader(dir / "none.wp1", h).opened);
-    Bytes buffer;
-    EXPECT_EQ(ReadTextStream(dir / "none.wp1", buffer).status, StreamRead::OpenError);
+TEST_F(DocumentFile, AShortHeaderHoldsItsOwnBytesAndZeros) {
+    const Document d = ParseDocument(Bytes(100, 0x07));
+    EXPECT_FALSE(d.HeaderComplete());
+    EXPECT_EQ(d.headerBytes, 100u);
+    EXPECT_EQ(d.header.bytes[99], 0x07);
+    EXPECT_EQ(d.header.bytes[300], 0x00);  // nothing of an earlier document
+    const LoadedDocument none = LoadDocumentFile(dir / "none.wp1");
+    EXPECT_FALSE(none.document);
+    EXPECT_NE(none.error.find("none.wp1: No such file or directory"), std::string::npos);
 }
 
 TEST(LayoutSummary, TotalsPaperNamesAndText) {

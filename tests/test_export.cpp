@@ -124,17 +124,21 @@ TEST(ExportNames, OutputFolder) {
 TEST(ExportNames, NumberingSkipsExistingNamesUpTo255) {
     test::TempDir dir;
     const fs::path f = dir.Path();
-    EXPECT_EQ(ExportName(f, u"BRIEF", false, false), f / "BRIEF.rtf");
-    EXPECT_EQ(ExportName(f, u"BRIEF", true, true), f / "BRIEF.F.txt");
+    const auto free = [&](std::vector<std::u16string_view> endings) { return FreeDocumentNumber(f, u"BRIEF", endings); };
+    EXPECT_EQ(free({u".rtf"}), 0u);
+    EXPECT_EQ(NumberedFileName(f, u"BRIEF", 0, u".F.txt"), f / "BRIEF.F.txt");
     std::ofstream(f / "BRIEF.rtf").put('x');
-    EXPECT_EQ(ExportName(f, u" BRIEF ", false, false), f / "BRIEF.1.rtf");
-    EXPECT_EQ(ExportName(f, u"BRIEF", false, true), f / "BRIEF.F.rtf");
+    EXPECT_EQ(free({u".rtf"}), 1u);
+    EXPECT_EQ(NumberedFileName(f, u"BRIEF", 1, u".rtf"), f / "BRIEF.1.rtf");
+    EXPECT_EQ(free({u".F.rtf"}), 0u);
+    EXPECT_EQ(free({u".rtf", u".F.rtf"}), 1u);  // one number for all of a document's files
     std::ofstream(f / "BRIEF.F.rtf").put('x');
-    EXPECT_EQ(ExportName(f, u"BRIEF", false, true), f / "BRIEF.1.F.rtf");
-    EXPECT_EQ(ExportName(f, u"BRIEF", false, false, false), f / "BRIEF.rtf");  // no existence test
+    EXPECT_EQ(free({u".F.rtf"}), 1u);
+    EXPECT_EQ(NumberedFileName(f, u"BRIEF", 1, u".F.rtf"), f / "BRIEF.1.F.rtf");
     for (unsigned n = 1; n <= 255; ++n) std::ofstream(f / ("BRIEF." + std::to_string(n) + ".rtf")).put('x');
-    EXPECT_EQ(ExportName(f, u"BRIEF", false, false), std::nullopt);
-    EXPECT_EQ(ExportName(f, u"BRIEF", true, false), f / "BRIEF.txt");
+    EXPECT_EQ(free({u".rtf"}), std::nullopt);
+    EXPECT_EQ(free({u".txt"}), 0u);
+    EXPECT_EQ(free({u".txt", u".rtf"}), std::nullopt);
 }
 
 TEST(OutputFiles, NeverOverwriteUnlessReplacing) {

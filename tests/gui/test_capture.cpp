@@ -65,6 +65,8 @@ class TestCapture : public QObject {
         out_ = std::make_unique<QTemporaryDir>();
         w->form->le_fluxexe->setText(QStringLiteral(WP1_BINARY_DIR "/fake_fluxengine"));
         w->form->le_FluxOut->setText(out_->path());
+        // Conversions after reading stay in the test's own folder too.
+        w->form->le_fluxConv->setText(QDir(out_->path()).filePath(QStringLiteral("converted")));
         return w;
     }
     QString Out(const QString& name) const { return QDir(out_->path()).filePath(name); }

@@ -20,8 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const fs::path kWp1conv = WP1_BINARY_DIR "/wp1conv";
-const fs::path kFake = WP1_BINARY_DIR "/fake_fluxengine";
+const fs::path kWp1conv = wp1::test::Wp1conv();
+const fs::path kFake = wp1::test::FakeReader();
 
 using wp1::test::CliResult;
 
@@ -87,12 +87,16 @@ TEST_F(CliCapture, GoodRead) {
     EXPECT_TRUE(Contains(r.out, "Reading out done in 0:00:0"));
     EXPECT_EQ(fs::file_size(out_ / "001.img"), 239616u);
     EXPECT_TRUE(fs::exists(out_ / "001.svg"));
-    // The reader's lines as it wrote them (LF), the analysis below them alike.
+    // The reader's lines as it wrote them (LF, or CR LF on Windows), the
+    // analysis below them alike.
     const std::string log = Slurp(out_ / "001.log");
-    EXPECT_TRUE(Contains(log, "Bad sectors: 0/936 (0%)\nwriting 78 tracks, 1 heads, 12 sectors, 256 bytes per sector, "
-                              "234 kB total\n\n\n------------ RESULTS of disk 001")) << log;
-    EXPECT_TRUE(log.ends_with(" (h:m:s)\n"));
-    EXPECT_FALSE(Contains(log, "\r"));
+    const std::string eol = wp1::test::TextFileLineEnd();
+    EXPECT_TRUE(Contains(log, "Bad sectors: 0/936 (0%)" + eol + "writing 78 tracks, 1 heads, 12 sectors, 256 bytes per sector, " +
+                              "234 kB total" + eol + eol + eol + "------------ RESULTS of disk 001")) << log;
+    EXPECT_TRUE(log.ends_with(" (h:m:s)" + eol));
+    if (eol == std::string("\n")) {
+        EXPECT_FALSE(Contains(log, "\r"));
+    }
 }
 
 // Both command forms, with the stand-in printing each release's log.
@@ -152,8 +156,9 @@ TEST_F(CliCapture, RelativeFluxSourceWithFailedInItsPath) {
         const CliResult r = Run(args, {{"FAKEFLUX_ARGS_OUT", argsFile.string()}});
         EXPECT_EQ(r.status, 0) << form << "\n" << r.out << r.err;
         EXPECT_TRUE(Contains(r.out, "*** Great disk condition! No errors.")) << form;
-        EXPECT_TRUE(Contains(Slurp(out_ / "001.log"), (dir_ / "Failed_disks" / "x.flux").string())) << form;
-        EXPECT_EQ(LinesOf(Slurp(argsFile)).back(), (dir_ / "Failed_disks" / "x.flux").string()) << form;
+        const std::string source = wp1::test::AbsoluteForProgram(dir_ / "Failed_disks" / "x.flux");
+        EXPECT_TRUE(Contains(Slurp(out_ / "001.log"), source)) << form;
+        EXPECT_EQ(LinesOf(Slurp(argsFile)).back(), source) << form;
     }
 }
 
@@ -175,6 +180,7 @@ TEST_F(CliCapture, ReaderEndingWithoutImage) {
 }
 
 TEST_F(CliCapture, MissingLogIsSaidAndNotTakenForAGoodRead) {
+    if (wp1::test::TestingWindowsBuild()) GTEST_SKIP() << "the stand-in reader takes its log away on Linux only";
     const CliResult r = Run(Basic(), {{"FAKEFLUX_MODE", "nolog"}});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Contains(r.err, "was not written: no analysis")) << r.err;
@@ -197,8 +203,9 @@ TEST_F(CliCapture, PathsAndOptionsWithBlanksStayWhole) {
     const CliResult r = Run(args, {{"FAKEFLUX_ARGS_OUT", argsFile.string()}});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto lines = LinesOf(Slurp(argsFile));
-    const std::vector<std::string> expected = {out_.string(), "read", "brother", "-s", ":d=1", "-o",
-                                               "my disk 001.img", "--write-svg", (out_ / "my disk 001.svg").string(),
+    using wp1::test::AbsoluteForProgram;
+    const std::vector<std::string> expected = {AbsoluteForProgram(out_), "read", "brother", "-s", ":d=1", "-o",
+                                               "my disk 001.img", "--write-svg", AbsoluteForProgram(out_ / "my disk 001.svg"),
                                                "--extra", "quoted words", "$HOME;x"};
     ASSERT_EQ(lines.size(), expected.size() + 1);
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), expected);
@@ -240,9 +247,18 @@ TEST_F(CliCapture, SettingsFileGivesTheDefaults) {
     EXPECT_TRUE(fs::exists(out_ / "fromini.img"));
 }
 
+// Whether a process with text in its command line runs; wine shows a Windows
+// program's command line as its process's arguments.
+bool ProcessRuns(const std::string& text) {
+    const int pid = wp1::test::StartProgram("/usr/bin/pgrep", {"-f", text}, "/dev/null", "/dev/null");
+    return pid > 0 && wp1::test::WaitProgram(pid) == 0;
+}
+
 // Ctrl-C, termination and a closed terminal all end the reader with wp1conv.
+// Windows knows only Ctrl-C of the three.
 TEST_F(CliCapture, InterruptEndsTheReader) {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const bool windows = wp1::test::TestingWindowsBuild();
+    for (int signal : windows ? std::vector<int>{SIGINT} : std::vector<int>{SIGINT, SIGTERM, SIGHUP}) {
         const fs::path argsFile = dir_ / "args.txt";
         fs::remove(argsFile);
         const CliResult r =
@@ -251,8 +267,15 @@ TEST_F(CliCapture, InterruptEndsTheReader) {
         EXPECT_TRUE(Contains(r.err, "cancelled")) << strsignal(signal) << ": " << r.err;
         const auto lines = LinesOf(Slurp(argsFile));
         ASSERT_FALSE(lines.empty()) << strsignal(signal);
-        const pid_t reader = static_cast<pid_t>(std::stol(lines[0]));
-        EXPECT_NE(::kill(reader, 0), 0) << strsignal(signal) << ": the reader still runs";
+        if (windows) {
+            // The reader's process id is one of Windows; its command line names this test's folder.
+            const std::string folder = dir_.filename().string();
+            for (int i = 0; i < 30 && ProcessRuns(folder); ++i) std::this_thread::sleep_for(100ms);
+            EXPECT_FALSE(ProcessRuns(folder)) << "the reader still runs";
+        } else {
+            const pid_t reader = static_cast<pid_t>(std::stol(lines[0]));
+            EXPECT_NE(::kill(reader, 0), 0) << strsignal(signal) << ": the reader still runs";
+        }
         EXPECT_FALSE(fs::exists(out_ / "001.img")) << strsignal(signal);
     }
 }
@@ -263,7 +286,10 @@ TEST_F(CliCapture, StartFailureAndUsage) {
     fs::permissions(notExecutable, fs::perms::owner_read | fs::perms::owner_write);
     CliResult r = Run({"--fluxengine", notExecutable.string(), "--out", out_.string()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(Contains(r.err, "FluxEngine-Result: 13:\nPermission denied\n")) << r.err;
+    // The system's own error: no execute right, or on Windows no program.
+    EXPECT_TRUE(Contains(r.err, wp1::test::TestingWindowsBuild() ? "FluxEngine-Result: 193:\nBad EXE format"
+                                                                 : "FluxEngine-Result: 13:\nPermission denied\n"))
+        << r.err;
 
     r = Run({"--fluxengine", (dir_ / "missing").string()});
     EXPECT_EQ(r.status, 1);
@@ -300,6 +326,7 @@ protected:
 };
 
 TEST_F(CliCaptureRealReader, BothReleasesReadCleanDamagedAndBlankDisks) {
+    if (wp1::test::TestingWindowsBuild()) GTEST_SKIP() << "the real reader here is a Linux program";
     struct Case {
         const char* disk;
         int status;

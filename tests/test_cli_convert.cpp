@@ -38,7 +38,7 @@ class CliConvert : public ::testing::Test {
 protected:
     CliResult Run(std::vector<std::string> args) {
         args.insert(args.begin(), "convert");
-        return test::RunProgram(WP1_BINARY_DIR "/wp1conv", args, dir.Path());
+        return test::RunProgram(test::Wp1conv(), args, dir.Path());
     }
 
     fs::path Image(const std::string& name, std::initializer_list<std::u16string_view> docs) {

@@ -26,7 +26,7 @@ class Wp1conv : public ::testing::Test {
 protected:
 
     test::CliResult Run(const std::vector<std::string>& args) {
-        return test::RunProgram(WP1_BINARY_DIR "/wp1conv", args, dir);
+        return test::RunProgram(test::Wp1conv(), args, dir);
     }
 
     // A copy of a sample in the scratch folder, so extraction beside it stays there.
@@ -112,13 +112,14 @@ TEST_F(Wp1conv, ExtractWritesBesideTheImageWithSafeNames) {
     const test::CliResult r = Run({"extract", image});
     EXPECT_EQ(r.status, 0) << r.err;
     const fs::path temp = dir / "wp1_temp";
-    EXPECT_EQ(r.out, (temp / "deutsch.BRIEF.wp1").string() + "\n" + (temp / "deutsch.RECHNUNG.wp1").string() + "\n" +
-                         (temp / "deutsch.NOTIZ.wp1").string() + "\n" + (temp / "deutsch.WAS_.wp1").string() + "\n");
+    const auto extracted = [&](const std::string& name) { return test::JoinedByProgram(dir, {"wp1_temp", name}); };
+    EXPECT_EQ(r.out, extracted("deutsch.BRIEF.wp1") + "\n" + extracted("deutsch.RECHNUNG.wp1") + "\n" +
+                         extracted("deutsch.NOTIZ.wp1") + "\n" + extracted("deutsch.WAS_.wp1") + "\n");
     EXPECT_EQ(fs::file_size(temp / "deutsch.BRIEF.wp1"), 5u * 256u);
 
     const test::CliResult one = Run({"extract", image, "--doc", "NOTIZ", "--out", (dir / "out").string()});
     EXPECT_EQ(one.status, 0) << one.err;
-    EXPECT_EQ(one.out, (dir / "out" / "deutsch.NOTIZ.wp1").string() + "\n");
+    EXPECT_EQ(one.out, test::JoinedByProgram(dir / "out", {"deutsch.NOTIZ.wp1"}) + "\n");
 
     // A user's folder: an existing file is kept unless --force.
     const test::CliResult again = Run({"extract", image, "--doc", "NOTIZ", "--out", (dir / "out").string()});
@@ -136,8 +137,8 @@ TEST_F(Wp1conv, ExtractFromTheDamagedDiskKeepsWhatItCanAndFails) {
     const test::CliResult r = Run({"extract", image});
     EXPECT_EQ(r.status, 1);
     const fs::path temp = dir / "wp1_temp";
-    EXPECT_NE(r.out.find((temp / "damaged.GOOD.wp1").string()), std::string::npos);
-    EXPECT_NE(r.out.find((temp / "damaged.LOST.wp1").string()), std::string::npos);
+    EXPECT_NE(r.out.find(test::JoinedByProgram(dir, {"wp1_temp", "damaged.GOOD.wp1"})), std::string::npos);
+    EXPECT_NE(r.out.find(test::JoinedByProgram(dir, {"wp1_temp", "damaged.LOST.wp1"})), std::string::npos);
     EXPECT_EQ(fs::file_size(temp / "damaged.LOOP.wp1"), 3u * 256u);
     EXPECT_EQ(fs::file_size(temp / "damaged.LOST.wp1"), 256u + 240u);
     EXPECT_NE(r.err.find("[LOOP]: the block chain leads back into itself after 3 blocks"), std::string::npos) << r.err;
@@ -153,8 +154,8 @@ TEST_F(Wp1conv, DocumentsOfTheSameNameDoNotOverwriteEachOther) {
     test::WriteFile(dir / "twins.img", img.Build());
     const test::CliResult r = Run({"extract", (dir / "twins.img").string()});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, (dir / "wp1_temp" / "twins.SAME.wp1").string() + "\n" +
-                         (dir / "wp1_temp" / "twins.SAME.1.wp1").string() + "\n");
+    EXPECT_EQ(r.out, test::JoinedByProgram(dir, {"wp1_temp", "twins.SAME.wp1"}) + "\n" +
+                         test::JoinedByProgram(dir, {"wp1_temp", "twins.SAME.1.wp1"}) + "\n");
 }
 
 TEST_F(Wp1conv, ShowPrintsTheLayoutSummaryAndTheConvertedBody) {

@@ -64,10 +64,11 @@ protected:
     }
 
     test::CliResult Run(const std::vector<std::string>& args) {
-        return test::RunProgram(WP1_BINARY_DIR "/wp1conv", args, dir);
+        return test::RunProgram(test::Wp1conv(), args, dir);
     }
     std::string Shelf() const { return (dir / "shelf").string(); }
-    std::string Image(const std::string& name) const { return (dir / "shelf" / name).string(); }
+    // An image found in the shelf, as grep and catalog name it.
+    std::string Image(const std::string& name) const { return test::JoinedByProgram(dir / "shelf", {name}); }
 
     test::ScratchDir scratch{"cli_search_" +
                              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())};
@@ -155,9 +156,10 @@ TEST_F(GrepCli, ContextLinesAndGroups) {
 }
 
 TEST_F(GrepCli, JsonForTools) {
-    const test::CliResult r = Run({"grep", "--json", "-i", "GRUSSE", Image("disk2.img")});
+    const std::string image = (dir / "shelf" / "disk2.img").string();  // named as given
+    const test::CliResult r = Run({"grep", "--json", "-i", "GRUSSE", image});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "{\"image\": \"" + Image("disk2.img") +
+    EXPECT_EQ(r.out, "{\"image\": \"" + image +
                          "\", \"document\": \"OMA\", \"slot\": 0, \"place\": \"text\", \"line\": 5, \"page\": 1, "
                          "\"screen_line\": 4, \"match\": true, \"text\": \"Viele Gr\u00FC\u00DFe\"}\n");
 }
@@ -165,7 +167,7 @@ TEST_F(GrepCli, JsonForTools) {
 TEST_F(GrepCli, CatalogFormatsShowTheSameLetterOnTwoDisks) {
     AddNoise();
     fs::create_directories(dir / "shelf" / "more");
-    fs::copy_file(Image("disk2.img"), dir / "shelf" / "more" / "disk1.img");
+    fs::copy_file(dir / "shelf" / "disk2.img", dir / "shelf" / "more" / "disk1.img");
 
     const test::CliResult table = Run({"catalog", Shelf()});
     EXPECT_EQ(table.status, 1) << table.err;  // the noise
@@ -182,7 +184,8 @@ TEST_F(GrepCli, CatalogFormatsShowTheSameLetterOnTwoDisks) {
     for (std::size_t from = 0, nl; (nl = jsonl.out.find('\n', from)) != std::string::npos; from = nl + 1)
         lines.push_back(jsonl.out.substr(from, nl - from));
     ASSERT_EQ(lines.size(), 6u) << jsonl.out;
-    EXPECT_NE(lines[4].find("more/disk1.img"), std::string::npos);  // subfolders after the folder's images
+    // Subfolders after the folder's images (a backslash is written \\ in JSON).
+    EXPECT_NE(lines[4].find(test::TestingWindowsBuild() ? "more\\\\disk1.img" : "more/disk1.img"), std::string::npos);
     const auto hashOf = [](const std::string& line) { return line.substr(line.find("\"hash\": "), 28); };
     EXPECT_NE(lines[0].find("\"document\": \"OMA\", \"slot\": 0"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("\"first_line\": \"Liebe Oma,\", \"state\": \"whole\""), std::string::npos) << lines[0];

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 using test::CliResult;
 using Tree = std::map<std::string, std::string>;
 
-constexpr const char* kWp1conv = WP1_BINARY_DIR "/wp1conv";
+const fs::path kWp1conv = test::Wp1conv();
 
 std::vector<std::uint8_t> Doc(std::u16string_view text) {
     return test::DocumentBuilder()
@@ -161,7 +161,8 @@ TEST_F(CliTrust, OptionsTakeBothFormsAndShowTextIsTheSavedFile) {
     // -v names each file where it ends up, inside the image's folder.
     test::TempDir verbose;
     const CliResult v = Run({"convert", "-v", "-t", "txt", "-o", verbose.Path().string(), image.string()});
-    EXPECT_NE(v.out.find((verbose.Path() / "deutsch" / "BRIEF.txt").string() + "\n"), std::string::npos) << v.out;
+    EXPECT_NE(v.out.find(test::JoinedByProgram(verbose.Path(), {"deutsch", "BRIEF.txt"}) + "\n"), std::string::npos)
+        << v.out;
     EXPECT_EQ(v.out.find("wp1-partial"), std::string::npos) << v.out;
     // After "--" a name that starts with "-" is an input.
     const CliResult dash = Run({"list", "--", "-x.img"});

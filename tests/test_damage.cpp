@@ -293,7 +293,7 @@ TEST(MergeReads, ABlockBadInEveryReadStaysInDoubt) {
 class CheckAndMerge : public ::testing::Test {
 protected:
     test::CliResult Run(const std::vector<std::string>& args) {
-        return test::RunProgram(WP1_BINARY_DIR "/wp1conv", args, dir);
+        return test::RunProgram(test::Wp1conv(), args, dir);
     }
     std::string Put(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         test::WriteFile(dir / name, bytes);

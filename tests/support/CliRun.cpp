@@ -20,7 +20,40 @@ std::string Slurp(const std::filesystem::path& p) {
     return s.str();
 }
 
+std::filesystem::path FromEnvironment(const char* name, const char* otherwise) {
+    const char* value = std::getenv(name);
+    return value && *value ? std::filesystem::path(value) : std::filesystem::path(otherwise);
+}
+
 }  // namespace
+
+std::filesystem::path Wp1conv() { return FromEnvironment("WP1_TEST_WP1CONV", WP1_BINARY_DIR "/wp1conv"); }
+
+std::filesystem::path FakeReader() {
+    return FromEnvironment("WP1_TEST_FAKE_READER", WP1_BINARY_DIR "/fake_fluxengine");
+}
+
+bool TestingWindowsBuild() {
+    const char* value = std::getenv("WP1_TEST_WINDOWS");
+    return value && std::string(value) == "1";
+}
+
+std::string JoinedByProgram(const std::filesystem::path& root, const std::vector<std::string>& names) {
+    const char* separator = TestingWindowsBuild() ? "\\" : "/";
+    std::string path = root.string();
+    for (const auto& name : names) path += separator + name;
+    return path;
+}
+
+std::string AbsoluteForProgram(const std::filesystem::path& path) {
+    if (!TestingWindowsBuild()) return path.string();
+    std::string text = "Z:" + path.string();
+    for (char& c : text)
+        if (c == '/') c = '\\';
+    return text;
+}
+
+const char* TextFileLineEnd() { return TestingWindowsBuild() ? "\r\n" : "\n"; }
 
 std::string ShellQuote(const std::string& text) {
     std::string q = "'";

@@ -17,6 +17,27 @@ struct CliResult {
     std::string out, err;
 };
 
+// The wp1conv and stand-in flux reader that the black-box tests run: this
+// build's own, unless WP1_TEST_WP1CONV and WP1_TEST_FAKE_READER name others.
+// scripts/windows-check runs the same tests against the Windows build under
+// wine that way, with WP1_TEST_WINDOWS=1.
+std::filesystem::path Wp1conv();
+std::filesystem::path FakeReader();
+bool TestingWindowsBuild();
+
+// A path as the program under test prints one it put together from root (as
+// the test gave it) and the names below it: the Windows build joins them with
+// a backslash.
+std::string JoinedByProgram(const std::filesystem::path& root, const std::vector<std::string>& names);
+
+// A full path as the program under test makes one absolute: under wine the
+// Windows build sees the Linux file system as drive Z:.
+std::string AbsoluteForProgram(const std::filesystem::path& path);
+
+// The line end of text files the programs under test write in text mode (the
+// stand-in reader's output): CR LF on Windows.
+const char* TextFileLineEnd();
+
 // The text in single quotes for a POSIX shell.
 std::string ShellQuote(const std::string& text);
 

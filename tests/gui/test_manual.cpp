@@ -126,6 +126,21 @@ private slots:
         QCOMPARE(b.source(), QUrl::fromLocalFile(QFileInfo(kSourceManual).absoluteFilePath()));
     }
 
+    // Each link of the manual to one of its own headings finds the heading.
+    void everyHeadingLinkOfTheManualLeadsToAHeading() {
+        Window w(config_.path());
+        ManualDialog* manual = Open(w);
+        QVERIFY(manual);
+        QStringList links;
+        const QTextDocument& doc = *manual->Browser()->document();
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().anchorHref().startsWith(QLatin1Char('#')))
+                    links.append(it.fragment().charFormat().anchorHref().mid(1));
+        QVERIFY(!links.isEmpty());
+        for (const QString& link : links) QVERIFY2(manual->ScrollToHeading(link), qPrintable(link));
+    }
+
     void manualIsFoundInstalledBesideTheProgramOrInTheSourceTree_data() {
         QTest::addColumn<QStringList>("present");  // manual.md files under the temporary root
         QTest::addColumn<QString>("found");        // relative to the root; "source": the source tree's

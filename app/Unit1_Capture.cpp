@@ -8,6 +8,7 @@
 // shows the run's state. The window stays responsive all the while.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -26,6 +27,7 @@
 
 #include <cerrno>
 
+#include "app/ManualDialog.h"
 #include "settings/Settings.h"
 #include "app/Unit1_Work.h"
 #include "view/widgets/ActivityIndicator.h"
@@ -395,8 +397,21 @@ void TForm1::se_FluxCountChange(QObject*) {
 }
 
 void TForm1::Button8Click(QObject*) {
-    // The documentation page opens in the desktop's web browser.
-    Work().OpenUrl(QUrl(QStringLiteral(WP1_DOC_URL)));
+    // The manual that comes with the program, in a window of its own; one
+    // window however often the button is pressed.
+    auto* manual = findChild<wp1::gui::ManualDialog*>(QStringLiteral("ManualDialog"));
+    if (!manual) {
+        const QString file = wp1::gui::FindManual(QCoreApplication::applicationDirPath());
+        if (file.isEmpty()) {
+            ShowError(QStringLiteral("The manual (manual.md) was not found in any of these folders:\n") +
+                      wp1::gui::ManualFolders(QCoreApplication::applicationDirPath()).join(QLatin1Char('\n')));
+            return;
+        }
+        manual = new wp1::gui::ManualDialog(file, [this](const QUrl& url) { Work().OpenUrl(url); }, this);
+    }
+    manual->show();
+    manual->raise();
+    manual->activateWindow();
 }
 
 void TForm1::BrowserInitializationError(QObject*, const QString& error) {

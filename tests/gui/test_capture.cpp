@@ -390,8 +390,9 @@ private slots:
     void documentationAndPickers() {
         Window w(config_.path());
         TForm1& f = *w.form;
+        // The manual comes from the disk: no address is opened.
         f.Button8->click();
-        QCOMPARE(w.opened, QList<QUrl>{QUrl(QStringLiteral(WP1_DOC_URL))});
+        QVERIFY(w.opened.isEmpty());
         QList<bool> asked;
         f.pickPathHook = [&](const QString&, bool folder) {
             asked.append(folder);

@@ -506,7 +506,13 @@ void TForm1::ReadIni() {
         ShowError(QString::fromUtf8(e.what()));
         return;
     }
-    if (!found) return;
+    if (!found) {
+        // A first start: the system's own places for the reader and the
+        // converted disks, where it has them, in place of the form's.
+        if (!s.fluxexe.empty()) le_fluxexe->setText(QString::fromStdU16String(s.fluxexe));
+        if (!s.fluxConv.empty()) le_fluxConv->setText(QString::fromStdU16String(s.fluxConv));
+        return;
+    }
     const QString folder = QString::fromStdU16String(s.folder.u16string());
     if (!folder.isEmpty() && QFileInfo(folder).isDir()) SetBrowserFolder(folder);
     QStringList defs;

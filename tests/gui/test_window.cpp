@@ -87,6 +87,11 @@ private slots:
         QCOMPARE(f->re_linle->LineCount(), 11);
         QVERIFY(f->Memo2->toPlainText().startsWith(QStringLiteral("WP-1 Textconverter to RTF\n")));
         QVERIFY(f->m_op->toPlainText().startsWith(QStringLiteral("O/\u00D8\no/\u00F8")));
+#ifndef Q_OS_WIN
+        // The reader and the converted disks in places of this system, not drive Z:.
+        QVERIFY(f->le_fluxexe->text().endsWith(QStringLiteral("fluxengine")));
+        QCOMPARE(f->le_fluxConv->text(), QDir::home().filePath(QStringLiteral("WP1/Disks")));
+#endif
     }
 
     void imageListsItsDocuments() {

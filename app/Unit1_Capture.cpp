@@ -1,5 +1,6 @@
 // The capture page "Read new WP-Floppy": runs of the flux reader, disk naming,
-// the documentation button and the result browser.
+// "Read again" with the merge of a disk's reads (app/DiskReads.h), the
+// documentation button and the result browser.
 //
 // A run is the core's CaptureRun, driven by events: "Start" starts the reader
 // (a QProcess: program and argument list, no shell, its output into the log

@@ -100,6 +100,9 @@ const char* const kHelpText =
     "Quick manual\n"
     "------------\n"
     "- Read the diskettes into image files with the flux reader (page \"Read new WP-Floppy\").\n"
+    "  A disk that read badly may read better another time: \"Read again\" reads the last disk\n"
+    "  once more (001.r2.img, 001.r3.img, ...) and merges all its reads block by block into\n"
+    "  001.img; the first read is kept as 001.r1.img, and 001.merge.json tells each decision.\n"
     "- There is no need to extract the documents first: the tool reads them straight from the\n"
     "  image. For debugging it also writes each shown document into the folder wp1_temp\n"
     "  beside the image.\n"
@@ -349,6 +352,11 @@ void TForm1::BuildCapturePage(QWidget* page) {
     btn_fluxCancel = new QPushButton(QStringLiteral("Cancel"), gb_fluxRun);
     btn_fluxCancel->setObjectName(QStringLiteral("btn_fluxCancel"));
     SetTag(btn_fluxCancel, 0);
+    btn_fluxReadAgain = new QPushButton(QStringLiteral("Read again"), gb_fluxRun);
+    btn_fluxReadAgain->setObjectName(QStringLiteral("btn_fluxReadAgain"));
+    btn_fluxReadAgain->setToolTip(
+        QStringLiteral("Read the last disk once more and merge all its reads block by block into its image"));
+    btn_fluxReadAgain->setEnabled(false);  // until a disk was read
     ai = new wp1::gui::ActivityIndicator(gb_fluxRun);
     ai->setObjectName(QStringLiteral("ai"));
     ai->SetFrameDelay(125);
@@ -358,6 +366,7 @@ void TForm1::BuildCapturePage(QWidget* page) {
     auto* startCol = new QVBoxLayout;
     startCol->addWidget(btn_StartFlux);
     startCol->addWidget(btn_fluxCancel);
+    startCol->addWidget(btn_fluxReadAgain);
     startCol->addWidget(ai, 0, Qt::AlignHCenter);
     startCol->addWidget(lb_fluxtime, 0, Qt::AlignHCenter);
     startCol->addStretch(1);
@@ -410,6 +419,7 @@ void TForm1::BuildHelpPage(QWidget* page) {
 void TForm1::WireEvents() {
     connect(btn_StartFlux, &QPushButton::clicked, this, [this] { btn_StartFluxClick(btn_StartFlux); });
     connect(btn_fluxCancel, &QPushButton::clicked, this, [this] { btn_fluxCancelClick(btn_fluxCancel); });
+    connect(btn_fluxReadAgain, &QPushButton::clicked, this, [this] { btn_fluxReadAgainClick(btn_fluxReadAgain); });
     connect(chk_FluxCountUp, &QCheckBox::clicked, this, [this] { chk_fluxCountClick(chk_FluxCountUp); });
     connect(se_FluxCount, &QSpinBox::valueChanged, this, [this] { se_FluxCountChange(se_FluxCount); });
     connect(Button8, &QPushButton::clicked, this, [this] { Button8Click(Button8); });

@@ -120,6 +120,7 @@ public:
     QSpinBox* se_stellen = nullptr;
     QPushButton* btn_StartFlux = nullptr;
     QPushButton* btn_fluxCancel = nullptr;
+    QPushButton* btn_fluxReadAgain = nullptr;  // "Read again": the last disk once more, then the reads merged
     wp1::gui::ActivityIndicator* ai = nullptr;
     QLabel* lb_fluxtime = nullptr;
     QLabel* lb_hdHole = nullptr;           // "Remember: cover the HD-hole ..."
@@ -283,6 +284,7 @@ public:
     // page 0 (Unit1_Capture.cpp)
     void btn_StartFluxClick(QObject* Sender);
     void btn_fluxCancelClick(QObject* Sender);
+    void btn_fluxReadAgainClick(QObject* Sender);
     void chk_fluxCountClick(QObject* Sender);
     void se_FluxCountChange(QObject* Sender);
     void Button8Click(QObject* Sender);

@@ -1,5 +1,6 @@
 // The capture page "Read new WP-Floppy": runs of the flux reader, disk naming,
-// the documentation button and the result browser.
+// "Read again" with the merge of a disk's reads (app/DiskReads.h), the
+// documentation button and the result browser.
 //
 // A run is the core's CaptureRun, driven by events: "Start" starts the reader
 // (a QProcess: program and argument list, no shell, its output into the log
@@ -29,6 +30,9 @@
 
 #include "app/ManualDialog.h"
 #include "settings/Settings.h"
+#include "app/DiskReads.h"
+#include "base/PathText.h"
+#include "base/wbasic.h"
 #include "app/Unit1_Work.h"
 #include "view/widgets/ActivityIndicator.h"
 #include "view/widgets/Browser.h"
@@ -271,6 +275,7 @@ void TForm1::WorkParts::NamingToControls() {
 void TForm1::WorkParts::ShowCapture() {
     if (!capture.elapsed.empty()) form.lb_fluxtime->setText(ToQ(capture.elapsed));
     SetTag(form.btn_fluxCancel, capture.cancelFlag);
+    form.btn_fluxReadAgain->setEnabled(capture.CanReadAgain());
 
     // The log memo: new lines are appended; a replaced log is shown anew.
     const auto& memo = capture.logLines;
@@ -313,6 +318,13 @@ void TForm1::WorkParts::FinishRun() {
     form.ai->SetAnimate(false);
     form.ai->SetFrameDelay(kStartFrameMs);
     const wp1::CaptureResult& r = capture.Result();
+    if (r.outcome == wp1::CaptureOutcome::Done && r.readNumber > 1) {
+        // A further read of the last disk: merged with the others at once.
+        // Its image is no new disk to convert.
+        MergeReads();
+        form.FileListBox1->Update();
+        return;
+    }
     if (r.countedUp) {
         // The change event renews the disk-name field with the next number.
         form.se_FluxCount->setValue(static_cast<int>(capture.naming.counter));
@@ -340,39 +352,67 @@ void TForm1::WorkParts::FinishRun() {
     form.FileListBox1->Update();
 }
 
+void TForm1::WorkParts::MergeReads() {
+    const std::optional<wp1::CapturedDisk>& disk = capture.LastDisk();
+    if (!disk) return;
+    const fs::path key = disk->folder / wp1::PathFromText(disk->stem);
+    const wp1::DiskReadsMerge m = wp1::MergeDiskReads({disk->folder, disk->stem, disk->reads, firstReadMoved == key});
+    if (m.firstMoved) firstReadMoved = key;
+    if (!m.ok) {
+        const std::u16string line = u"The reads were not merged: " + wp1::Utf8ToU16(m.error);
+        capture.logLines.push_back(line);
+        ShowCapture();
+        form.ShowMessage(ToQ(line));
+        return;
+    }
+    for (const std::string& line : m.lines) capture.logLines.push_back(wp1::Utf8ToU16(line));
+    ShowCapture();
+}
+
 // ---------------------------------------------------------------- handlers
 
 wp1::CaptureRun& TForm1::Capture() {
     return Work().capture;
 }
 
-void TForm1::btn_StartFluxClick(QObject*) {
-    WorkParts& w = Work();
-    wp1::CaptureRun& run = w.capture;
+bool TForm1::WorkParts::StartRun(bool again) {
+    wp1::CaptureRun& run = capture;
     if (run.Running()) {
-        ShowMessage(QStringLiteral("A disk is being read already. Wait until it is done, or press Cancel."));
-        return;
+        form.ShowMessage(QStringLiteral("A disk is being read already. Wait until it is done, or press Cancel."));
+        return false;
     }
-    w.ControlsToCapture();
-    SetTag(btn_fluxCancel, 0);
-    // A new disk, a new log: the memo starts empty and at its left edge.
-    memo_flux->clear();
-    memo_flux->horizontalScrollBar()->setValue(0);
-    w.memoShown.clear();
-    const bool started = run.Start(wp1::CaptureRun::Clock::now());
-    w.NamingToControls();
+    ControlsToCapture();
+    SetTag(form.btn_fluxCancel, 0);
+    // A new run, a new log: the memo starts empty and at its left edge.
+    form.memo_flux->clear();
+    form.memo_flux->horizontalScrollBar()->setValue(0);
+    memoShown.clear();
+    const auto now = wp1::CaptureRun::Clock::now();
+    const bool started = again ? run.ReadAgain(now) : run.Start(now);
+    NamingToControls();
     if (!started) {
         // Refused before anything ran: no reader, a bad or taken name, no folder.
-        w.ShowCapture();
-        if (!run.Result().message.empty()) ShowMessage(ToQ(run.Result().message));
-        return;
+        ShowCapture();
+        if (!run.Result().message.empty()) form.ShowMessage(ToQ(run.Result().message));
+        return false;
     }
     // The ring turns slowly while the reader runs: it takes minutes.
-    ai->SetFrameDelay(kRunFrameMs);
-    ai->SetAnimate(true);
-    w.captureShownRunning = true;
-    tm_flux->start();
-    w.AfterEvent();
+    form.ai->SetFrameDelay(kRunFrameMs);
+    form.ai->SetAnimate(true);
+    captureShownRunning = true;
+    form.tm_flux->start();
+    AfterEvent();
+    return true;
+}
+
+void TForm1::btn_StartFluxClick(QObject*) {
+    Work().StartRun(false);
+}
+
+void TForm1::btn_fluxReadAgainClick(QObject*) {
+    // The disk of the last "Start" once more, as its next read.
+    if (!Work().capture.LastDisk()) return;
+    Work().StartRun(true);
 }
 
 void TForm1::btn_fluxCancelClick(QObject*) {

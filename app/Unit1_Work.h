@@ -87,12 +87,17 @@ struct TForm1::WorkParts {
     void AfterEvent();         // shows the run's state; ends the run's display when it is over
     void ShowCapture();
     void FinishRun();
+    void MergeReads();  // after a read again: all reads of the disk merged into its image
+    bool StartRun(bool again);
     void ReaderOutput(QProcess::ProcessChannel channel);
     void PickPath(QLineEdit* field, bool folder, const QString& title);
     void ShowCommandFormNote();
     bool captureShownRunning = false;
     std::vector<std::u16string> memoShown;  // the run's log memo as last shown
     wp1::BrowserContent browserShown;
+    // The disk (folder / stem) whose first read a merge moved to STEM.r1:
+    // its STEM.img is this session's merge and may be replaced by the next.
+    std::filesystem::path firstReadMoved;
 
     TForm1& form;
     ExportUiImpl exportUi;

@@ -154,4 +154,33 @@ std::string U16ToUtf8(std::u16string_view t) {
     return out;
 }
 
+std::string JsonString(std::u16string_view text) {
+    std::string out = "\"";
+    std::size_t from = 0;
+    const auto flush = [&](std::size_t to) { out += U16ToUtf8(text.substr(from, to - from)); };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        std::string esc;
+        switch (c) {
+        case u'"': esc = "\\\""; break;
+        case u'\\': esc = "\\\\"; break;
+        case u'\n': esc = "\\n"; break;
+        case u'\r': esc = "\\r"; break;
+        case u'\t': esc = "\\t"; break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                const char* digits = "0123456789ABCDEF";
+                esc = std::string("\\u00") + digits[c >> 4] + digits[c & 0xF];
+            }
+            break;
+        }
+        if (esc.empty()) continue;
+        flush(i);
+        out += esc;
+        from = i + 1;
+    }
+    flush(text.size());
+    return out + "\"";
+}
+
 }  // namespace wp1

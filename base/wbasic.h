@@ -53,4 +53,7 @@ std::u16string U16(std::string_view ascii);          // ASCII (and Latin-1) byte
 std::u16string Utf8ToU16(std::string_view utf8);      // invalid sequences become U+FFFD
 std::string U16ToUtf8(std::u16string_view text);     // unpaired surrogates become U+FFFD
 
+// A JSON string literal, quotes included, UTF-8.
+std::string JsonString(std::u16string_view text);
+
 }  // namespace wp1

@@ -162,15 +162,33 @@ bool CaptureRun::Start(Clock::time_point now) {
     result_ = CaptureResult{};
     // Each run's memo begins empty: the last disk's lines are in its log.
     logLines.clear();
-
-    const fs::path program = PathFromText(readerProgram);
-    if (!IsFile(program)) {
+    if (!IsFile(PathFromText(readerProgram))) {
         Refuse(CaptureOutcome::NotFound, FluxNotFoundMessage(readerProgram));
         return false;
     }
-
     result_.diskName = naming.TakeDiskName();
     const std::u16string stem = naming.FileStem(result_.diskName);
+    if (!Begin(now, ResolveCaptureFolder(captureFolder, readerProgram), stem)) return false;
+    // A new disk: "Read again" waits until it is read.
+    lastDisk_.reset();
+    return true;
+}
+
+bool CaptureRun::ReadAgain(Clock::time_point now) {
+    if (Running() || !lastDisk_) return false;
+    cancelFlag = 0;
+    result_ = CaptureResult{};
+    logLines.clear();
+    if (!IsFile(PathFromText(readerProgram))) {
+        Refuse(CaptureOutcome::NotFound, FluxNotFoundMessage(readerProgram));
+        return false;
+    }
+    result_.readNumber = lastDisk_->reads + 1;
+    result_.diskName = lastDisk_->diskName + u" (read " + Num(result_.readNumber) + u")";
+    return Begin(now, lastDisk_->folder, ReadStem(lastDisk_->stem, result_.readNumber));
+}
+
+bool CaptureRun::Begin(Clock::time_point now, const fs::path& folder, const std::u16string& stem) {
     if (auto problem = FileStemProblem(stem); !problem.empty()) {
         Refuse(CaptureOutcome::BadName, u"Cannot name the image \"" + stem + u"\": " + problem + u".");
         return false;
@@ -181,7 +199,7 @@ bool CaptureRun::Start(Clock::time_point now) {
                                             u"\": the 2021 command form of FluxEngine takes no \":\" in the image name.");
         return false;
     }
-    result_.files = MakeCaptureFiles(ResolveCaptureFolder(captureFolder, readerProgram), stem);
+    result_.files = MakeCaptureFiles(folder, stem);
     const CaptureFiles& files = result_.files;
 
     // An image left from an earlier run would end the wait at once and be
@@ -205,8 +223,8 @@ bool CaptureRun::Start(Clock::time_point now) {
     fs::path optionsBase = optionsFolder;
     if (optionsBase.empty()) optionsBase = fs::current_path(ec);
     // The log is kept whenever it is shown or analysed.
-    command_ = BuildFluxCommand(commandForm, program, files, analyseImage, showLog || analyseImage, readerOptions,
-                                optionsBase);
+    command_ = BuildFluxCommand(commandForm, PathFromText(readerProgram), files, analyseImage, showLog || analyseImage,
+                                readerOptions, optionsBase);
     logLines.push_back(command_.display);
     if (analyseImage && !FormWritesSvg(commandForm))
         Note(u"The current FluxEngine command form cannot write an SVG picture: "
@@ -377,10 +395,16 @@ void CaptureRun::Complete() {
         else
             Note(u"The picture " + TextOfPath(result_.files.svg) + u" was not written.");
     }
-    // The image is there: the next disk gets the next number (this name is
-    // taken now and would be refused).
-    result_.countedUp = naming.countUp;
-    naming.CountUp();
+    if (result_.readNumber == 1) {
+        // The image is there: the next disk gets the next number (this name
+        // is taken now and would be refused).
+        result_.countedUp = naming.countUp;
+        naming.CountUp();
+        lastDisk_ = CapturedDisk{result_.files.folder, result_.files.stem, result_.diskName, 1};
+    } else if (lastDisk_) {
+        // A further read of the same disk: the counter stays.
+        lastDisk_->reads = result_.readNumber;
+    }
     EndRun(CaptureOutcome::Done);
 }
 

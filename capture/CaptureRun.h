@@ -7,6 +7,7 @@
 // drive the same flow:
 //
 //   Start(now)      "Start"; calls FluxProcess::Start
+//   ReadAgain(now)  "Read again": the last disk once more, as a further read
 //   OnStarted() / OnStartFailed  the launcher's answer (during Start or later)
 //   OnTick(now)                  every 100-250 ms while Running(): renews the
 //                                elapsed time, looks for the image, bounds the
@@ -83,6 +84,19 @@ struct CaptureResult {
     std::vector<std::u16string> notes;     // remarks of the run (no picture, no log, ...)
     std::vector<std::u16string> readerErrors;  // the reader's error output, line by line
     std::u16string finalLine;        // the run's last line in the log memo (see FinalLine)
+    // Which read of the disk this run is: 1 for a run of "Start", 2, 3, ...
+    // for the runs of "Read again" (their files are STEM.r2.img, ...).
+    int readNumber = 1;
+};
+
+// The disk the last run of "Start" captured in this session, and how many
+// reads of it there are: the first read, and every read again that wrote
+// its image.
+struct CapturedDisk {
+    std::filesystem::path folder;
+    std::u16string stem;
+    std::u16string diskName;
+    int reads = 1;
 };
 
 // The last line of every run that started: how it ended, in one line.
@@ -133,6 +147,11 @@ public:
     // "Start". Returns true when the reader is being started; false when the
     // run was refused (see Result()) or one is already running.
     bool Start(Clock::time_point now);
+    // "Read again": reads the disk of the last run of "Start" once more into
+    // STEM.rN.img (N = its reads so far + 1), with the settings as they are
+    // now but the folder and name of that disk. The counter does not move.
+    // Returns false, as Start, when refused or when there is no such disk.
+    bool ReadAgain(Clock::time_point now);
     // "Cancel": at any time; outside a run it has no effect.
     void Cancel();
     // The close query: ends a running capture (and its reader).
@@ -155,11 +174,15 @@ public:
     int cancelFlag = 0;            // the cancel flag
     const CaptureResult& Result() const { return result_; }
     const FluxCommand& Command() const { return command_; }
+    // The disk "Read again" reads, once a run of "Start" wrote its image.
+    const std::optional<CapturedDisk>& LastDisk() const { return lastDisk_; }
+    bool CanReadAgain() const { return !Running() && lastDisk_.has_value(); }
     // True after a run that wrote its image when "Convert after reading
     // complete" is ticked: the window then opens the image in the browser.
     bool ConvertAfterwards() const;
 
 private:
+    bool Begin(Clock::time_point now, const std::filesystem::path& folder, const std::u16string& stem);
     void Refuse(CaptureOutcome outcome, std::u16string message);
     void Note(std::u16string text);
     void EnterFinishing(Clock::time_point now);
@@ -173,6 +196,7 @@ private:
     CapturePhase phase_ = CapturePhase::Idle;
     CaptureResult result_;
     FluxCommand command_;
+    std::optional<CapturedDisk> lastDisk_;
     Clock::time_point start_{};
     Clock::time_point imageSeen_{};
     bool started_ = false;

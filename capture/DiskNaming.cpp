@@ -59,6 +59,10 @@ std::u16string ImageName(std::u16string_view fileStem) { return std::u16string(f
 std::u16string SvgName(std::u16string_view fileStem) { return std::u16string(fileStem) + std::u16string(kSvgExt); }
 std::u16string LogName(std::u16string_view fileStem) { return std::u16string(fileStem) + std::u16string(kLogExt); }
 
+std::u16string ReadStem(std::u16string_view fileStem, int read) {
+    return std::u16string(fileStem) + u".r" + NumberText(read);
+}
+
 std::u16string FileStemProblem(std::u16string_view fileStem) {
     if (fileStem.empty()) return u"the disk name is empty";
     for (char16_t c : fileStem) {

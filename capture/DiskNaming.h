@@ -58,6 +58,9 @@ struct DiskNaming {
 std::u16string ImageName(std::u16string_view fileStem);
 std::u16string SvgName(std::u16string_view fileStem);
 std::u16string LogName(std::u16string_view fileStem);
+// The stem of a further read of a disk: "001" read 2 is "001.r2"; read 1
+// (the first read, once it is moved aside for a merge) is "001.r1".
+std::u16string ReadStem(std::u16string_view fileStem, int read);
 
 // Why a file stem cannot name the capture's files, or empty when it can. A
 // stem must name a file inside the capture folder: not empty, no folder

@@ -48,32 +48,6 @@ std::string Printable(const std::filesystem::path& path) {
     return out + Printable(std::u16string_view(text).substr(from));
 }
 
-std::string JsonString(std::u16string_view text) {
-    std::string out = "\"";
-    std::size_t from = 0;
-    const auto flush = [&](std::size_t to) { out += U16ToUtf8(text.substr(from, to - from)); };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        std::string esc;
-        switch (c) {
-        case u'"': esc = "\\\""; break;
-        case u'\\': esc = "\\\\"; break;
-        case u'\n': esc = "\\n"; break;
-        case u'\r': esc = "\\r"; break;
-        case u'\t': esc = "\\t"; break;
-        default:
-            if (c < 0x20 || c == 0x7F) esc = "\\u00" + Hex2(c);
-            break;
-        }
-        if (esc.empty()) continue;
-        flush(i);
-        out += esc;
-        from = i + 1;
-    }
-    flush(text.size());
-    return out + "\"";
-}
-
 std::string Lines(std::u16string_view text) {
     std::string out = U16ToUtf8(text);
     for (char& c : out)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/Outcome.h"
+#include "base/wbasic.h"  // JsonString
 #include "cli/Args.h"
 #include "export/Writers.h"
 
@@ -27,9 +28,6 @@ inline std::string Printable(const char16_t* text) { return Printable(std::u16st
 
 // A path for messages, escaped like Printable.
 std::string Printable(const std::filesystem::path& path);
-
-// A JSON string literal, quotes included, UTF-8.
-std::string JsonString(std::u16string_view text);
 
 // A multi-line text of the program (lines joined by CR) with LF line ends.
 std::string Lines(std::u16string_view text);

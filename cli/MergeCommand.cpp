@@ -1,7 +1,6 @@
 // wp1conv merge: several reads of one failing disk merged block by block into
 // one image, with a report of every block that was not read alike by all.
 #include <ostream>
-#include <sstream>
 
 #include "base/FileIo.h"
 #include "base/wbasic.h"
@@ -37,42 +36,13 @@ struct ReadFile {
     std::optional<SectorFacts> facts;
 };
 
-std::string JsonIndices(const std::vector<std::size_t>& v) {
-    std::string s = "[";
-    for (std::size_t i = 0; i < v.size(); ++i) s += (i ? ", " : "") + std::to_string(v[i]);
-    return s + "]";
-}
-
 std::string Report(const std::vector<ReadFile>& reads, const std::filesystem::path& out, const MergeResult& merged,
                    const ImageCheck& check, const DiskGeometry& g) {
-    std::ostringstream s;
-    s << "{\"out\": " << JsonString(Utf8ToU16(PathUtf8(out))) << ", \"reads\": [";
-    for (std::size_t i = 0; i < reads.size(); ++i)
-        s << (i ? ", " : "") << "{\"image\": " << JsonString(Utf8ToU16(PathUtf8(reads[i].image)))
-          << ", \"log\": " << (reads[i].log ? JsonString(Utf8ToU16(PathUtf8(*reads[i].log))) : "null")
-          << ", \"sector_facts\": " << (reads[i].facts && reads[i].facts->readerLog ? "true" : "false")
-          << ", \"bytes\": " << reads[i].bytes.size() << "}";
-    s << "], \"blocks\": [";
-    for (std::size_t i = 0; i < merged.decided.size(); ++i) {
-        const MergedBlock& b = merged.decided[i];
-        const BlockUse use = UseOfBlock(check, g, b.block);
-        s << (i ? ", " : "") << "{\"block\": " << b.block << ", \"sector\": \"" << SectorTextOf(g, b.block)
-          << "\", \"decision\": \"" << MergeDecisionName(b.decision) << "\", \"taken\": " << JsonIndices(b.taken)
-          << ", \"lacking\": " << JsonIndices(b.lacking) << ", \"values\": " << b.values
-          << ", \"directory\": " << (use.directory ? "true" : "false") << ", \"documents\": [";
-        for (std::size_t k = 0; k < use.documents.size(); ++k) {
-            const auto& [d, lines] = use.documents[k];
-            s << (k ? ", " : "") << "{\"slot\": " << d->read.slot << ", \"name\": " << JsonString(d->read.name)
-              << ", \"lines\": "
-              << (lines ? "[" + std::to_string(lines->first) + ", " + std::to_string(lines->last) + "]" : "null")
-              << "}";
-        }
-        s << "]}";
-    }
-    std::size_t doubt = 0;
-    for (const MergedBlock& b : merged.decided) doubt += b.decision == MergeDecision::Doubt;
-    s << "], \"in_doubt\": " << doubt << "}\n";
-    return s.str();
+    std::vector<MergeReportRead> named;
+    for (const ReadFile& r : reads)
+        named.push_back({PathUtf8(r.image), r.log ? std::optional<std::string>(PathUtf8(*r.log)) : std::nullopt,
+                         r.facts && r.facts->readerLog, r.bytes.size()});
+    return MergeReportJson(named, PathUtf8(out), merged, check, g);
 }
 
 class MergeCommand final : public Command {

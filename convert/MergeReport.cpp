@@ -1,5 +1,7 @@
 #include "convert/MergeReport.h"
 
+#include <sstream>
+
 #include "base/wbasic.h"
 
 namespace wp1 {
@@ -43,6 +45,48 @@ std::vector<std::string> MergeReportLines(const MergeResult& merged, std::size_t
             lines.push_back("  block " + std::to_string(b.block) + " (sector " + SectorTextOf(geometry, b.block) +
                             ") in doubt: " + UseOfBlock(check, geometry, b.block).Text());
     return lines;
+}
+
+namespace {
+
+std::string JsonIndices(const std::vector<std::size_t>& v) {
+    std::string s = "[";
+    for (std::size_t i = 0; i < v.size(); ++i) s += (i ? ", " : "") + std::to_string(v[i]);
+    return s + "]";
+}
+
+}  // namespace
+
+std::string MergeReportJson(const std::vector<MergeReportRead>& reads, const std::string& outName,
+                            const MergeResult& merged, const ImageCheck& check, const DiskGeometry& g) {
+    std::ostringstream s;
+    s << "{\"out\": " << JsonString(Utf8ToU16(outName)) << ", \"reads\": [";
+    for (std::size_t i = 0; i < reads.size(); ++i)
+        s << (i ? ", " : "") << "{\"image\": " << JsonString(Utf8ToU16(reads[i].image))
+          << ", \"log\": " << (reads[i].log ? JsonString(Utf8ToU16(*reads[i].log)) : "null")
+          << ", \"sector_facts\": " << (reads[i].sectorFacts ? "true" : "false") << ", \"bytes\": " << reads[i].bytes
+          << "}";
+    s << "], \"blocks\": [";
+    for (std::size_t i = 0; i < merged.decided.size(); ++i) {
+        const MergedBlock& b = merged.decided[i];
+        const BlockUse use = UseOfBlock(check, g, b.block);
+        s << (i ? ", " : "") << "{\"block\": " << b.block << ", \"sector\": \"" << SectorTextOf(g, b.block)
+          << "\", \"decision\": \"" << MergeDecisionName(b.decision) << "\", \"taken\": " << JsonIndices(b.taken)
+          << ", \"lacking\": " << JsonIndices(b.lacking) << ", \"values\": " << b.values
+          << ", \"directory\": " << (use.directory ? "true" : "false") << ", \"documents\": [";
+        for (std::size_t k = 0; k < use.documents.size(); ++k) {
+            const auto& [d, lines] = use.documents[k];
+            s << (k ? ", " : "") << "{\"slot\": " << d->read.slot << ", \"name\": " << JsonString(d->read.name)
+              << ", \"lines\": "
+              << (lines ? "[" + std::to_string(lines->first) + ", " + std::to_string(lines->last) + "]" : "null")
+              << "}";
+        }
+        s << "]}";
+    }
+    std::size_t doubt = 0;
+    for (const MergedBlock& b : merged.decided) doubt += b.decision == MergeDecision::Doubt;
+    s << "], \"in_doubt\": " << doubt << "}\n";
+    return s.str();
 }
 
 }  // namespace wp1

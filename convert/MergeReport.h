@@ -35,4 +35,18 @@ std::string SectorTextOf(const DiskGeometry& geometry, std::uint32_t block);
 std::vector<std::string> MergeReportLines(const MergeResult& merged, std::size_t reads, const std::string& outName,
                                           const ImageCheck& check, const DiskGeometry& geometry);
 
+// A read as the JSON report names it (paths as UTF-8).
+struct MergeReportRead {
+    std::string image;
+    std::optional<std::string> log;  // none: the read had no log
+    bool sectorFacts = false;        // its log was the reader's and told sectors
+    std::size_t bytes = 0;
+};
+
+// The whole merge as one JSON object (with a final line end): the merged
+// image, the reads, every block not read alike by all with its decision and
+// the documents and lines it touches, and the count of blocks in doubt.
+std::string MergeReportJson(const std::vector<MergeReportRead>& reads, const std::string& outName,
+                            const MergeResult& merged, const ImageCheck& check, const DiskGeometry& geometry);
+
 }  // namespace wp1

@@ -118,6 +118,68 @@ TEST_F(CaptureRunTest, GoodReadAnalysesTheLogShowsThePictureAndCountsUp) {
     EXPECT_TRUE(run_.ConvertAfterwards());
 }
 
+// "Read again" reads the disk of the last "Start" into STEM.r2, STEM.r3, ...
+// in that disk's folder, whatever the naming controls say now, and the
+// counter stays; a cancelled read again leaves the number free; a new
+// "Start" waits for its disk before there is one to read again.
+TEST_F(CaptureRunTest, ReadAgainReadsTheLastDiskUnderTheNextReadNumber) {
+    EXPECT_FALSE(run_.CanReadAgain());
+    EXPECT_FALSE(run_.ReadAgain(t0_));
+    EXPECT_TRUE(process_.starts.empty());
+
+    ASSERT_TRUE(run_.Start(t0_));
+    EXPECT_FALSE(run_.CanReadAgain());
+    ReaderWrites("001", "  0.0: 199 ms\n");
+    run_.OnProcessEnded(0);
+    ASSERT_TRUE(run_.CanReadAgain());
+
+    // Controls changed since: neither the prefix nor the folder count.
+    run_.naming.usePrefix = true;
+    run_.captureFolder = (dir_ / "elsewhere").u16string();
+    struct Step {
+        const char* stem;
+        bool cancel;
+        int readsAfter;
+    };
+    const Step steps[] = {{"001.r2", false, 2}, {"001.r3", true, 2}, {"001.r3", false, 3}, {"001.r4", false, 4}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.stem);
+        ASSERT_TRUE(run_.ReadAgain(t0_));
+        EXPECT_EQ(process_.starts.back().workingFolder, Out());
+        EXPECT_EQ(run_.Result().files.image, Out() / (std::string(step.stem) + ".img"));
+        EXPECT_FALSE(run_.CanReadAgain());
+        if (step.cancel) {
+            run_.Cancel();
+        } else {
+            ReaderWrites(step.stem, "  0.0: 199 ms\n");
+            run_.OnProcessEnded(0);
+            EXPECT_EQ(run_.Result().outcome, CaptureOutcome::Done);
+            EXPECT_FALSE(run_.Result().countedUp);
+            EXPECT_EQ(run_.logLines.back(),
+                      u"Disk 001 (read " + U16(std::to_string(step.readsAfter)) + u") read: no problems.");
+        }
+        EXPECT_EQ(run_.LastDisk()->reads, step.readsAfter);
+        EXPECT_EQ(run_.naming.counter, 2);
+        EXPECT_EQ(run_.naming.diskName, u"002");
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "elsewhere"));
+
+    // A read again never replaces a file of its name.
+    Put(Out() / "001.r5.img", "kept");
+    EXPECT_FALSE(run_.ReadAgain(t0_));
+    EXPECT_EQ(run_.Result().outcome, CaptureOutcome::ImageExists);
+    EXPECT_EQ(Get(Out() / "001.r5.img"), "kept");
+
+    // The next disk: nothing to read again until its image is there.
+    run_.naming.usePrefix = false;
+    run_.captureFolder = u"Images";
+    ASSERT_TRUE(run_.Start(t0_));
+    EXPECT_FALSE(run_.LastDisk());
+    run_.OnProcessEnded(1);
+    EXPECT_EQ(run_.Result().outcome, CaptureOutcome::EndedWithoutImage);
+    EXPECT_FALSE(run_.CanReadAgain());
+}
+
 TEST_F(CaptureRunTest, SavedLogKeepsTheReadersBytesAndAppendsInUtf8) {
     run_.naming.countUp = false;
     run_.naming.diskName = u"M\u00fcller";

@@ -175,7 +175,7 @@ std::vector<std::uint8_t> ReadAll(const fs::path& p) {
 // The largest sample image of the source tree (the first by name among
 // equals): the others are cut-off or damaged on purpose.
 std::optional<fs::path> SampleImage() {
-    const fs::path samples = fs::path(__FILE__).parent_path().parent_path() / "samples";
+    const fs::path samples = fs::path(WP1_SOURCE_DIR) / "samples";
     std::error_code ec;
     std::optional<fs::path> best;
     std::uintmax_t bestSize = 0;

@@ -1,6 +1,6 @@
 // The capture page with the stand-in flux reader: a good read, a problem read,
 // Cancel, "Convert after reading complete", closing during a run, the naming
-// controls, and the refusals.
+// controls, "Read again" with the merge of the reads, and the refusals.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,6 +38,22 @@ qint64 ReaderPid(const QString& argsFile) {
     QFile f(argsFile);
     if (!f.open(QIODevice::ReadOnly)) return 0;
     return QString::fromUtf8(f.readLine()).trimmed().toLongLong();
+}
+
+// The stand-in reader hands out this image while the object lives.
+struct ReaderImage {
+    explicit ReaderImage(const QString& file) { qputenv("FAKEFLUX_IMAGE", file.toUtf8()); }
+    void Set(const QString& file) { qputenv("FAKEFLUX_IMAGE", file.toUtf8()); }
+    ~ReaderImage() { qunsetenv("FAKEFLUX_IMAGE"); }
+};
+
+// The disk's bytes with one block (from 1) read wrong, written as a file.
+QString WrongIn(const QByteArray& disk, int block, char fill, const QString& file) {
+    QByteArray bytes = disk;
+    for (int i = 0; i < 256; ++i) bytes[(block - 1) * 256 + i] = static_cast<char>(fill + i % 7);
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return {};
+    return file;
 }
 
 bool ProcessAlive(qint64 pid) {
@@ -309,6 +325,76 @@ private slots:
         QVERIFY(!f.Session().Page().lb_image.empty());
         QVERIFY(f.lb_image->count() > 0);
         QCOMPARE(f.se_FluxCount->value(), 1);  // counting is off
+    }
+
+    // Three reads of one disk, each wrong in another block of a document:
+    // the first stays as it was read under STEM.r1, every read again gets
+    // its own file, and after the third the merged STEM.img is the disk.
+    void readAgainMergesTheReadsOfTheDisk() {
+        auto w = Make(QStringLiteral("good"));
+        TForm1& f = *w->form;
+        const QByteArray disk = ReadAll(MakeImage(work_.path(), QStringLiteral("disk.img"), {u"BRIEF", u"NOTIZ"}));
+        const QString reads[] = {WrongIn(disk, 14, 'a', QDir(work_.path()).filePath(QStringLiteral("a.img"))),
+                                 WrongIn(disk, 15, 'b', QDir(work_.path()).filePath(QStringLiteral("b.img"))),
+                                 WrongIn(disk, 16, 'c', QDir(work_.path()).filePath(QStringLiteral("c.img")))};
+        ReaderImage reader(reads[0]);
+        QVERIFY(!f.btn_fluxReadAgain->isEnabled());  // no disk read yet
+        f.btn_StartFlux->click();
+        QVERIFY(!f.btn_fluxReadAgain->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.CaptureRunning(), kRunTimeoutMs);
+        QVERIFY(f.btn_fluxReadAgain->isEnabled());
+        QCOMPARE(f.le_fluxDiskname->text(), QStringLiteral("002"));
+
+        for (int n = 2; n <= 3; ++n) {
+            reader.Set(reads[n - 1]);
+            f.btn_fluxReadAgain->click();
+            QVERIFY(f.CaptureRunning());
+            QVERIFY(!f.btn_fluxReadAgain->isEnabled());
+            QTRY_VERIFY_WITH_TIMEOUT(!f.CaptureRunning(), kRunTimeoutMs);
+            QVERIFY(f.btn_fluxReadAgain->isEnabled());
+            const QString memo = Memo(f);
+            QVERIFY2(memo.contains(QStringLiteral("Disk 001 (read %1) read: no problems.").arg(n)), qPrintable(memo));
+            QVERIFY2(memo.contains(QStringLiteral("merged %1 reads into ").arg(n) + Out(QStringLiteral("001.img"))), qPrintable(memo));
+            QVERIFY(memo.contains(QStringLiteral("report: ") + Out(QStringLiteral("001.merge.json"))));
+            // Two reads tie where they differ; the third outvotes each wrong block.
+            QVERIFY2(memo.contains(n == 2 ? QStringLiteral("0 by vote, 0 by log, 0 filled from some reads, 2 in doubt")
+                                          : QStringLiteral("3 by vote, 0 by log, 0 filled from some reads, 0 in doubt")),
+                     qPrintable(memo));
+            QCOMPARE(ReadAll(Out(QStringLiteral("001.r%1.img").arg(n))), ReadAll(reads[n - 1]));
+            QVERIFY(QFile::exists(Out(QStringLiteral("001.r%1.log").arg(n))));
+            // The counter stays at the next disk.
+            QCOMPARE(f.se_FluxCount->value(), 2);
+            QCOMPARE(f.le_fluxDiskname->text(), QStringLiteral("002"));
+        }
+        QCOMPARE(ReadAll(Out(QStringLiteral("001.img"))), disk);
+        QCOMPARE(ReadAll(Out(QStringLiteral("001.r1.img"))), ReadAll(reads[0]));
+        QVERIFY(QFile::exists(Out(QStringLiteral("001.r1.log"))));
+        QVERIFY(QFile::exists(Out(QStringLiteral("001.r1.svg"))));
+        QVERIFY(!QFile::exists(Out(QStringLiteral("001.log"))));
+        QVERIFY(ReadAll(Out(QStringLiteral("001.merge.json"))).contains("\"in_doubt\": 0"));
+        QVERIFY2(w->messages.isEmpty(), qPrintable(w->messages.join(QLatin1Char('\n'))));
+    }
+
+    // A file in the way of the first read's new name: the read again is
+    // kept, nothing is merged or moved, and the message names the file.
+    void readAgainNeverOverwritesAFile() {
+        auto w = Make(QStringLiteral("good"));
+        TForm1& f = *w->form;
+        f.btn_StartFlux->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.CaptureRunning(), kRunTimeoutMs);
+        const QByteArray first = ReadAll(Out(QStringLiteral("001.img")));
+        QFile other(Out(QStringLiteral("001.r1.img")));
+        QVERIFY(other.open(QIODevice::WriteOnly) && other.write("someone else's") > 0);
+        other.close();
+        f.btn_fluxReadAgain->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.CaptureRunning(), kRunTimeoutMs);
+        QVERIFY(QFile::exists(Out(QStringLiteral("001.r2.img"))));
+        QCOMPARE(ReadAll(Out(QStringLiteral("001.img"))), first);
+        QCOMPARE(ReadAll(Out(QStringLiteral("001.r1.img"))), QByteArray("someone else's"));
+        QVERIFY(!QFile::exists(Out(QStringLiteral("001.merge.json"))));
+        QCOMPARE(w->messages.size(), 1);
+        QVERIFY2(w->messages.first().contains(QStringLiteral("001.r1.img: exists already")), qPrintable(w->messages.first()));
+        QVERIFY(Memo(f).contains(QStringLiteral("The reads were not merged: ")));
     }
 
     void problemsBeforeAndWithoutAReader() {

@@ -1,0 +1,41 @@
+// The reads of one captured disk merged in its capture folder, for the
+// capture page's "Read again".
+//
+// The first read is STEM.img (with STEM.log and STEM.svg), the reads again
+// STEM.r2.img, STEM.r3.img, ... . The first merge moves the first read aside
+// to STEM.r1.* (never replacing anything) and writes the merge as STEM.img;
+// later merges replace that merged STEM.img. The report is STEM.merge.json.
+// Every image and report is written whole or not at all: to a temporary
+// file that then takes the name. A read is never overwritten.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace wp1 {
+
+struct DiskReads {
+    std::filesystem::path folder;
+    std::u16string stem;
+    int reads = 2;             // the first read and the reads again, all written
+    bool firstMoved = false;   // an earlier merge moved the first read to STEM.r1 and wrote STEM.img
+};
+
+struct DiskReadsMerge {
+    bool ok = false;
+    std::string error;                // "PATH: what is wrong" when not ok; no read is changed then
+    std::vector<std::string> lines;   // what the merge decided, for people
+    std::filesystem::path image;      // the merged image (STEM.img)
+    std::filesystem::path report;     // STEM.merge.json
+    bool anyDoubt = false;
+    // The first read is STEM.r1 now (also when only the report failed).
+    bool firstMoved = false;
+};
+
+// The image of read n (from 1) of the disk, where it is before this merge.
+std::filesystem::path ReadImage(const DiskReads& disk, int n);
+
+DiskReadsMerge MergeDiskReads(const DiskReads& disk);
+
+}  // namespace wp1

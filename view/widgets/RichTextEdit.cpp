@@ -36,6 +36,9 @@ std::u16string FromQt(const QString& q) {
     return s;
 }
 
+// Lines of a gutter per block of its document.
+constexpr qsizetype kLinesPerBlock = 64;
+
 int LinesIn(const QTextBlock& b) {
     return static_cast<int>(b.text().count(QChar::LineSeparator)) + 1;
 }
@@ -91,6 +94,29 @@ void RichTextEdit::ApplyLineHeight() {
     c.endEditBlock();
 }
 
+QTextDocument* RichTextEdit::BlankDocument() const {
+    const QTextDocument* now = document();
+    auto* d = new QTextDocument(const_cast<RichTextEdit*>(this));
+    d->setUndoRedoEnabled(false);
+    d->setDefaultFont(now->defaultFont());
+    d->setDefaultTextOption(now->defaultTextOption());
+    d->setDocumentMargin(now->documentMargin());
+    d->setIndentWidth(now->indentWidth());
+    d->setUseDesignMetrics(now->useDesignMetrics());
+    d->setDefaultCursorMoveStyle(now->defaultCursorMoveStyle());
+    return d;
+}
+
+void RichTextEdit::ShowDocument(QTextDocument* filled) {
+    QTextDocument* before = document();
+    filled->setUndoRedoEnabled(before->isUndoRedoEnabled());
+    // The box's first document belongs to Qt and goes with the swap; the
+    // ones made here are this box's children.
+    const bool ours = before->parent() == this;
+    setDocument(filled);
+    if (ours) delete before;
+}
+
 void RichTextEdit::SetRichDocument(const RichDocument& doc) {
     charFormats_.clear();
     paraFormats_.clear();
@@ -111,12 +137,8 @@ void RichTextEdit::SetRichDocument(const RichDocument& doc) {
         return true;
     };
 
-    const bool undo = isUndoRedoEnabled();
-    setUndoRedoEnabled(false);
-    QTextDocument* d = document();
-    d->clear();
+    QTextDocument* d = BlankDocument();
     QTextCursor cur(d);
-    cur.beginEditBlock();
     bool first = true;
     for (const Paragraph& p : doc.paragraphs) {
         QTextBlockFormat bf;
@@ -162,9 +184,7 @@ void RichTextEdit::SetRichDocument(const RichDocument& doc) {
             cur.insertText(ToQt(r.text), cf);
         }
     }
-    cur.endEditBlock();
-    setUndoRedoEnabled(undo);
-    setTextCursor(QTextCursor(d));
+    ShowDocument(d);
 }
 
 RichDocument RichTextEdit::ToRichDocument() const {
@@ -213,28 +233,30 @@ void RichTextEdit::SetLines(const QStringList& lines) {
     charFormats_.clear();
     paraFormats_.clear();
     loadedEmpty_ = lines.isEmpty();
-    // One block of lines: a block per line costs far more to lay out, and
-    // the gutters are read and scrolled by line anyway.
-    QStringList clean = lines;
-    for (QString& l : clean) l.replace(QChar(kSoftBreak), QChar(' '));
-    const QString text = clean.join(QChar::LineSeparator);
-    const bool undo = isUndoRedoEnabled();
-    setUndoRedoEnabled(false);
-    QTextDocument* d = document();
-    // One edit for the text and one for the lines' format: the box lays
-    // itself out once.
-    QTextCursor cur(d);
-    cur.beginEditBlock();
-    cur.select(QTextCursor::Document);
-    cur.insertText(text);
-    cur.select(QTextCursor::Document);
+    // Lines go in blocks of kLinesPerBlock, joined by line separators: a
+    // block per line costs far more to lay out, one block for all lines has
+    // to be laid out whole before any of it is shown.
     QTextBlockFormat bf;
     bf.setAlignment(lineAlignment_);
     if (fixedLineHeight_ > 0) bf.setLineHeight(fixedLineHeight_, QTextBlockFormat::FixedHeight);
+    QTextDocument* d = BlankDocument();
+    QTextCursor cur(d);
     cur.setBlockFormat(bf);
-    cur.endEditBlock();
-    setUndoRedoEnabled(undo);
-    setTextCursor(QTextCursor(d));
+    QString block;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i % kLinesPerBlock != 0)
+            block += QChar::LineSeparator;
+        else if (i > 0) {
+            cur.insertText(block);
+            cur.insertBlock(bf);
+            block.clear();
+        }
+        const qsizetype at = block.size();
+        block += lines[i];
+        std::replace(block.begin() + at, block.end(), QChar(kSoftBreak), QChar(' '));
+    }
+    cur.insertText(block);
+    ShowDocument(d);
 }
 
 int RichTextEdit::LineCount() const {
@@ -325,7 +347,18 @@ qreal RichTextEdit::LineTop(int line) const {
 int RichTextEdit::FirstVisibleLine(int* pixelsHidden) const {
     const int y = verticalScrollBar()->value();
     // Lines are found by their top; the view starts at the scroll value.
-    int lo = 0, hi = std::max(0, LineCount() - 1);
+    // The search widens from the first line down, so that only the lines
+    // down to the view need a layout.
+    const int last = std::max(0, LineCount() - 1);
+    int lo = 0, hi = last;
+    for (int step = 1; lo < last; step *= 2) {
+        const int probe = std::min(last, lo + step);
+        if (LineTop(probe) > y + 0.5) {
+            hi = probe - 1;
+            break;
+        }
+        lo = probe;
+    }
     while (lo < hi) {  // last line whose top <= y
         const int mid = (lo + hi + 1) / 2;
         if (LineTop(mid) <= y + 0.5)

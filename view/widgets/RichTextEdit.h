@@ -91,6 +91,13 @@ protected:
 private:
     QTextCursor CursorAtLine(int line) const;
     void ApplyLineHeight();
+    // A new, empty document with this box's settings (font, margin, text
+    // options), not yet shown: filling it costs no layout.
+    QTextDocument* BlankDocument() const;
+    // Shows a filled document in place of the current one, caret at the
+    // start. The box lays out only what is in view at once; the rest follows
+    // in the event loop or as soon as a line below is asked for.
+    void ShowDocument(QTextDocument* filled);
 
     int fixedLineHeight_ = 0;
     std::vector<std::pair<int, int>> tinted_;

@@ -9,6 +9,8 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 
 namespace wp1::gui {
 
@@ -37,7 +39,7 @@ std::u16string FromQt(const QString& q) {
 }
 
 // Lines of a gutter per block of its document.
-constexpr qsizetype kLinesPerBlock = 64;
+constexpr std::size_t kLinesPerBlock = 64;
 
 int LinesIn(const QTextBlock& b) {
     return static_cast<int>(b.text().count(QChar::LineSeparator)) + 1;
@@ -104,6 +106,10 @@ QTextDocument* RichTextEdit::BlankDocument() const {
     d->setIndentWidth(now->indentWidth());
     d->setUseDesignMetrics(now->useDesignMetrics());
     d->setDefaultCursorMoveStyle(now->defaultCursorMoveStyle());
+    // No page yet: the layout Qt makes for the document when it is shown
+    // waits for the box to set the page, instead of laying out for a page
+    // of no width first.
+    d->setPageSize(QSizeF(0, 0));
     return d;
 }
 
@@ -125,10 +131,18 @@ void RichTextEdit::SetRichDocument(const RichDocument& doc) {
     codePage_ = doc.defaultCodePage;
     loadedEmpty_ = doc.paragraphs.empty();
 
-    auto fontName = [&](int number) -> QString {
-        for (const FontEntry& f : doc.fonts)
-            if (f.number == number) return QString::fromStdU16String(f.name);
-        return QString();
+    // A font's installed family is looked up once per document, not per run.
+    std::map<int, std::optional<QString>> families;
+    auto family = [&](int number) -> const std::optional<QString>& {
+        auto [at, added] = families.try_emplace(number);
+        if (added)
+            for (const FontEntry& f : doc.fonts)
+                if (f.number == number) {
+                    const QString name = QString::fromStdU16String(f.name);
+                    if (!name.isEmpty()) at->second = resolveFamily ? resolveFamily(name) : name;
+                    break;
+                }
+        return at->second;
     };
     auto color = [&](int index, QColor& out) {
         if (index < 0 || static_cast<std::size_t>(index) >= doc.colors.size()) return false;
@@ -139,6 +153,8 @@ void RichTextEdit::SetRichDocument(const RichDocument& doc) {
 
     QTextDocument* d = BlankDocument();
     QTextCursor cur(d);
+    // One edit: the cursor does not look for its place after each insert.
+    cur.beginEditBlock();
     bool first = true;
     for (const Paragraph& p : doc.paragraphs) {
         QTextBlockFormat bf;
@@ -163,8 +179,7 @@ void RichTextEdit::SetRichDocument(const RichDocument& doc) {
         }
         for (const Run& r : p.runs) {
             QTextCharFormat cf;
-            const QString name = fontName(r.format.font);
-            if (!name.isEmpty()) cf.setFontFamilies({resolveFamily ? resolveFamily(name) : name});
+            if (const std::optional<QString>& name = family(r.format.font)) cf.setFontFamilies({*name});
             cf.setFontPointSize(r.format.sizeHalfPoints > 0 ? r.format.sizeHalfPoints / 2.0 : 10.0);
             // Typewriter text needs no shaping; skipping it makes loading a
             // long document several times faster.
@@ -184,6 +199,7 @@ void RichTextEdit::SetRichDocument(const RichDocument& doc) {
             cur.insertText(ToQt(r.text), cf);
         }
     }
+    cur.endEditBlock();
     ShowDocument(d);
 }
 
@@ -223,16 +239,23 @@ RichDocument RichTextEdit::ToRichDocument() const {
 }
 
 void RichTextEdit::SetLines(const std::vector<std::u16string>& lines) {
-    QStringList l;
-    l.reserve(static_cast<qsizetype>(lines.size()));
-    for (const auto& s : lines) l.append(QString::fromStdU16String(s));
-    SetLines(l);
+    std::vector<QStringView> views;
+    views.reserve(lines.size());
+    for (const auto& l : lines) views.emplace_back(l.data(), static_cast<qsizetype>(l.size()));
+    FillLines(views);
 }
 
 void RichTextEdit::SetLines(const QStringList& lines) {
+    std::vector<QStringView> views;
+    views.reserve(static_cast<std::size_t>(lines.size()));
+    for (const QString& l : lines) views.emplace_back(l);
+    FillLines(views);
+}
+
+void RichTextEdit::FillLines(const std::vector<QStringView>& lines) {
     charFormats_.clear();
     paraFormats_.clear();
-    loadedEmpty_ = lines.isEmpty();
+    loadedEmpty_ = lines.empty();
     // Lines go in blocks of kLinesPerBlock, joined by line separators: a
     // block per line costs far more to lay out, one block for all lines has
     // to be laid out whole before any of it is shown.
@@ -241,9 +264,10 @@ void RichTextEdit::SetLines(const QStringList& lines) {
     if (fixedLineHeight_ > 0) bf.setLineHeight(fixedLineHeight_, QTextBlockFormat::FixedHeight);
     QTextDocument* d = BlankDocument();
     QTextCursor cur(d);
+    cur.beginEditBlock();
     cur.setBlockFormat(bf);
     QString block;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i % kLinesPerBlock != 0)
             block += QChar::LineSeparator;
         else if (i > 0) {
@@ -256,6 +280,7 @@ void RichTextEdit::SetLines(const QStringList& lines) {
         std::replace(block.begin() + at, block.end(), QChar(kSoftBreak), QChar(' '));
     }
     cur.insertText(block);
+    cur.endEditBlock();
     ShowDocument(d);
 }
 

@@ -94,6 +94,7 @@ private:
     // A new, empty document with this box's settings (font, margin, text
     // options), not yet shown: filling it costs no layout.
     QTextDocument* BlankDocument() const;
+    void FillLines(const std::vector<QStringView>& lines);
     // Shows a filled document in place of the current one, caret at the
     // start. The box lays out only what is in view at once; the rest follows
     // in the event loop or as soon as a line below is asked for.

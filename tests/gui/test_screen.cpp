@@ -227,6 +227,18 @@ private slots:
         }
     }
 
+    void aNewDocumentDropsTheTintOfTheLastOne() {
+        wp1::gui::RichTextEdit box;
+        box.SetLines(QStringList{QStringLiteral("eins"), QStringLiteral("zwei"), QStringLiteral("drei")});
+        box.TintLines({{0, 1}}, Qt::red);
+        QCOMPARE(box.extraSelections().size(), 2);
+        wp1::RichDocument doc;
+        doc.paragraphs.push_back(wp1::Paragraph{{}, {{u"neu", {}}}});
+        box.SetRichDocument(doc);
+        QVERIFY(box.TintedLines().empty());
+        QVERIFY(box.extraSelections().isEmpty());
+    }
+
     // Last: the window keeps the long document.
     void guttersFollowAJumpToTheEndOfALongDocumentAtOnce() {
         QTemporaryDir dir;

@@ -119,6 +119,8 @@ void RichTextEdit::ShowDocument(QTextDocument* filled) {
     // The box's first document belongs to Qt and goes with the swap; the
     // ones made here are this box's children.
     const bool ours = before->parent() == this;
+    // Tinted lines were lines of the document that goes.
+    if (!tinted_.empty()) TintLines({}, QColor());
     setDocument(filled);
     if (ours) delete before;
 }

@@ -43,7 +43,7 @@ public:
     // Alignment of the lines SetLines writes.
     void SetLineAlignment(Qt::Alignment a) { lineAlignment_ = a; }
 
-    // Plain lines in the box's own font (the gutters), as one block.
+    // Plain lines in the box's own font (the gutters), many to a block.
     void SetLines(const std::vector<std::u16string>& lines);
     void SetLines(const QStringList& lines);
 

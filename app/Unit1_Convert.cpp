@@ -633,6 +633,10 @@ void TForm1::ClearScreen() {
 }
 
 void TForm1::ShowScreen() {
+    // Fonts and page width first: a box whose width changes after it has
+    // been filled lays its text out again.
+    SetScreenControlFonts();
+    FitPageWidth();
     for (wp1::gui::RichTextEdit* e : {RichEdit1, RichEdit2, RichEdit3}) UpdateRTF(e);
     // The preview's document stays in the screen model; its box is loaded
     // only while it is shown (never, so far), which halves the time a long
@@ -646,7 +650,6 @@ void TForm1::ShowScreen() {
     const int w = QFontMetrics(lb_Lineal->font()).horizontalAdvance(QLatin1Char('W'));
     re_left->setFixedWidth(std::max(8, CurrentCpi() * w));
     lb_Status2->setText(QString::fromStdU16String(conv.statusLine));
-    FitPageWidth();
     TintDamagedLines();
     ShowLayout();
     ShowSkips();

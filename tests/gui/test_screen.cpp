@@ -212,6 +212,53 @@ private slots:
         QCOMPARE(F().Label4->text(), QStringLiteral("\u24D8"));
     }
 
+    void gutterLinesKeepTheirPlacesInALongGutter() {
+        // Far more lines than a gutter keeps in one block of its document.
+        QStringList lines;
+        for (int i = 1; i <= 150; ++i) lines.append(i % 5 == 0 ? QString::number(i) : QStringLiteral(":"));
+        lines[70] = QStringLiteral("a\u000Bb");  // a soft break stays inside its gutter line
+        wp1::gui::RichTextEdit box;
+        box.SetFixedLineHeight(15);
+        box.SetLines(lines);
+        QCOMPARE(box.LineCount(), 150);
+        for (int i = 0; i < 150; ++i) {
+            QCOMPARE(box.LineText(i), i == 70 ? QStringLiteral("a b") : lines[i]);
+            QCOMPARE(box.LineTop(i) - box.LineTop(0), 15.0 * i);
+        }
+    }
+
+    void aNewDocumentDropsTheTintOfTheLastOne() {
+        wp1::gui::RichTextEdit box;
+        box.SetLines(QStringList{QStringLiteral("eins"), QStringLiteral("zwei"), QStringLiteral("drei")});
+        box.TintLines({{0, 1}}, Qt::red);
+        QCOMPARE(box.extraSelections().size(), 2);
+        wp1::RichDocument doc;
+        doc.paragraphs.push_back(wp1::Paragraph{{}, {{u"neu", {}}}});
+        box.SetRichDocument(doc);
+        QVERIFY(box.TintedLines().empty());
+        QVERIFY(box.extraSelections().isEmpty());
+    }
+
+    // Last: the window keeps the long document.
+    void guttersFollowAJumpToTheEndOfALongDocumentAtOnce() {
+        QTemporaryDir dir;
+        wp1::test::WriteFile(Path(dir.path()) / "lang.wp1", Letter(u"Ein langer Brief", 400));
+        QVERIFY(F().OpenPath(QDir(dir.path()).filePath(QStringLiteral("lang.wp1"))));
+        // No events in between: the end of the text may not be laid out yet.
+        const int lines = F().RichEdit1->LineCount();
+        QVERIFY(lines >= 400);
+        F().RichEdit1->setFocus();
+        QTest::keyClick(F().RichEdit1, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(F().RichEdit1->CaretLine(), lines - 1);
+        QCOMPARE(F().re_linle->CaretLine(), lines - 1);
+        VerifyGuttersInStep();
+        for (int line : {63, 64, 65, 200, lines - 1}) {
+            const int y = static_cast<int>(F().RichEdit1->LineTop(line));
+            QCOMPARE(static_cast<int>(F().re_left->LineTop(line)), y);
+            QCOMPARE(static_cast<int>(F().re_linle->LineTop(line)), y);
+        }
+    }
+
     void cleanupTestCase() {
         F().askYesNoHook = [](const QString&) { return true; };
         form_.reset();

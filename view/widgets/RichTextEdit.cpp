@@ -9,6 +9,8 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 
 namespace wp1::gui {
 
@@ -35,6 +37,9 @@ std::u16string FromQt(const QString& q) {
     std::replace(s.begin(), s.end(), static_cast<char16_t>(QChar::ParagraphSeparator), kSoftBreak);
     return s;
 }
+
+// Lines of a gutter per block of its document.
+constexpr std::size_t kLinesPerBlock = 64;
 
 int LinesIn(const QTextBlock& b) {
     return static_cast<int>(b.text().count(QChar::LineSeparator)) + 1;
@@ -91,6 +96,35 @@ void RichTextEdit::ApplyLineHeight() {
     c.endEditBlock();
 }
 
+QTextDocument* RichTextEdit::BlankDocument() const {
+    const QTextDocument* now = document();
+    auto* d = new QTextDocument(const_cast<RichTextEdit*>(this));
+    d->setUndoRedoEnabled(false);
+    d->setDefaultFont(now->defaultFont());
+    d->setDefaultTextOption(now->defaultTextOption());
+    d->setDocumentMargin(now->documentMargin());
+    d->setIndentWidth(now->indentWidth());
+    d->setUseDesignMetrics(now->useDesignMetrics());
+    d->setDefaultCursorMoveStyle(now->defaultCursorMoveStyle());
+    // No page yet: the layout Qt makes for the document when it is shown
+    // waits for the box to set the page, instead of laying out for a page
+    // of no width first.
+    d->setPageSize(QSizeF(0, 0));
+    return d;
+}
+
+void RichTextEdit::ShowDocument(QTextDocument* filled) {
+    QTextDocument* before = document();
+    filled->setUndoRedoEnabled(before->isUndoRedoEnabled());
+    // The box's first document belongs to Qt and goes with the swap; the
+    // ones made here are this box's children.
+    const bool ours = before->parent() == this;
+    // Tinted lines were lines of the document that goes.
+    if (!tinted_.empty()) TintLines({}, QColor());
+    setDocument(filled);
+    if (ours) delete before;
+}
+
 void RichTextEdit::SetRichDocument(const RichDocument& doc) {
     charFormats_.clear();
     paraFormats_.clear();
@@ -99,10 +133,18 @@ void RichTextEdit::SetRichDocument(const RichDocument& doc) {
     codePage_ = doc.defaultCodePage;
     loadedEmpty_ = doc.paragraphs.empty();
 
-    auto fontName = [&](int number) -> QString {
-        for (const FontEntry& f : doc.fonts)
-            if (f.number == number) return QString::fromStdU16String(f.name);
-        return QString();
+    // A font's installed family is looked up once per document, not per run.
+    std::map<int, std::optional<QString>> families;
+    auto family = [&](int number) -> const std::optional<QString>& {
+        auto [at, added] = families.try_emplace(number);
+        if (added)
+            for (const FontEntry& f : doc.fonts)
+                if (f.number == number) {
+                    const QString name = QString::fromStdU16String(f.name);
+                    if (!name.isEmpty()) at->second = resolveFamily ? resolveFamily(name) : name;
+                    break;
+                }
+        return at->second;
     };
     auto color = [&](int index, QColor& out) {
         if (index < 0 || static_cast<std::size_t>(index) >= doc.colors.size()) return false;
@@ -111,11 +153,9 @@ void RichTextEdit::SetRichDocument(const RichDocument& doc) {
         return true;
     };
 
-    const bool undo = isUndoRedoEnabled();
-    setUndoRedoEnabled(false);
-    QTextDocument* d = document();
-    d->clear();
+    QTextDocument* d = BlankDocument();
     QTextCursor cur(d);
+    // One edit: the cursor does not look for its place after each insert.
     cur.beginEditBlock();
     bool first = true;
     for (const Paragraph& p : doc.paragraphs) {
@@ -141,8 +181,7 @@ void RichTextEdit::SetRichDocument(const RichDocument& doc) {
         }
         for (const Run& r : p.runs) {
             QTextCharFormat cf;
-            const QString name = fontName(r.format.font);
-            if (!name.isEmpty()) cf.setFontFamilies({resolveFamily ? resolveFamily(name) : name});
+            if (const std::optional<QString>& name = family(r.format.font)) cf.setFontFamilies({*name});
             cf.setFontPointSize(r.format.sizeHalfPoints > 0 ? r.format.sizeHalfPoints / 2.0 : 10.0);
             // Typewriter text needs no shaping; skipping it makes loading a
             // long document several times faster.
@@ -163,8 +202,7 @@ void RichTextEdit::SetRichDocument(const RichDocument& doc) {
         }
     }
     cur.endEditBlock();
-    setUndoRedoEnabled(undo);
-    setTextCursor(QTextCursor(d));
+    ShowDocument(d);
 }
 
 RichDocument RichTextEdit::ToRichDocument() const {
@@ -203,38 +241,49 @@ RichDocument RichTextEdit::ToRichDocument() const {
 }
 
 void RichTextEdit::SetLines(const std::vector<std::u16string>& lines) {
-    QStringList l;
-    l.reserve(static_cast<qsizetype>(lines.size()));
-    for (const auto& s : lines) l.append(QString::fromStdU16String(s));
-    SetLines(l);
+    std::vector<QStringView> views;
+    views.reserve(lines.size());
+    for (const auto& l : lines) views.emplace_back(l.data(), static_cast<qsizetype>(l.size()));
+    FillLines(views);
 }
 
 void RichTextEdit::SetLines(const QStringList& lines) {
+    std::vector<QStringView> views;
+    views.reserve(static_cast<std::size_t>(lines.size()));
+    for (const QString& l : lines) views.emplace_back(l);
+    FillLines(views);
+}
+
+void RichTextEdit::FillLines(const std::vector<QStringView>& lines) {
     charFormats_.clear();
     paraFormats_.clear();
-    loadedEmpty_ = lines.isEmpty();
-    // One block of lines: a block per line costs far more to lay out, and
-    // the gutters are read and scrolled by line anyway.
-    QStringList clean = lines;
-    for (QString& l : clean) l.replace(QChar(kSoftBreak), QChar(' '));
-    const QString text = clean.join(QChar::LineSeparator);
-    const bool undo = isUndoRedoEnabled();
-    setUndoRedoEnabled(false);
-    QTextDocument* d = document();
-    // One edit for the text and one for the lines' format: the box lays
-    // itself out once.
-    QTextCursor cur(d);
-    cur.beginEditBlock();
-    cur.select(QTextCursor::Document);
-    cur.insertText(text);
-    cur.select(QTextCursor::Document);
+    loadedEmpty_ = lines.empty();
+    // Lines go in blocks of kLinesPerBlock, joined by line separators: a
+    // block per line costs far more to lay out, one block for all lines has
+    // to be laid out whole before any of it is shown.
     QTextBlockFormat bf;
     bf.setAlignment(lineAlignment_);
     if (fixedLineHeight_ > 0) bf.setLineHeight(fixedLineHeight_, QTextBlockFormat::FixedHeight);
+    QTextDocument* d = BlankDocument();
+    QTextCursor cur(d);
+    cur.beginEditBlock();
     cur.setBlockFormat(bf);
+    QString block;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i % kLinesPerBlock != 0)
+            block += QChar::LineSeparator;
+        else if (i > 0) {
+            cur.insertText(block);
+            cur.insertBlock(bf);
+            block.clear();
+        }
+        const qsizetype at = block.size();
+        block += lines[i];
+        std::replace(block.begin() + at, block.end(), QChar(kSoftBreak), QChar(' '));
+    }
+    cur.insertText(block);
     cur.endEditBlock();
-    setUndoRedoEnabled(undo);
-    setTextCursor(QTextCursor(d));
+    ShowDocument(d);
 }
 
 int RichTextEdit::LineCount() const {
@@ -325,7 +374,18 @@ qreal RichTextEdit::LineTop(int line) const {
 int RichTextEdit::FirstVisibleLine(int* pixelsHidden) const {
     const int y = verticalScrollBar()->value();
     // Lines are found by their top; the view starts at the scroll value.
-    int lo = 0, hi = std::max(0, LineCount() - 1);
+    // The search widens from the first line down, so that only the lines
+    // down to the view need a layout.
+    const int last = std::max(0, LineCount() - 1);
+    int lo = 0, hi = last;
+    for (int step = 1; lo < last; step *= 2) {
+        const int probe = std::min(last, lo + step);
+        if (LineTop(probe) > y + 0.5) {
+            hi = probe - 1;
+            break;
+        }
+        lo = probe;
+    }
     while (lo < hi) {  // last line whose top <= y
         const int mid = (lo + hi + 1) / 2;
         if (LineTop(mid) <= y + 0.5)

@@ -43,7 +43,7 @@ public:
     // Alignment of the lines SetLines writes.
     void SetLineAlignment(Qt::Alignment a) { lineAlignment_ = a; }
 
-    // Plain lines in the box's own font (the gutters), as one block.
+    // Plain lines in the box's own font (the gutters), many to a block.
     void SetLines(const std::vector<std::u16string>& lines);
     void SetLines(const QStringList& lines);
 
@@ -91,6 +91,14 @@ protected:
 private:
     QTextCursor CursorAtLine(int line) const;
     void ApplyLineHeight();
+    // A new, empty document with this box's settings (font, margin, text
+    // options), not yet shown: filling it costs no layout.
+    QTextDocument* BlankDocument() const;
+    void FillLines(const std::vector<QStringView>& lines);
+    // Shows a filled document in place of the current one, caret at the
+    // start. The box lays out only what is in view at once; the rest follows
+    // in the event loop or as soon as a line below is asked for.
+    void ShowDocument(QTextDocument* filled);
 
     int fixedLineHeight_ = 0;
     std::vector<std::pair<int, int>> tinted_;

@@ -115,7 +115,6 @@ void TForm1::Button1Click(QObject* Sender) {
     w.ToolsToCore();
     const wp1::SaveSender sender = Sender == Button4 ? wp1::SaveSender::Button4 : wp1::SaveSender::Button1;
     const wp1::UserSaveStart start = ex.BeginUserSave(sender);
-    w.CoreToTools();  // "All types" and the four types may have been unticked
     if (start.refusal) {
         ShowMessage(QString::fromStdU16String(*start.refusal));
         return;

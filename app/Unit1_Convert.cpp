@@ -536,9 +536,12 @@ int TForm1::CurrentCpi() const {
 void TForm1::ScreenRefresh() {
     const int line = RichEdit1->CaretLine();
     const int column = RichEdit1->CaretColumn();
-    // 1. The upper status line, named after the row clicked last.
-    const std::u16string status =
-        wp1::StatusLine(Hint(lb_Status).toStdU16String(), session_->Page().lb_image_hint, line, column);
+    // 1. The upper status line, named after the row clicked last, or after
+    //    the document file shown on its own.
+    const wp1::ConvertPage& page = session_->Page();
+    std::u16string name = page.lb_image_hint;
+    if (name.empty() && page.documentShown && !page.btn_image) name = page.selectedFile.stem().u16string();
+    const std::u16string status = wp1::StatusLine(Hint(lb_Status).toStdU16String(), name, line, column);
     lb_Status->setText(QString::fromStdU16String(status));
     // 2. The gutters' carets go to the caret's line.
     for (wp1::gui::RichTextEdit* g : {re_left, re_linle})

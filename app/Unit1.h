@@ -133,6 +133,7 @@ public:
     QWidget* pn_File = nullptr;
     QComboBox* DriveComboBox1 = nullptr;
     QCheckBox* ToggleSwitch1 = nullptr;    // on: "*.img", off: "*.wp1"
+    QLineEdit* ed_path = nullptr;          // the browser's folder; a typed path opens
     wp1::gui::DirectoryListBox* DirectoryListBox1 = nullptr;
     wp1::gui::FileListBox* FileListBox1 = nullptr;
     QSplitter* Splitter1 = nullptr;
@@ -291,6 +292,8 @@ public:
     void Timer1Timer(QObject* Sender);
     // page 1 (Unit1_Convert.cpp, Unit1_Save.cpp, Unit1_Tools.cpp)
     void ToggleSwitch1Click(QObject* Sender);
+    // Enter in ed_path: opens the typed folder or file, or says it is not there.
+    void ed_pathEnter(QObject* Sender);
     void FileListBox1Click(QObject* Sender);
     void lb_imageClick(QObject* Sender);
     void btn_ConvertClick(QObject* Sender);

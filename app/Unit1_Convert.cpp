@@ -5,15 +5,21 @@
 
 #include <cmath>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -122,6 +128,18 @@ void TForm1::BuildFileColumn(QWidget* parent) {
     driveRow->addWidget(DriveComboBox1, 1);
     driveRow->addWidget(ToggleSwitch1);
     tv->addLayout(driveRow);
+    // The folder shown, and a place to type or paste a folder or file.
+    ed_path = new QLineEdit(top);
+    ed_path->setObjectName(QStringLiteral("ed_path"));
+    ed_path->setPlaceholderText(QStringLiteral("Folder or file, then Enter"));
+    ed_path->setToolTip(QStringLiteral("Type or paste a folder or a file and press Enter to open it."));
+    auto* pathModel = new QFileSystemModel(ed_path);
+    pathModel->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
+    pathModel->setRootPath(QString());
+    auto* completer = new QCompleter(pathModel, ed_path);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    ed_path->setCompleter(completer);
+    tv->addWidget(ed_path);
     auto* lists = new QHBoxLayout;
     lists->setSpacing(2);
     DirectoryListBox1 = new wp1::gui::DirectoryListBox(top);
@@ -424,6 +442,7 @@ void TForm1::WireConvertEvents() {
     RichEdit1->viewport()->installEventFilter(this);
     connect(DirectoryListBox1, &wp1::gui::DirectoryListBox::directoryChanged, this,
             [this](const QString& folder) { SetBrowserFolder(folder); });
+    connect(ed_path, &QLineEdit::returnPressed, this, [this] { ed_pathEnter(ed_path); });
     connect(DriveComboBox1, &QComboBox::activated, this, [this](int index) {
         const QString root = DriveComboBox1->itemData(index).toString();
         if (!root.isEmpty()) SetBrowserFolder(root);
@@ -446,6 +465,7 @@ void TForm1::SetBrowserFolder(const QString& folder) {
     if (!DirectoryListBox1->SetDirectory(folder)) return;
     const QString dir = DirectoryListBox1->Directory();
     FileListBox1->SetDirectory(dir);
+    ed_path->setText(QDir::toNativeSeparators(dir));
     // The drive box follows: the volume that holds the folder.
     const QString root = QStorageInfo(dir).rootPath();
     int at = DriveComboBox1->findData(root);
@@ -454,6 +474,22 @@ void TForm1::SetBrowserFolder(const QString& folder) {
         at = DriveComboBox1->count() - 1;
     }
     DriveComboBox1->setCurrentIndex(at);
+}
+
+void TForm1::ed_pathEnter(QObject*) {
+    QString typed = ed_path->text().trimmed();
+    // A path pasted from a file manager or a shell may come quoted.
+    if (typed.size() >= 2 && (typed.front() == QLatin1Char('"') || typed.front() == QLatin1Char('\'')) &&
+        typed.back() == typed.front())
+        typed = typed.mid(1, typed.size() - 2);
+    if (typed.startsWith(QStringLiteral("~/"))) typed = QDir::home().filePath(typed.mid(2));
+    if (typed.isEmpty()) return;
+    const QString path = QDir::fromNativeSeparators(typed);
+    if (!OpenPath(path)) {
+        ShowError(QDir::toNativeSeparators(path) + QStringLiteral(": there is no such folder or file."));
+        ed_path->setFocus();
+        ed_path->selectAll();
+    }
 }
 
 void TForm1::ToggleSwitch1Click(QObject*) {

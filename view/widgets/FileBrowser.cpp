@@ -11,10 +11,30 @@ namespace wp1::gui {
 namespace {
 constexpr int kPathRole = Qt::UserRole + 1;
 const QString kIndent = QStringLiteral("  ");
+
+// Watches exactly the one folder (none when it is empty).
+void WatchOnly(QFileSystemWatcher& watcher, const QString& folder) {
+    const QStringList old = watcher.directories();
+    if (old.size() == 1 && old.front() == folder) return;
+    if (!old.isEmpty()) watcher.removePaths(old);
+    if (!folder.isEmpty()) watcher.addPath(folder);
+}
 }  // namespace
 
 DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setTextElideMode(Qt::ElideMiddle);
+    // A folder made or removed in the current folder shows at once; when the
+    // current folder itself goes away, its nearest existing parent is shown.
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
+        QDir d(directory_);
+        while (!d.exists() && !d.isRoot() && d.cdUp()) {}
+        if (d.absolutePath() == directory_) {
+            Fill();
+        } else if (SetDirectory(d.absolutePath())) {
+            emit directoryChanged(directory_);
+        }
+    });
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         if (!item) return;
         const QString folder = item->data(kPathRole).toString();
@@ -26,6 +46,7 @@ bool DirectoryListBox::SetDirectory(const QString& folder) {
     const QFileInfo info(folder);
     if (folder.isEmpty() || !info.isDir()) return false;
     directory_ = QDir::cleanPath(info.absoluteFilePath());
+    WatchOnly(watcher_, directory_);
     Fill();
     return true;
 }
@@ -45,6 +66,7 @@ void DirectoryListBox::Fill() {
         const QString name = QDir(path).isRoot() ? path : QFileInfo(path).fileName();
         auto* item = new QListWidgetItem(open, kIndent.repeated(depth) + name, this);
         item->setData(kPathRole, path);
+        item->setToolTip(QDir::toNativeSeparators(path));
         current = item;
         ++depth;
     }
@@ -53,6 +75,7 @@ void DirectoryListBox::Fill() {
     for (const QFileInfo& sub : subs) {
         auto* item = new QListWidgetItem(closed, kIndent.repeated(depth) + sub.fileName(), this);
         item->setData(kPathRole, sub.absoluteFilePath());
+        item->setToolTip(QDir::toNativeSeparators(sub.absoluteFilePath()));
     }
     if (current) setCurrentItem(current);
 }
@@ -67,15 +90,23 @@ void ClickListBox::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void ClickListBox::keyPressEvent(QKeyEvent* e) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && currentRow() >= 0) {
+        emit userClicked();
+        return;
+    }
     const int before = currentRow();
     QListWidget::keyPressEvent(e);
     if (currentRow() != before && currentRow() >= 0) emit userClicked();
 }
 
-FileListBox::FileListBox(QWidget* parent) : ClickListBox(parent) {}
+FileListBox::FileListBox(QWidget* parent) : ClickListBox(parent) {
+    setTextElideMode(Qt::ElideMiddle);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { Update(); });
+}
 
 void FileListBox::SetDirectory(const QString& folder) {
     directory_ = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    WatchOnly(watcher_, directory_);
     Update();
 }
 
@@ -95,6 +126,7 @@ void FileListBox::Update() {
     // QDir compares name filters without regard to case unless told otherwise.
     const QStringList files = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     addItems(files);
+    for (int i = 0; i < count(); ++i) item(i)->setToolTip(item(i)->text());
     if (!keep.isEmpty()) SelectFile(keep);
 }
 

@@ -22,6 +22,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStyle>
 #include <QSplitter>
@@ -200,22 +202,39 @@ void TForm1::BuildForm() {
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     setCentralWidget(PageControl1);
+    // Each page scrolls when the window is smaller than what the page needs,
+    // so the window fits a small screen (768 pixels high with a task bar);
+    // on a larger screen the page fills the window as before.
     auto page = [this](QWidget*& sheet, const char* name, const QString& caption) {
         sheet = new QWidget;
         sheet->setObjectName(QLatin1String(name));
+        auto* v = new QVBoxLayout(sheet);
+        v->setContentsMargins(0, 0, 0, 0);
+        auto* scroll = new QScrollArea(sheet);
+        scroll->setObjectName(QLatin1String(name) + QStringLiteral("_scroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        auto* content = new QWidget;
+        content->setObjectName(QLatin1String(name) + QStringLiteral("_content"));
+        scroll->setWidget(content);
+        v->addWidget(scroll);
         PageControl1->addTab(sheet, caption);
+        return content;
     };
-    page(TabSheet1, "TabSheet1", QStringLiteral("Read new WP-Floppy"));
-    page(TabSheet2, "TabSheet2", QStringLiteral("Convert"));
-    page(TabSheet3, "TabSheet3", QStringLiteral("Setup"));
-    page(TabSheet4, "TabSheet4", QStringLiteral("Help?"));
+    QWidget* capture = page(TabSheet1, "TabSheet1", QStringLiteral("Read new WP-Floppy"));
+    QWidget* convert = page(TabSheet2, "TabSheet2", QStringLiteral("Convert"));
+    QWidget* setup = page(TabSheet3, "TabSheet3", QStringLiteral("Setup"));
+    QWidget* help = page(TabSheet4, "TabSheet4", QStringLiteral("Help?"));
 
-    BuildCapturePage(TabSheet1);
-    BuildConvertPage(TabSheet2);
-    BuildSetupPage(TabSheet3);
-    BuildHelpPage(TabSheet4);
+    BuildCapturePage(capture);
+    BuildConvertPage(convert);
+    BuildSetupPage(setup);
+    BuildHelpPage(help);
     PageControl1->setCurrentIndex(1);
-    resize(1280, 800);
+    // The usual start size, within the screen's free area when that is smaller.
+    QSize start(1280, 800);
+    if (const QScreen* s = screen()) start = start.boundedTo(s->availableGeometry().size());
+    resize(start);
 }
 
 void TForm1::BuildCapturePage(QWidget* page) {
@@ -403,6 +422,9 @@ void TForm1::BuildHelpPage(QWidget* page) {
     f.setFixedPitch(true);
     Memo2->setFont(f);
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Reading matter: it can be selected and copied, not changed.
+    Memo2->setReadOnly(true);
+    Memo2->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Memo2->setPlainText(QString::fromUtf8(kHelpText));
     v->addWidget(Memo2);
 }

@@ -56,6 +56,21 @@ void Colours(QWidget* w, const QColor& back, const QColor& text) {
     w->setAutoFillBackground(true);
 }
 
+// The application's colours for every role, so that none is taken over from
+// the screen's black and yellow.
+void UsualColours(QWidget* w) {
+    const QPalette usual = QApplication::palette(w);
+    QPalette p;
+    for (int g = 0; g < QPalette::NColorGroups; ++g)
+        for (int r = 0; r < QPalette::NColorRoles; ++r) {
+            const auto group = static_cast<QPalette::ColorGroup>(g);
+            const auto role = static_cast<QPalette::ColorRole>(r);
+            if (role == QPalette::NoRole) continue;
+            p.setBrush(group, role, usual.brush(group, role));
+        }
+    w->setPalette(p);
+}
+
 QLabel* ScreenLabel(QWidget* parent, const char* name, const QString& text) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
@@ -100,8 +115,9 @@ void TForm1::BuildConvertPage(QWidget* page) {
     BuildToolsPanel(page);
     BuildScreen(page);
     h->addWidget(pn_File);
-    h->addWidget(pn_Tools);
-    h->addWidget(pn_Screen, 1);
+    // The Tools panel and its log share the width with the screen.
+    h->addWidget(pn_Tools, 1);
+    h->addWidget(pn_Screen, 3);
 }
 
 void TForm1::BuildFileColumn(QWidget* parent) {
@@ -244,7 +260,7 @@ void TForm1::BuildFileColumn(QWidget* parent) {
 void TForm1::BuildToolsPanel(QWidget* parent) {
     pn_Tools = new QFrame(parent);
     pn_Tools->setObjectName(QStringLiteral("pn_Tools"));
-    pn_Tools->setFixedWidth(185);
+    pn_Tools->setMinimumWidth(240);
     pn_Tools->setFrameShape(QFrame::StyledPanel);
     auto* v = new QVBoxLayout(pn_Tools);
     v->setContentsMargins(4, 4, 4, 4);
@@ -352,6 +368,13 @@ void TForm1::BuildScreen(QWidget* parent) {
     RichEdit1 = ScreenEdit(pn_Screen, "RichEdit1", Qt::black, kYellow);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab and Shift+Tab move on to the next control, as everywhere else in
+    // the window; Ctrl+Tab types a tab (the event filter).
+    RichEdit1->setTabChangesFocus(true);
+    RichEdit1->installEventFilter(this);
+    // The bars take the window's usual colours, not the screen's yellow on
+    // black, so that their arrows stand out from their buttons.
+    for (QScrollBar* bar : {RichEdit1->verticalScrollBar(), RichEdit1->horizontalScrollBar()}) UsualColours(bar);
     ScrollBar1 = new QScrollBar(Qt::Vertical, pn_Screen);
     ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
     ScrollBar1->hide();

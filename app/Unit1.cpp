@@ -109,6 +109,10 @@ const char* const kHelpText =
     "- \"save text\" writes Rich Text or plain text; pick the format in the save dialog.\n"
     "  \"save floattext\" does the same with the line ends of running text removed.\n"
     "- With \"Tools\" ticked, whole images or whole folders of images convert in one go.\n"
+    "- Keys: F3 shows the selected file (so does Enter in a list), Ctrl+S saves the text,\n"
+    "  Ctrl+Shift+S saves float text, Ctrl+E converts the whole image, Ctrl+Shift+E the whole\n"
+    "  folder. In the screen text Tab moves on to the next control; Ctrl+Tab types a tab.\n"
+    "- A folder or file can be typed or pasted into the line above the file list (Enter opens it).\n"
     "- A print preview that places the document on the page, lays a background under it and\n"
     "  prints it as if typewritten is planned and under construction.\n";
 

@@ -225,6 +225,13 @@ void TForm1::BuildFileColumn(QWidget* parent) {
     Button4 = Button(bottom, "Button4", QStringLiteral("save floattext"), false);
     btn_image = Button(bottom, "btn_image", QStringLiteral("open image"), false);
     btn_image->hide();
+    // Keys for the buttons, named in their tooltips.
+    btn_Convert->setShortcut(QKeySequence(Qt::Key_F3));
+    btn_Convert->setToolTip(QStringLiteral("Show the selected file on the screen (F3, or Enter in a list)"));
+    Button1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    Button1->setToolTip(QStringLiteral("Save the shown document as Rich Text or plain text (Ctrl+S)"));
+    Button4->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    Button4->setToolTip(QStringLiteral("Save the shown document with the line ends of running text removed (Ctrl+Shift+S)"));
     for (QPushButton* b : {btn_Convert, Button1, Button4}) {
         b->setMinimumWidth(10);
         buttons->addWidget(b);
@@ -289,6 +296,8 @@ void TForm1::BuildToolsPanel(QWidget* parent) {
         v->addLayout(row);
     }
     Button6 = Button(pn_Tools, "Button6", QStringLiteral("Convert whole image"), false);
+    Button6->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    Button6->setToolTip(QStringLiteral("Convert every document of the selected image into the ticked types (Ctrl+E)"));
     v->addWidget(Button6);
     lb_istatus = new QLabel(QStringLiteral("Document..."), pn_Tools);
     lb_istatus->setObjectName(QStringLiteral("lb_istatus"));
@@ -298,6 +307,8 @@ void TForm1::BuildToolsPanel(QWidget* parent) {
     v->addWidget(chk_silent);
     Button5 = Button(pn_Tools, "Button5", QStringLiteral("Convert all images\nfrom whole folder"), false);
     Button5->setMinimumHeight(Button5->fontMetrics().lineSpacing() * 2 + 12);
+    Button5->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    Button5->setToolTip(QStringLiteral("Convert every image of the folder into the ticked types (Ctrl+Shift+E)"));
     v->addWidget(Button5);
     chk_convSkip = Check(pn_Tools, "chk_convSkip", QStringLiteral("but skip yet existing"), true);
     v->addWidget(chk_convSkip);
@@ -404,6 +415,7 @@ void TForm1::BuildScreen(QWidget* parent) {
         e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         e->setFixedHeight(QFontMetrics(screen).lineSpacing() + 6);
+        e->setTabChangesFocus(true);
         e->installEventFilter(this);
         v->addWidget(e);
     }
@@ -524,6 +536,14 @@ void TForm1::ToggleSwitch1Click(QObject*) {
 // ---------------------------------------------------------------- the screen
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == RichEdit1 || watched == RichEdit2 || watched == RichEdit3) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* edit = static_cast<wp1::gui::RichTextEdit*>(watched);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {
+            if (!edit->isReadOnly()) edit->insertPlainText(QStringLiteral("\t"));
+            return true;
+        }
+    }
     if ((watched == RichEdit2 || watched == RichEdit3) && event->type() == QEvent::KeyPress) {
         if (RichEdit2KeyDown(watched, static_cast<QKeyEvent*>(event)->key())) return true;
     }

@@ -235,6 +235,8 @@ void TForm1::BuildForm() {
     BuildSetupPage(setup);
     BuildHelpPage(help);
     PageControl1->setCurrentIndex(1);
+    // Smaller than this the pages only scroll; it fits any screen still in use.
+    setMinimumSize(640, 480);
     // The usual start size, within the screen's free area when that is smaller.
     QSize start(1280, 800);
     if (const QScreen* s = screen()) start = start.boundedTo(s->availableGeometry().size());
@@ -503,6 +505,10 @@ QString TForm1::SettingsFolderFor(const QString& programFolder, const QString& u
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (!MayDropScreenEdits()) {
+        event->ignore();
+        return;
+    }
     bool CanClose = false;
     FormCloseQuery(this, CanClose);
     if (CanClose)
@@ -613,6 +619,8 @@ bool TForm1::OpenPath(const QString& path) {
     }
     if (!info.isFile()) return false;
     PageControl1->setCurrentWidget(TabSheet2);
+    // Kept edits leave the browser where it is; the path was found all the same.
+    if (!MayDropScreenEdits()) return true;
     // Show files of the dropped kind: documents under "*.wp1", all else under
     // "*.img" (an unknown file stays unlisted, as in the file list itself).
     const bool wp1 = info.suffix().compare(QStringLiteral("wp1"), Qt::CaseInsensitive) == 0;

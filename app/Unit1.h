@@ -351,6 +351,13 @@ public:
     std::function<bool(const QString& text)> askYesNoHook;
     std::function<void(const QString& text)> messageHook;
     bool AskYesNo(const QString& text);
+    // Asked before edits of the screen text would be lost (another document
+    // or image shown, a batch run, closing): Save, Discard or Cancel.
+    std::function<QMessageBox::StandardButton(const QString& text)> askUnsavedHook;
+    // Asked for a damaged document during a batch run: Yes, YesToAll, No or
+    // NoToAll; "to all" answers the rest of the run. Empty: askYesNoHook
+    // answers when set, else the window's box.
+    std::function<QMessageBox::StandardButton(const QString& text)> askBatchDamageHook;
     void ShowMessage(const QString& text);
     void ShowError(const QString& text);
 
@@ -390,6 +397,13 @@ public:
     // The user's edits of the screen text, header and footer written back
     // into the screen model (saving calls this first).
     void StoreScreenEdits();
+    // Whether the screen text, header or footer was edited since it was
+    // shown or saved; MarkScreenSaved forgets the edits' unsaved state.
+    bool ScreenEdited() const;
+    void MarkScreenSaved();
+    // True when the screen may be replaced: nothing unsaved, or the user
+    // saved or discarded the edits; false when the user cancelled.
+    bool MayDropScreenEdits();
 
     // Capture hooks, filled by the capture code (Unit1_Capture.cpp):
     bool CaptureRunning() const;  // a capture run waits

@@ -817,15 +817,52 @@ void TForm1::HandleReport(const wp1::ShowReport& report) {
 
 // ---------------------------------------------------------------- handlers
 
+bool TForm1::ScreenEdited() const {
+    for (const wp1::gui::RichTextEdit* e : {RichEdit1, RichEdit2, RichEdit3})
+        if (e->document()->isModified()) return true;
+    return false;
+}
+
+void TForm1::MarkScreenSaved() {
+    for (wp1::gui::RichTextEdit* e : {RichEdit1, RichEdit2, RichEdit3}) e->document()->setModified(false);
+}
+
+bool TForm1::MayDropScreenEdits() {
+    if (!ScreenEdited() || BatchRunning()) return true;
+    const QString text = QStringLiteral("The text on the screen was changed and not saved.\nSave the changes?");
+    const QMessageBox::StandardButton answer =
+        askUnsavedHook ? askUnsavedHook(text)
+                       : QMessageBox::question(this, windowTitle(), text,
+                                               QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                               QMessageBox::Save);
+    if (answer == QMessageBox::Discard) {
+        MarkScreenSaved();
+        return true;
+    }
+    if (answer != QMessageBox::Save) return false;
+    Button1Click(Button1);
+    // A save that was refused or cancelled keeps the edits on the screen.
+    return !ScreenEdited();
+}
+
 void TForm1::FileListBox1Click(QObject*) {
     const QString file = FileListBox1->FileName();
     if (file.isEmpty()) return;
+    if (!MayDropScreenEdits()) {
+        // The list goes back to the file that is open.
+        const QFileInfo open(QString::fromStdU16String(session_->Page().selectedFile.u16string()));
+        if (QDir::cleanPath(open.absolutePath()) != QDir::cleanPath(FileListBox1->Directory()) ||
+            !FileListBox1->SelectFile(open.fileName()))
+            FileListBox1->clearSelection();
+        return;
+    }
     const wp1::ShowReport report = session_->FileListBox1Click(std::filesystem::path(file.toStdU16String()));
     ShowDocumentList();
     HandleReport(report);
 }
 
 void TForm1::btn_imageClick(QObject*) {
+    if (!MayDropScreenEdits()) return;
     session_->btn_imageClick();
     ShowDocumentList();
 }
@@ -833,9 +870,14 @@ void TForm1::btn_imageClick(QObject*) {
 void TForm1::lb_imageClick(QObject*) {
     const QListWidgetItem* item = lb_image->currentItem();
     if (!item) return;
+    if (!MayDropScreenEdits()) {
+        MirrorSession();  // the list goes back to the row shown
+        return;
+    }
     HandleReport(session_->lb_imageClick(item->data(Qt::UserRole).toInt()));
 }
 
 void TForm1::btn_ConvertClick(QObject*) {
+    if (!MayDropScreenEdits()) return;
     HandleReport(session_->btn_ConvertClick());
 }

@@ -77,6 +77,8 @@ void RichTextEdit::SetFixedLineHeight(int pixels) {
 }
 
 void RichTextEdit::ApplyLineHeight() {
+    // Only the look changes: an unedited text stays unedited.
+    const bool edited = document()->isModified();
     QTextCursor c(document());
     c.beginEditBlock();
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
@@ -89,6 +91,7 @@ void RichTextEdit::ApplyLineHeight() {
         bc.setBlockFormat(f);
     }
     c.endEditBlock();
+    document()->setModified(edited);
 }
 
 void RichTextEdit::SetRichDocument(const RichDocument& doc) {
@@ -165,6 +168,7 @@ void RichTextEdit::SetRichDocument(const RichDocument& doc) {
     cur.endEditBlock();
     setUndoRedoEnabled(undo);
     setTextCursor(QTextCursor(d));
+    d->setModified(false);
 }
 
 RichDocument RichTextEdit::ToRichDocument() const {
@@ -235,6 +239,7 @@ void RichTextEdit::SetLines(const QStringList& lines) {
     cur.endEditBlock();
     setUndoRedoEnabled(undo);
     setTextCursor(QTextCursor(d));
+    d->setModified(false);
 }
 
 int RichTextEdit::LineCount() const {

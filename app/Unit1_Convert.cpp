@@ -519,7 +519,8 @@ void TForm1::ed_pathEnter(QObject*) {
         typed = typed.mid(1, typed.size() - 2);
     if (typed.startsWith(QStringLiteral("~/"))) typed = QDir::home().filePath(typed.mid(2));
     if (typed.isEmpty()) return;
-    const QString path = QDir::fromNativeSeparators(typed);
+    // A relative path starts in the folder shown.
+    const QString path = QDir::cleanPath(QDir(FileListBox1->Directory()).filePath(QDir::fromNativeSeparators(typed)));
     if (!OpenPath(path)) {
         ShowError(QDir::toNativeSeparators(path) + QStringLiteral(": there is no such folder or file."));
         ed_path->setFocus();

@@ -349,6 +349,13 @@ private slots:
         QCOMPARE(found.front()->toolTip(), longName);
         QVERIFY(QFile::remove(QDir(folder.path()).filePath(QStringLiteral("first.img"))));
         QTRY_VERIFY(!Listed(w.form->FileListBox1, QStringLiteral("first.img")));
+        // A folder shown that goes away gives way to its parent.
+        const QString gone = QDir(folder.path()).filePath(QStringLiteral("gone"));
+        QVERIFY(QDir().mkpath(gone + QStringLiteral("/deeper")));
+        w.form->OpenPath(gone + QStringLiteral("/deeper"));
+        QVERIFY(QDir(gone).removeRecursively());
+        QTRY_COMPARE(QDir(w.form->FileListBox1->Directory()), QDir(folder.path()));
+        QCOMPARE(QDir(w.form->DirectoryListBox1->Directory()), QDir(folder.path()));
     }
 
     void typedPathOpens_data() {
@@ -361,6 +368,8 @@ private slots:
         QTest::newRow("folder") << dir << dir << QString() << false;
         QTest::newRow("document file") << file << dir << "Ein Brief allein" << false;
         QTest::newRow("quoted, with blanks around") << "  \"" + file + "\" " << dir << "Ein Brief allein" << false;
+        QTest::newRow("relative to the folder shown")
+            << ".." << QFileInfo(dir).absolutePath() << QString() << false;
         QTest::newRow("missing") << QDir(dir).filePath(QStringLiteral("gone.img")) << QString() << QString() << true;
     }
 
@@ -371,6 +380,7 @@ private slots:
         QFETCH(bool, error);
         Window w(config_.path());
         w.form->show();
+        w.form->OpenPath(images_.path());
         const QString before = w.form->FileListBox1->Directory();
         w.form->ed_path->setText(typed);
         QTest::keyClick(w.form->ed_path, Qt::Key_Return);

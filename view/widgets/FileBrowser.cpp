@@ -27,11 +27,15 @@ DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent) {
     // A folder made or removed in the current folder shows at once; when the
     // current folder itself goes away, its nearest existing parent is shown.
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
-        QDir d(directory_);
-        while (!d.exists() && !d.isRoot() && d.cdUp()) {}
-        if (d.absolutePath() == directory_) {
+        QString folder = directory_;
+        while (!QFileInfo(folder).isDir()) {
+            const QString up = QFileInfo(folder).absolutePath();
+            if (up == folder) return;
+            folder = up;
+        }
+        if (folder == directory_) {
             Fill();
-        } else if (SetDirectory(d.absolutePath())) {
+        } else if (SetDirectory(folder)) {
             emit directoryChanged(directory_);
         }
     });

@@ -639,6 +639,9 @@ bool TForm1::OpenPath(const QString& path) {
 }
 
 bool TForm1::SaveScreenshot(const QString& file, int row) {
+    // The picture shows the window at its usual size, whatever the size of
+    // the (often virtual) screen it runs on.
+    resize(1280, 800);
     if (row >= 0 && row < lb_image->count() && lb_image->isVisible()) {
         lb_image->setCurrentRow(row);
         lb_imageClick(nullptr);

@@ -156,16 +156,20 @@ void TForm1::BuildFileColumn(QWidget* parent) {
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     ed_path->setCompleter(completer);
     tv->addWidget(ed_path);
-    auto* lists = new QHBoxLayout;
-    lists->setSpacing(2);
-    DirectoryListBox1 = new wp1::gui::DirectoryListBox(top);
+    // Side by side; the split between the two can be dragged, to see more
+    // of long folder or file names.
+    auto* lists = new QSplitter(Qt::Horizontal, top);
+    lists->setObjectName(QStringLiteral("sp_lists"));
+    lists->setChildrenCollapsible(false);
+    lists->setHandleWidth(4);
+    DirectoryListBox1 = new wp1::gui::DirectoryListBox(lists);
     DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
-    FileListBox1 = new wp1::gui::FileListBox(top);
+    FileListBox1 = new wp1::gui::FileListBox(lists);
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
     FileListBox1->SetMask(QStringLiteral("*.img"));
     lists->addWidget(DirectoryListBox1);
     lists->addWidget(FileListBox1);
-    tv->addLayout(lists, 1);
+    tv->addWidget(lists, 1);
     Splitter1->addWidget(top);
 
     auto* bottom = new QWidget(Splitter1);

@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -341,9 +342,23 @@ private slots:
         QTRY_VERIFY(Listed(w.form->FileListBox1, longName));
         QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("letters-from-the-years-nineteen-eighty-five-to-ninety")));
         QTRY_VERIFY(Listed(w.form->DirectoryListBox1, QStringLiteral("letters-from-the-years-nineteen-eighty-five-to-ninety")));
-        // Long names are shortened in the middle, and whole in the tooltip.
-        QCOMPARE(w.form->FileListBox1->textElideMode(), Qt::ElideMiddle);
-        QCOMPARE(w.form->DirectoryListBox1->textElideMode(), Qt::ElideMiddle);
+        // Long names are shortened in the middle within the list's width,
+        // not cut off behind a sideways scroll bar, and whole in the tooltip.
+        for (QListWidget* list : {static_cast<QListWidget*>(w.form->FileListBox1),
+                                  static_cast<QListWidget*>(w.form->DirectoryListBox1)}) {
+            QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
+            QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+            for (int i = 0; i < list->count(); ++i)
+                QVERIFY2(list->visualItemRect(list->item(i)).right() < list->viewport()->width(),
+                         qPrintable(list->item(i)->text()));
+        }
+        // The folder list can be widened at the file list's cost.
+        auto* split = w.form->findChild<QSplitter*>(QStringLiteral("sp_lists"));
+        QVERIFY(split && split->indexOf(w.form->DirectoryListBox1) == 0 && split->indexOf(w.form->FileListBox1) == 1);
+        const int before = w.form->DirectoryListBox1->width();
+        const int both = split->sizes().at(0) + split->sizes().at(1);
+        split->setSizes({both - 40, 40});
+        QVERIFY(w.form->DirectoryListBox1->width() > before);
         const auto found = w.form->FileListBox1->findItems(longName, Qt::MatchExactly);
         QCOMPARE(found.size(), 1);
         QCOMPARE(found.front()->toolTip(), longName);

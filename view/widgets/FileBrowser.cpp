@@ -5,12 +5,48 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace wp1::gui {
 
 namespace {
 constexpr int kPathRole = Qt::UserRole + 1;
 const QString kIndent = QStringLiteral("  ");
+
+// Rows no wider than the list: a long name is shortened in the middle, so
+// that its start and its ending (".img", a disk number) stay in sight, instead
+// of running out of sight behind a sideways scroll bar.
+class FitNameDelegate : public QStyledItemDelegate {
+public:
+    explicit FitNameDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const int icon = option->features & QStyleOptionViewItem::HasDecoration ? option->decorationSize.width() : 0;
+        const int frame = 2 * (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1);
+        // The folder list's indent stays whole; the name is shortened.
+        qsizetype indent = 0;
+        while (indent < option->text.size() && option->text[indent] == QLatin1Char(' ')) ++indent;
+        const QString lead = option->text.left(indent);
+        const int room = view_->viewport()->width() - icon - 2 * frame - option->fontMetrics.horizontalAdvance(lead);
+        option->text = lead + option->fontMetrics.elidedText(option->text.mid(indent), Qt::ElideMiddle, std::max(room, 16));
+    }
+
+private:
+    QAbstractItemView* view_;
+};
+
+void ListLook(QListWidget* list) {
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setTextElideMode(Qt::ElideMiddle);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Rows are measured again when the list's width changes.
+    list->setResizeMode(QListView::Adjust);
+    list->setItemDelegate(new FitNameDelegate(list));
+}
 
 // Watches exactly the one folder (none when it is empty).
 void WatchOnly(QFileSystemWatcher& watcher, const QString& folder) {
@@ -22,8 +58,7 @@ void WatchOnly(QFileSystemWatcher& watcher, const QString& folder) {
 }  // namespace
 
 DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent) {
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setTextElideMode(Qt::ElideMiddle);
+    ListLook(this);
     // A folder made or removed in the current folder shows at once; when the
     // current folder itself goes away, its nearest existing parent is shown.
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
@@ -104,7 +139,7 @@ void ClickListBox::keyPressEvent(QKeyEvent* e) {
 }
 
 FileListBox::FileListBox(QWidget* parent) : ClickListBox(parent) {
-    setTextElideMode(Qt::ElideMiddle);
+    ListLook(this);
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { Update(); });
 }
 

@@ -352,8 +352,10 @@ public:
     std::function<void(const QString& text)> messageHook;
     bool AskYesNo(const QString& text);
     // Asked before edits of the screen text would be lost (another document
-    // or image shown, a batch run, closing): Save, Discard or Cancel.
-    std::function<QMessageBox::StandardButton(const QString& text)> askUnsavedHook;
+    // or image shown, a batch run, closing) with the buttons offered: Save
+    // (when the document can be saved), Discard and Cancel.
+    std::function<QMessageBox::StandardButton(const QString& text, QMessageBox::StandardButtons buttons)>
+        askUnsavedHook;
     // Asked for a damaged document during a batch run: Yes, YesToAll, No or
     // NoToAll; "to all" answers the rest of the run. Empty: askYesNoHook
     // answers when set, else the window's box.

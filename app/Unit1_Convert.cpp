@@ -833,13 +833,19 @@ void TForm1::MarkScreenSaved() {
 }
 
 bool TForm1::MayDropScreenEdits() {
-    if (!ScreenEdited() || BatchRunning()) return true;
-    const QString text = QStringLiteral("The text on the screen was changed and not saved.\nSave the changes?");
+    // Edits of the start text, with no document shown, are nothing to keep.
+    if (!ScreenEdited() || BatchRunning() || !session_->Page().documentShown) return true;
+    // "Save" only where "save text" can save what is shown.
+    const bool canSave = Button1->isEnabled();
+    const QString text = QStringLiteral("The text on the screen was changed and not saved.\n") +
+                         (canSave ? QStringLiteral("Save the changes?") : QStringLiteral("Discard the changes?"));
+    const QMessageBox::StandardButtons buttons =
+        canSave ? QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel
+                : QMessageBox::Discard | QMessageBox::Cancel;
     const QMessageBox::StandardButton answer =
-        askUnsavedHook ? askUnsavedHook(text)
-                       : QMessageBox::question(this, windowTitle(), text,
-                                               QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                                               QMessageBox::Save);
+        askUnsavedHook ? askUnsavedHook(text, buttons)
+                       : QMessageBox::question(this, windowTitle(), text, buttons,
+                                               canSave ? QMessageBox::Save : QMessageBox::Cancel);
     if (answer == QMessageBox::Discard) {
         MarkScreenSaved();
         return true;

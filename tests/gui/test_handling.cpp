@@ -244,9 +244,10 @@ private slots:
         QFETCH(bool, saved);
         Window w(config_.path());
         QStringList asked;
-        w.form->askUnsavedHook = [&](const QString& text) {
+        w.form->askUnsavedHook = [&](const QString& text, QMessageBox::StandardButtons buttons) {
             asked << text;
-            return static_cast<QMessageBox::StandardButton>(answer);
+            return buttons.testFlag(QMessageBox::Save) ? static_cast<QMessageBox::StandardButton>(answer)
+                                                       : QMessageBox::NoButton;
         };
         const QString file = Out(QStringLiteral("edited.rtf"));
         QFile::remove(file);
@@ -276,6 +277,31 @@ private slots:
         // So does closing the window; kept edits keep it open.
         QCOMPARE(w.form->close(), replaced);
         QCOMPARE(asked.size(), replaced ? 1 : 3);
+    }
+
+    void editsThatCannotBeSavedAreOnlyDiscardedOrKept() {
+        Window w(config_.path());
+        QList<QMessageBox::StandardButtons> offered;
+        QMessageBox::StandardButton answer = QMessageBox::Cancel;
+        w.form->askUnsavedHook = [&](const QString&, QMessageBox::StandardButtons buttons) {
+            offered << buttons;
+            return answer;
+        };
+        // Edits of the start text, before any document is shown, are not asked about.
+        w.form->RichEdit1->textCursor().insertText(QStringLiteral("Probe "));
+        w.form->OpenPath(QDir(images_.path()).filePath(QStringLiteral("single.wp1")));
+        QVERIFY(offered.isEmpty());
+        QVERIFY(w.form->RichEdit1->toPlainText().startsWith(QStringLiteral("Ein Brief allein")));
+        // A document file shown on its own cannot be saved with "save text".
+        QVERIFY(!w.form->Button1->isEnabled());
+        w.form->RichEdit1->textCursor().insertText(QStringLiteral("Mein Zusatz "));
+        w.form->OpenPath(image_);
+        QCOMPARE(offered, QList<QMessageBox::StandardButtons>{QMessageBox::Discard | QMessageBox::Cancel});
+        QVERIFY(w.form->RichEdit1->toPlainText().startsWith(QStringLiteral("Mein Zusatz ")));
+        answer = QMessageBox::Discard;
+        w.form->OpenPath(image_);
+        QCOMPARE(offered.size(), 2);
+        QVERIFY(!w.form->RichEdit1->toPlainText().startsWith(QStringLiteral("Mein Zusatz ")));
     }
 
     void damageQuestionCanAnswerTheRestOfTheRun_data() {

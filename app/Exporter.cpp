@@ -98,14 +98,18 @@ SaveRequest Exporter::Request(SaveSender sender) const {
     r.saveMode = Button1Tag;
     r.filterIndex = SaveDialog1.FilterIndex;
     r.fileName = SaveDialog1.FileName;
-    r.types = types;
+    r.types = sender == SaveSender::None ? types : userTypes_;
     r.encoding = encoding;
     return r;
 }
 
 UserSaveStart Exporter::BeginUserSave(SaveSender sender) {
     UserSaveStart start;
-    if (types.CheckBox2) types.SetAllTypes(false);
+    // With "All types" ticked the document is saved as shown, as if the four
+    // types were unticked; the Tools panel keeps the user's ticks for the
+    // next batch run.
+    userTypes_ = types;
+    if (userTypes_.CheckBox2) userTypes_.SetAllTypes(false);
     Button1Tag = sender == SaveSender::Button4 ? kModeFloat : kModeAsShown;
     pendingSender_ = sender;
     const ConvertPage& page = session_.Page();

@@ -130,8 +130,9 @@ public:
 
     // ---------------------------------------------------------- single saves
     // Steps before the dialog of "save text" (Button1) and "save floattext"
-    // (Button4): unticks "All types" (and so the four types when it was
-    // ticked), sets the save mode, checks the selection, proposes the name.
+    // (Button4): takes the output types as they are, "All types" counting as
+    // none ticked (the boxes themselves stay as they are), sets the save
+    // mode, checks the selection, proposes the name.
     UserSaveStart BeginUserSave(SaveSender sender);
 
     // The name a user-started save writes for the dialog's choice.
@@ -151,7 +152,8 @@ public:
     // then the caller goes on with BeginUserSave(SaveSender::Button4).
     SaveOutcome Button4Click();
 
-    // The request a save of this kind would make now.
+    // The request a save of this kind would make now (a user save: with the
+    // output types its BeginUserSave took).
     SaveRequest Request(SaveSender sender) const;
 
     // ---------------------------------------------------------- batch runs
@@ -184,6 +186,7 @@ private:
     const ConverterHost& host_;
     ExportUi& ui_;
     SaveSender pendingSender_ = SaveSender::Button1;  // of the user save begun last
+    OutputTypes userTypes_;                           // the types that save writes by
 };
 
 }  // namespace wp1

@@ -22,6 +22,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStyle>
 #include <QSplitter>
@@ -110,6 +112,10 @@ const char* const kHelpText =
     "- \"save text\" writes Rich Text or plain text; pick the format in the save dialog.\n"
     "  \"save floattext\" does the same with the line ends of running text removed.\n"
     "- With \"Tools\" ticked, whole images or whole folders of images convert in one go.\n"
+    "- Keys: F3 shows the selected file (so does Enter in a list), Ctrl+S saves the text,\n"
+    "  Ctrl+Shift+S saves float text, Ctrl+E converts the whole image, Ctrl+Shift+E the whole\n"
+    "  folder. In the screen text Tab moves on to the next control; Ctrl+Tab types a tab.\n"
+    "- A folder or file can be typed or pasted into the line above the file list (Enter opens it).\n"
     "- A print preview that places the document on the page, lays a background under it and\n"
     "  prints it as if typewritten is planned and under construction.\n";
 
@@ -203,22 +209,41 @@ void TForm1::BuildForm() {
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     setCentralWidget(PageControl1);
+    // Each page scrolls when the window is smaller than what the page needs,
+    // so the window fits a small screen (768 pixels high with a task bar);
+    // on a larger screen the page fills the window as before.
     auto page = [this](QWidget*& sheet, const char* name, const QString& caption) {
         sheet = new QWidget;
         sheet->setObjectName(QLatin1String(name));
+        auto* v = new QVBoxLayout(sheet);
+        v->setContentsMargins(0, 0, 0, 0);
+        auto* scroll = new QScrollArea(sheet);
+        scroll->setObjectName(QLatin1String(name) + QStringLiteral("_scroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        auto* content = new QWidget;
+        content->setObjectName(QLatin1String(name) + QStringLiteral("_content"));
+        scroll->setWidget(content);
+        v->addWidget(scroll);
         PageControl1->addTab(sheet, caption);
+        return content;
     };
-    page(TabSheet1, "TabSheet1", QStringLiteral("Read new WP-Floppy"));
-    page(TabSheet2, "TabSheet2", QStringLiteral("Convert"));
-    page(TabSheet3, "TabSheet3", QStringLiteral("Setup"));
-    page(TabSheet4, "TabSheet4", QStringLiteral("Help?"));
+    QWidget* capture = page(TabSheet1, "TabSheet1", QStringLiteral("Read new WP-Floppy"));
+    QWidget* convert = page(TabSheet2, "TabSheet2", QStringLiteral("Convert"));
+    QWidget* setup = page(TabSheet3, "TabSheet3", QStringLiteral("Setup"));
+    QWidget* help = page(TabSheet4, "TabSheet4", QStringLiteral("Help?"));
 
-    BuildCapturePage(TabSheet1);
-    BuildConvertPage(TabSheet2);
-    BuildSetupPage(TabSheet3);
-    BuildHelpPage(TabSheet4);
+    BuildCapturePage(capture);
+    BuildConvertPage(convert);
+    BuildSetupPage(setup);
+    BuildHelpPage(help);
     PageControl1->setCurrentIndex(1);
-    resize(1280, 800);
+    // Smaller than this the pages only scroll; it fits any screen still in use.
+    setMinimumSize(640, 480);
+    // The usual start size, within the screen's free area when that is smaller.
+    QSize start(1280, 800);
+    if (const QScreen* s = screen()) start = start.boundedTo(s->availableGeometry().size());
+    resize(start);
 }
 
 void TForm1::BuildCapturePage(QWidget* page) {
@@ -412,6 +437,9 @@ void TForm1::BuildHelpPage(QWidget* page) {
     f.setFixedPitch(true);
     Memo2->setFont(f);
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Reading matter: it can be selected and copied, not changed.
+    Memo2->setReadOnly(true);
+    Memo2->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Memo2->setPlainText(QString::fromUtf8(kHelpText));
     v->addWidget(Memo2);
 }
@@ -487,6 +515,10 @@ QString TForm1::SettingsFolderFor(const QString& programFolder, const QString& u
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (!MayDropScreenEdits()) {
+        event->ignore();
+        return;
+    }
     bool CanClose = false;
     FormCloseQuery(this, CanClose);
     if (CanClose)
@@ -603,6 +635,8 @@ bool TForm1::OpenPath(const QString& path) {
     }
     if (!info.isFile()) return false;
     PageControl1->setCurrentWidget(TabSheet2);
+    // Kept edits leave the browser where it is; the path was found all the same.
+    if (!MayDropScreenEdits()) return true;
     // Show files of the dropped kind: documents under "*.wp1", all else under
     // "*.img" (an unknown file stays unlisted, as in the file list itself).
     const bool wp1 = info.suffix().compare(QStringLiteral("wp1"), Qt::CaseInsensitive) == 0;
@@ -621,6 +655,9 @@ bool TForm1::OpenPath(const QString& path) {
 }
 
 bool TForm1::SaveScreenshot(const QString& file, int row) {
+    // The picture shows the window at its usual size, whatever the size of
+    // the (often virtual) screen it runs on.
+    resize(1280, 800);
     if (row >= 0 && row < lb_image->count() && lb_image->isVisible()) {
         lb_image->setCurrentRow(row);
         lb_imageClick(nullptr);

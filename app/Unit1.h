@@ -134,6 +134,7 @@ public:
     QWidget* pn_File = nullptr;
     QComboBox* DriveComboBox1 = nullptr;
     QCheckBox* ToggleSwitch1 = nullptr;    // on: "*.img", off: "*.wp1"
+    QLineEdit* ed_path = nullptr;          // the browser's folder; a typed path opens
     wp1::gui::DirectoryListBox* DirectoryListBox1 = nullptr;
     wp1::gui::FileListBox* FileListBox1 = nullptr;
     QSplitter* Splitter1 = nullptr;
@@ -293,6 +294,8 @@ public:
     void Timer1Timer(QObject* Sender);
     // page 1 (Unit1_Convert.cpp, Unit1_Save.cpp, Unit1_Tools.cpp)
     void ToggleSwitch1Click(QObject* Sender);
+    // Enter in ed_path: opens the typed folder or file, or says it is not there.
+    void ed_pathEnter(QObject* Sender);
     void FileListBox1Click(QObject* Sender);
     void lb_imageClick(QObject* Sender);
     void btn_ConvertClick(QObject* Sender);
@@ -350,6 +353,15 @@ public:
     std::function<bool(const QString& text)> askYesNoHook;
     std::function<void(const QString& text)> messageHook;
     bool AskYesNo(const QString& text);
+    // Asked before edits of the screen text would be lost (another document
+    // or image shown, a batch run, closing) with the buttons offered: Save
+    // (when the document can be saved), Discard and Cancel.
+    std::function<QMessageBox::StandardButton(const QString& text, QMessageBox::StandardButtons buttons)>
+        askUnsavedHook;
+    // Asked for a damaged document during a batch run: Yes, YesToAll, No or
+    // NoToAll; "to all" answers the rest of the run. Empty: askYesNoHook
+    // answers when set, else the window's box.
+    std::function<QMessageBox::StandardButton(const QString& text)> askBatchDamageHook;
     void ShowMessage(const QString& text);
     void ShowError(const QString& text);
 
@@ -389,6 +401,13 @@ public:
     // The user's edits of the screen text, header and footer written back
     // into the screen model (saving calls this first).
     void StoreScreenEdits();
+    // Whether the screen text, header or footer was edited since it was
+    // shown or saved; MarkScreenSaved forgets the edits' unsaved state.
+    bool ScreenEdited() const;
+    void MarkScreenSaved();
+    // True when the screen may be replaced: nothing unsaved, or the user
+    // saved or discarded the edits; false when the user cancelled.
+    bool MayDropScreenEdits();
 
     // Capture hooks, filled by the capture code (Unit1_Capture.cpp):
     bool CaptureRunning() const;  // a capture run waits

@@ -5,15 +5,21 @@
 
 #include <cmath>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -48,6 +54,21 @@ void Colours(QWidget* w, const QColor& back, const QColor& text) {
     p.setColor(QPalette::WindowText, text);
     w->setPalette(p);
     w->setAutoFillBackground(true);
+}
+
+// The application's colours for every role, so that none is taken over from
+// the screen's black and yellow.
+void UsualColours(QWidget* w) {
+    const QPalette usual = QApplication::palette(w);
+    QPalette p;
+    for (int g = 0; g < QPalette::NColorGroups; ++g)
+        for (int r = 0; r < QPalette::NColorRoles; ++r) {
+            const auto group = static_cast<QPalette::ColorGroup>(g);
+            const auto role = static_cast<QPalette::ColorRole>(r);
+            if (role == QPalette::NoRole) continue;
+            p.setBrush(group, role, usual.brush(group, role));
+        }
+    w->setPalette(p);
 }
 
 QLabel* ScreenLabel(QWidget* parent, const char* name, const QString& text) {
@@ -94,8 +115,9 @@ void TForm1::BuildConvertPage(QWidget* page) {
     BuildToolsPanel(page);
     BuildScreen(page);
     h->addWidget(pn_File);
-    h->addWidget(pn_Tools);
-    h->addWidget(pn_Screen, 1);
+    // The Tools panel and its log share the width with the screen.
+    h->addWidget(pn_Tools, 1);
+    h->addWidget(pn_Screen, 3);
 }
 
 void TForm1::BuildFileColumn(QWidget* parent) {
@@ -122,16 +144,32 @@ void TForm1::BuildFileColumn(QWidget* parent) {
     driveRow->addWidget(DriveComboBox1, 1);
     driveRow->addWidget(ToggleSwitch1);
     tv->addLayout(driveRow);
-    auto* lists = new QHBoxLayout;
-    lists->setSpacing(2);
-    DirectoryListBox1 = new wp1::gui::DirectoryListBox(top);
+    // The folder shown, and a place to type or paste a folder or file.
+    ed_path = new QLineEdit(top);
+    ed_path->setObjectName(QStringLiteral("ed_path"));
+    ed_path->setPlaceholderText(QStringLiteral("Folder or file, then Enter"));
+    ed_path->setToolTip(QStringLiteral("Type or paste a folder or a file and press Enter to open it."));
+    auto* pathModel = new QFileSystemModel(ed_path);
+    pathModel->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
+    pathModel->setRootPath(QString());
+    auto* completer = new QCompleter(pathModel, ed_path);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    ed_path->setCompleter(completer);
+    tv->addWidget(ed_path);
+    // Side by side; the split between the two can be dragged, to see more
+    // of long folder or file names.
+    auto* lists = new QSplitter(Qt::Horizontal, top);
+    lists->setObjectName(QStringLiteral("sp_lists"));
+    lists->setChildrenCollapsible(false);
+    lists->setHandleWidth(4);
+    DirectoryListBox1 = new wp1::gui::DirectoryListBox(lists);
     DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
-    FileListBox1 = new wp1::gui::FileListBox(top);
+    FileListBox1 = new wp1::gui::FileListBox(lists);
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
     FileListBox1->SetMask(QStringLiteral("*.img"));
     lists->addWidget(DirectoryListBox1);
     lists->addWidget(FileListBox1);
-    tv->addLayout(lists, 1);
+    tv->addWidget(lists, 1);
     Splitter1->addWidget(top);
 
     auto* bottom = new QWidget(Splitter1);
@@ -191,6 +229,13 @@ void TForm1::BuildFileColumn(QWidget* parent) {
     Button4 = Button(bottom, "Button4", QStringLiteral("save floattext"), false);
     btn_image = Button(bottom, "btn_image", QStringLiteral("open image"), false);
     btn_image->hide();
+    // Keys for the buttons, named in their tooltips.
+    btn_Convert->setShortcut(QKeySequence(Qt::Key_F3));
+    btn_Convert->setToolTip(QStringLiteral("Show the selected file on the screen (F3, or Enter in a list)"));
+    Button1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    Button1->setToolTip(QStringLiteral("Save the shown document as Rich Text or plain text (Ctrl+S)"));
+    Button4->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    Button4->setToolTip(QStringLiteral("Save the shown document with the line ends of running text removed (Ctrl+Shift+S)"));
     for (QPushButton* b : {btn_Convert, Button1, Button4}) {
         b->setMinimumWidth(10);
         buttons->addWidget(b);
@@ -226,7 +271,7 @@ void TForm1::BuildFileColumn(QWidget* parent) {
 void TForm1::BuildToolsPanel(QWidget* parent) {
     pn_Tools = new QFrame(parent);
     pn_Tools->setObjectName(QStringLiteral("pn_Tools"));
-    pn_Tools->setFixedWidth(185);
+    pn_Tools->setMinimumWidth(240);
     pn_Tools->setFrameShape(QFrame::StyledPanel);
     auto* v = new QVBoxLayout(pn_Tools);
     v->setContentsMargins(4, 4, 4, 4);
@@ -255,6 +300,8 @@ void TForm1::BuildToolsPanel(QWidget* parent) {
         v->addLayout(row);
     }
     Button6 = Button(pn_Tools, "Button6", QStringLiteral("Convert whole image"), false);
+    Button6->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    Button6->setToolTip(QStringLiteral("Convert every document of the selected image into the ticked types (Ctrl+E)"));
     v->addWidget(Button6);
     lb_istatus = new QLabel(QStringLiteral("Document..."), pn_Tools);
     lb_istatus->setObjectName(QStringLiteral("lb_istatus"));
@@ -264,6 +311,8 @@ void TForm1::BuildToolsPanel(QWidget* parent) {
     v->addWidget(chk_silent);
     Button5 = Button(pn_Tools, "Button5", QStringLiteral("Convert all images\nfrom whole folder"), false);
     Button5->setMinimumHeight(Button5->fontMetrics().lineSpacing() * 2 + 12);
+    Button5->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    Button5->setToolTip(QStringLiteral("Convert every image of the folder into the ticked types (Ctrl+Shift+E)"));
     v->addWidget(Button5);
     chk_convSkip = Check(pn_Tools, "chk_convSkip", QStringLiteral("but skip yet existing"), true);
     v->addWidget(chk_convSkip);
@@ -334,6 +383,13 @@ void TForm1::BuildScreen(QWidget* parent) {
     RichEdit1 = ScreenEdit(pn_Screen, "RichEdit1", Qt::black, kYellow);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab and Shift+Tab move on to the next control, as everywhere else in
+    // the window; Ctrl+Tab types a tab (the event filter).
+    RichEdit1->setTabChangesFocus(true);
+    RichEdit1->installEventFilter(this);
+    // The bars take the window's usual colours, not the screen's yellow on
+    // black, so that their arrows stand out from their buttons.
+    for (QScrollBar* bar : {RichEdit1->verticalScrollBar(), RichEdit1->horizontalScrollBar()}) UsualColours(bar);
     ScrollBar1 = new QScrollBar(Qt::Vertical, pn_Screen);
     ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
     ScrollBar1->hide();
@@ -363,6 +419,7 @@ void TForm1::BuildScreen(QWidget* parent) {
         e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         e->setFixedHeight(QFontMetrics(screen).lineSpacing() + 6);
+        e->setTabChangesFocus(true);
         e->installEventFilter(this);
         v->addWidget(e);
     }
@@ -424,6 +481,7 @@ void TForm1::WireConvertEvents() {
     RichEdit1->viewport()->installEventFilter(this);
     connect(DirectoryListBox1, &wp1::gui::DirectoryListBox::directoryChanged, this,
             [this](const QString& folder) { SetBrowserFolder(folder); });
+    connect(ed_path, &QLineEdit::returnPressed, this, [this] { ed_pathEnter(ed_path); });
     connect(DriveComboBox1, &QComboBox::activated, this, [this](int index) {
         const QString root = DriveComboBox1->itemData(index).toString();
         if (!root.isEmpty()) SetBrowserFolder(root);
@@ -446,6 +504,7 @@ void TForm1::SetBrowserFolder(const QString& folder) {
     if (!DirectoryListBox1->SetDirectory(folder)) return;
     const QString dir = DirectoryListBox1->Directory();
     FileListBox1->SetDirectory(dir);
+    ed_path->setText(QDir::toNativeSeparators(dir));
     // The drive box follows: the volume that holds the folder.
     const QString root = QStorageInfo(dir).rootPath();
     int at = DriveComboBox1->findData(root);
@@ -454,6 +513,23 @@ void TForm1::SetBrowserFolder(const QString& folder) {
         at = DriveComboBox1->count() - 1;
     }
     DriveComboBox1->setCurrentIndex(at);
+}
+
+void TForm1::ed_pathEnter(QObject*) {
+    QString typed = ed_path->text().trimmed();
+    // A path pasted from a file manager or a shell may come quoted.
+    if (typed.size() >= 2 && (typed.front() == QLatin1Char('"') || typed.front() == QLatin1Char('\'')) &&
+        typed.back() == typed.front())
+        typed = typed.mid(1, typed.size() - 2);
+    if (typed.startsWith(QStringLiteral("~/"))) typed = QDir::home().filePath(typed.mid(2));
+    if (typed.isEmpty()) return;
+    // A relative path starts in the folder shown.
+    const QString path = QDir::cleanPath(QDir(FileListBox1->Directory()).filePath(QDir::fromNativeSeparators(typed)));
+    if (!OpenPath(path)) {
+        ShowError(QDir::toNativeSeparators(path) + QStringLiteral(": there is no such folder or file."));
+        ed_path->setFocus();
+        ed_path->selectAll();
+    }
 }
 
 void TForm1::ToggleSwitch1Click(QObject*) {
@@ -465,6 +541,14 @@ void TForm1::ToggleSwitch1Click(QObject*) {
 // ---------------------------------------------------------------- the screen
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == RichEdit1 || watched == RichEdit2 || watched == RichEdit3) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* edit = static_cast<wp1::gui::RichTextEdit*>(watched);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {
+            if (!edit->isReadOnly()) edit->insertPlainText(QStringLiteral("\t"));
+            return true;
+        }
+    }
     if ((watched == RichEdit2 || watched == RichEdit3) && event->type() == QEvent::KeyPress) {
         if (RichEdit2KeyDown(watched, static_cast<QKeyEvent*>(event)->key())) return true;
     }
@@ -536,9 +620,12 @@ int TForm1::CurrentCpi() const {
 void TForm1::ScreenRefresh() {
     const int line = RichEdit1->CaretLine();
     const int column = RichEdit1->CaretColumn();
-    // 1. The upper status line, named after the row clicked last.
-    const std::u16string status =
-        wp1::StatusLine(Hint(lb_Status).toStdU16String(), session_->Page().lb_image_hint, line, column);
+    // 1. The upper status line, named after the row clicked last, or after
+    //    the document file shown on its own.
+    const wp1::ConvertPage& page = session_->Page();
+    std::u16string name = page.lb_image_hint;
+    if (name.empty() && page.documentShown && !page.btn_image) name = page.selectedFile.stem().u16string();
+    const std::u16string status = wp1::StatusLine(Hint(lb_Status).toStdU16String(), name, line, column);
     lb_Status->setText(QString::fromStdU16String(status));
     // 2. The gutters' carets go to the caret's line.
     for (wp1::gui::RichTextEdit* g : {re_left, re_linle})
@@ -738,15 +825,58 @@ void TForm1::HandleReport(const wp1::ShowReport& report) {
 
 // ---------------------------------------------------------------- handlers
 
+bool TForm1::ScreenEdited() const {
+    for (const wp1::gui::RichTextEdit* e : {RichEdit1, RichEdit2, RichEdit3})
+        if (e->document()->isModified()) return true;
+    return false;
+}
+
+void TForm1::MarkScreenSaved() {
+    for (wp1::gui::RichTextEdit* e : {RichEdit1, RichEdit2, RichEdit3}) e->document()->setModified(false);
+}
+
+bool TForm1::MayDropScreenEdits() {
+    // Edits of the start text, with no document shown, are nothing to keep.
+    if (!ScreenEdited() || BatchRunning() || !session_->Page().documentShown) return true;
+    // "Save" only where "save text" can save what is shown.
+    const bool canSave = Button1->isEnabled();
+    const QString text = QStringLiteral("The text on the screen was changed and not saved.\n") +
+                         (canSave ? QStringLiteral("Save the changes?") : QStringLiteral("Discard the changes?"));
+    const QMessageBox::StandardButtons buttons =
+        canSave ? QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel
+                : QMessageBox::Discard | QMessageBox::Cancel;
+    const QMessageBox::StandardButton answer =
+        askUnsavedHook ? askUnsavedHook(text, buttons)
+                       : QMessageBox::question(this, windowTitle(), text, buttons,
+                                               canSave ? QMessageBox::Save : QMessageBox::Cancel);
+    if (answer == QMessageBox::Discard) {
+        MarkScreenSaved();
+        return true;
+    }
+    if (answer != QMessageBox::Save) return false;
+    Button1Click(Button1);
+    // A save that was refused or cancelled keeps the edits on the screen.
+    return !ScreenEdited();
+}
+
 void TForm1::FileListBox1Click(QObject*) {
     const QString file = FileListBox1->FileName();
     if (file.isEmpty()) return;
+    if (!MayDropScreenEdits()) {
+        // The list goes back to the file that is open.
+        const QFileInfo open(QString::fromStdU16String(session_->Page().selectedFile.u16string()));
+        if (QDir::cleanPath(open.absolutePath()) != QDir::cleanPath(FileListBox1->Directory()) ||
+            !FileListBox1->SelectFile(open.fileName()))
+            FileListBox1->clearSelection();
+        return;
+    }
     const wp1::ShowReport report = session_->FileListBox1Click(std::filesystem::path(file.toStdU16String()));
     ShowDocumentList();
     HandleReport(report);
 }
 
 void TForm1::btn_imageClick(QObject*) {
+    if (!MayDropScreenEdits()) return;
     session_->btn_imageClick();
     ShowDocumentList();
 }
@@ -754,9 +884,14 @@ void TForm1::btn_imageClick(QObject*) {
 void TForm1::lb_imageClick(QObject*) {
     const QListWidgetItem* item = lb_image->currentItem();
     if (!item) return;
+    if (!MayDropScreenEdits()) {
+        MirrorSession();  // the list goes back to the row shown
+        return;
+    }
     HandleReport(session_->lb_imageClick(item->data(Qt::UserRole).toInt()));
 }
 
 void TForm1::btn_ConvertClick(QObject*) {
+    if (!MayDropScreenEdits()) return;
     HandleReport(session_->btn_ConvertClick());
 }

@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "app/Unit1_Work.h"
+#include "view/widgets/FileBrowser.h"
 
 namespace {
 
@@ -78,9 +79,8 @@ std::optional<TForm1::SaveChoice> TForm1::WorkParts::RunSaveDialog(const QString
     const int index = filterIndex >= 1 && filterIndex <= kSaveFilters.size() ? filterIndex - 1 : 0;
     d->selectNameFilter(kSaveFilters[index]);
     d->setDefaultSuffix(kDefaultSuffixes[index]);
-    // The folder of the last file written (by the user or a batch run).
+    d->setDirectory(SaveDialogFolder());
     const fs::path last = exporter.SaveDialog1.FileName;
-    if (!last.empty() && QFileInfo(ToQ(last.parent_path())).isDir()) d->setDirectory(ToQ(last.parent_path()));
     const QString name = proposedName.isEmpty() ? ToQ(last.filename()) : proposedName;
     if (!name.isEmpty()) d->selectFile(name);
     saveEncoding->setCurrentIndex(exporter.encoding == wp1::TextEncoding::Utf8 ? 1 : 0);
@@ -91,6 +91,21 @@ std::optional<TForm1::SaveChoice> TForm1::WorkParts::RunSaveDialog(const QString
     if (choice.filterIndex < 1) choice.filterIndex = wp1::kFilterRtf;
     choice.utf8 = saveEncoding->currentIndex() == 1;
     return choice;
+}
+
+QString TForm1::WorkParts::SaveDialogFolder() const {
+    auto isDir = [](const fs::path& p) { return !p.empty() && QFileInfo(ToQ(p)).isDir(); };
+    const fs::path shown = form.session_->Page().selectedFile;
+    const fs::path last = exporter.SaveDialog1.FileName.parent_path();
+    // Saving one document after another of the same image or file goes on in
+    // the folder chosen last; "save floattext" writes into the image's own
+    // output folder; else the dialog starts beside the image or document
+    // file, never in whatever folder the program was started from.
+    if (!shown.empty() && shown == lastSaveSource && isDir(last)) return ToQ(last);
+    if (isDir(floatFolder)) return ToQ(floatFolder);
+    if (isDir(shown.parent_path())) return ToQ(shown.parent_path());
+    if (isDir(last)) return ToQ(last);
+    return form.FileListBox1->Directory();
 }
 
 void TForm1::WorkParts::OpenUrl(const QUrl& url) {
@@ -115,7 +130,6 @@ void TForm1::Button1Click(QObject* Sender) {
     w.ToolsToCore();
     const wp1::SaveSender sender = Sender == Button4 ? wp1::SaveSender::Button4 : wp1::SaveSender::Button1;
     const wp1::UserSaveStart start = ex.BeginUserSave(sender);
-    w.CoreToTools();  // "All types" and the four types may have been unticked
     if (start.refusal) {
         ShowMessage(QString::fromStdU16String(*start.refusal));
         return;
@@ -139,6 +153,9 @@ void TForm1::Button1Click(QObject* Sender) {
         ShowError(QString::fromStdU16String(done.error));
         return;
     }
+    w.lastSaveSource = session_->Page().selectedFile;
+    // What is saved is no longer an unsaved edit.
+    MarkScreenSaved();
     const QString question = QString::fromStdU16String(std::u16string(wp1::kTextSavedQuestion));
     const bool show = askYesNoHook ? askYesNoHook(question)
                                    : QMessageBox::question(this, windowTitle(), question,

@@ -202,6 +202,7 @@ void TForm1::lb_searchHitsClick(int row) {
     const std::size_t slot = static_cast<std::size_t>(item->data(kSlotRole).toInt());
     const auto place = static_cast<wp1::LinePlace>(item->data(kPlaceRole).toInt());
     const int line = item->data(kLineRole).toInt();
+    if (!MayDropScreenEdits()) return;
     if (!OpenPath(image)) return;
     const auto& rows = Session().Page().lb_image;
     for (std::size_t i = 0; i < rows.size(); ++i) {

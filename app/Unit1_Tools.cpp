@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -153,7 +154,25 @@ void TForm1::WorkParts::ExportUiImpl::Error(const std::u16string& text) {
 }
 
 bool TForm1::WorkParts::ExportUiImpl::AskYesNo(const std::u16string& text) {
-    return work.form.AskYesNo(text);
+    TForm1& f = work.form;
+    if (!work.batchRunning) return f.AskYesNo(text);
+    // A disk with many damaged documents need not stop the run at each one:
+    // "Yes to all" and "No to all" answer for the rest of the run.
+    if (work.damageAnswer) return *work.damageAnswer;
+    QString question = ToQ(text);
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    if (f.askBatchDamageHook) {
+        answer = f.askBatchDamageHook(question);
+    } else if (f.askYesNoHook) {
+        answer = f.askYesNoHook(question) ? QMessageBox::Yes : QMessageBox::No;
+    } else {
+        answer = QMessageBox::warning(&f, f.windowTitle(), question.replace(QLatin1Char('\r'), QLatin1Char('\n')),
+                                      QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll,
+                                      QMessageBox::Yes);
+    }
+    if (answer == QMessageBox::YesToAll) work.damageAnswer = true;
+    if (answer == QMessageBox::NoToAll) work.damageAnswer = false;
+    return answer == QMessageBox::Yes || answer == QMessageBox::YesToAll;
 }
 
 void TForm1::WorkParts::ExportUiImpl::Progress(const wp1::ToolsProgress& p) {
@@ -190,6 +209,7 @@ void TForm1::WorkParts::ExportUiImpl::Progress(const wp1::ToolsProgress& p) {
 void TForm1::WorkParts::BeginBatch() {
     batchRunning = true;
     batchErrors = 0;
+    damageAnswer.reset();
     progressImage.clear();
     form.pb_documents->setRange(0, 1);
     form.pb_documents->setValue(0);
@@ -234,13 +254,17 @@ void TForm1::Button6Click(QObject* Sender) {
             return;
         }
         DirectoryListBox1->SetDirectory(DirectoryListBox1->Directory());
+        w.floatFolder = folder.file;
         Button1Click(Button4);
+        w.floatFolder.clear();
         return;
     }
     if (w.batchRunning) {
         ShowMessage(QStringLiteral("A conversion is running. Tick \"cancel\" to stop it first."));
         return;
     }
+    // The run shows each document on the screen in turn.
+    if (!MayDropScreenEdits()) return;
     w.BeginBatch();
     w.exporter.WholeImageRun();
     w.EndBatch();
@@ -252,6 +276,7 @@ void TForm1::Button5Click(QObject*) {
         ShowMessage(QStringLiteral("A conversion is running. Tick \"cancel\" to stop it first."));
         return;
     }
+    if (!MayDropScreenEdits()) return;
     // The file list shows images only.
     if (!ToggleSwitch1->isChecked()) {
         ToggleSwitch1->setChecked(true);

@@ -69,6 +69,10 @@ struct TForm1::WorkParts {
     // ---------------------------------------------------------- saving (Unit1_Save.cpp)
     std::optional<SaveChoice> RunSaveDialog(const QString& proposedName, int filterIndex);
     void OpenUrl(const QUrl& url);
+    // The folder the save dialog opens in.
+    QString SaveDialogFolder() const;
+    std::filesystem::path lastSaveSource;  // the image or file a user save wrote from last
+    std::filesystem::path floatFolder;     // "save floattext": the image's output folder
     QComboBox* saveEncoding = nullptr;  // in SaveDialog1
 
     // ---------------------------------------------------------- batch (Unit1_Tools.cpp)
@@ -80,6 +84,7 @@ struct TForm1::WorkParts {
     bool closing = false;
     std::filesystem::path progressImage;  // image whose documents the list shows
     std::size_t batchErrors = 0;
+    std::optional<bool> damageAnswer;  // "Yes to all" / "No to all" of this run
 
     // ---------------------------------------------------------- capture (Unit1_Capture.cpp)
     void ControlsToCapture();  // settings and naming controls into the run

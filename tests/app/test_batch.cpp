@@ -258,7 +258,9 @@ TEST_F(Batch, UserSaveOfAListedDocument) {
     exporter.types.SetAllTypes(true);
     const UserSaveStart start = exporter.BeginUserSave(SaveSender::Button1);
     EXPECT_FALSE(start.refusal);
-    EXPECT_FALSE(exporter.types.Any());  // "All types" unticked the four
+    // "All types" counts as none ticked for this save; the boxes stay.
+    EXPECT_TRUE(exporter.types.CheckBox2);
+    EXPECT_TRUE(exporter.types.chk_toRF);
     EXPECT_EQ(start.proposedName, u"BRIEF");
     EXPECT_FALSE(start.advancedInfo);
     const fs::path chosen = dir.Path() / "mine.rtf";

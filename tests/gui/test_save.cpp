@@ -95,7 +95,7 @@ private slots:
         w.form->chk_toRF->setChecked(false);
     }
 
-    void allTypesIsUntickedBeforeTheDialog() {
+    void allTypesStaysTickedAndTheTextIsSavedAsShown() {
         Window w(config_.path());
         w.Show(image_, 0);
         w.form->CheckBox2->setChecked(true);
@@ -104,8 +104,9 @@ private slots:
         w.dialog = Choice(Out(QStringLiteral("A.rtf")), 1);
         w.form->Button1Click(w.form->Button1);
         for (QCheckBox* c : {w.form->CheckBox2, w.form->chk_toR, w.form->chk_toRF, w.form->chk_toT, w.form->chk_toTF})
-            QVERIFY2(!c->isChecked(), qPrintable(c->objectName()));
+            QVERIFY2(c->isChecked(), qPrintable(c->objectName()));
         QVERIFY(QFile::exists(Out(QStringLiteral("A.rtf"))));  // as shown, not float
+        QVERIFY(!QFile::exists(Out(QStringLiteral("A.F.rtf"))));
     }
 
     void refusalsAndCancel() {

@@ -44,6 +44,8 @@ private slots:
         QVERIFY(samples_.isValid() && config_.isValid());
         WriteSampleFolder(Path(samples_.path()));
         form_ = std::make_unique<TForm1>(config_.path());
+        // Edits the cases make on the screen are dropped when they show another document.
+        F().askUnsavedHook = [](const QString&, QMessageBox::StandardButtons) { return QMessageBox::Discard; };
         F().resize(1280, 800);
         F().show();
         QVERIFY(QTest::qWaitForWindowExposed(&F()));

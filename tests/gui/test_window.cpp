@@ -220,7 +220,14 @@ private slots:
         QVERIFY(!f->lb_image->isVisible());
         QVERIFY(f->btn_Convert->isEnabled());
         QVERIFY(f->RichEdit1->toPlainText().startsWith(QStringLiteral("Ein einzelnes Dokument")));
-        QVERIFY(f->lb_Status->text().contains(QStringLiteral("NAME:*NEU.DOK")));
+        // The status line names the file's own document, not "*NEU.DOK" or
+        // the row of an image shown before.
+        QVERIFY2(f->lb_Status->text().contains(QStringLiteral("NAME:doc ")), qPrintable(f->lb_Status->text()));
+        OpenImage(*f);
+        ClickRow(*f, 0);
+        QVERIFY(f->lb_Status->text().contains(QStringLiteral("NAME:BRIEF")));
+        QVERIFY(f->OpenPath(QDir(samples_.path()).filePath(QStringLiteral("doc.wp1"))));
+        QVERIFY2(f->lb_Status->text().contains(QStringLiteral("NAME:doc ")), qPrintable(f->lb_Status->text()));
     }
 
     void toolsCheckBoxShowsAndHidesThePanel() {

@@ -1,9 +1,12 @@
 // The file browser of the "Convert" page: a folder list that shows the path
 // of the current folder and its subfolders, and a file list that shows the
 // folder's files matching a mask. Both read the disk synchronously, so a test
-// or a batch run sees the entries at once.
+// or a batch run sees the entries at once, and read it again when the folder
+// changes on disk (files copied in, a capture writing a new image). Names too
+// long for the column are shortened in the middle and shown whole as tooltip.
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <QListWidget>
 #include <QString>
 
@@ -28,11 +31,12 @@ signals:
 private:
     void Fill();
     QString directory_;
+    QFileSystemWatcher watcher_;
 };
 
 // A list that tells the user's picks from code's: userClicked() is sent when
-// the user picks a row with the mouse or moves the selection with the
-// keyboard, not when code selects a row.
+// the user picks a row with the mouse, moves the selection with the keyboard
+// or presses Enter on a row, not when code selects a row.
 class ClickListBox : public QListWidget {
     Q_OBJECT
 
@@ -69,6 +73,7 @@ public:
 private:
     QString directory_;
     QString mask_ = QStringLiteral("*.img");
+    QFileSystemWatcher watcher_;
 };
 
 }  // namespace wp1::gui

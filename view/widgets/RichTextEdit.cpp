@@ -82,6 +82,8 @@ void RichTextEdit::SetFixedLineHeight(int pixels) {
 }
 
 void RichTextEdit::ApplyLineHeight() {
+    // Only the look changes: an unedited text stays unedited.
+    const bool edited = document()->isModified();
     QTextCursor c(document());
     c.beginEditBlock();
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
@@ -94,6 +96,7 @@ void RichTextEdit::ApplyLineHeight() {
         bc.setBlockFormat(f);
     }
     c.endEditBlock();
+    document()->setModified(edited);
 }
 
 QTextDocument* RichTextEdit::BlankDocument() const {
@@ -121,6 +124,8 @@ void RichTextEdit::ShowDocument(QTextDocument* filled) {
     const bool ours = before->parent() == this;
     // Tinted lines were lines of the document that goes.
     if (!tinted_.empty()) TintLines({}, QColor());
+    // A text just shown counts as unedited.
+    filled->setModified(false);
     setDocument(filled);
     if (ours) delete before;
 }

@@ -35,6 +35,7 @@ public:
     int FixedLineHeight() const { return fixedLineHeight_; }
 
     // Replaces the content with the document; the caret goes to the start.
+    // The box counts as unedited afterwards (document()->isModified()).
     void SetRichDocument(const RichDocument& doc);
     // The content as a document: formats of loaded text are kept exactly,
     // typed text takes the format of the text it was typed into.

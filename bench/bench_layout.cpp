@@ -80,7 +80,10 @@ std::size_t WriteOriginalTypes(const wp1::test::SampleDocument& d) {
            wp1::TextBytes(d.screen, true, wp1::TextEncoding::Cp1252).size();
 }
 
-std::size_t WriteLayoutTypes(const wp1::LayoutWriterInput& in) {
+// The four types of one document, sharing its layout as a batch does.
+std::size_t WriteLayoutTypes(wp1::LayoutWriterInput in) {
+    wp1::layout::SharedLayout shared;
+    in.shared = &shared;
     return wp1::WriteOdt(in).size() + wp1::WriteDocx(in).size() + wp1::WriteHtml(in).size() +
            wp1::WriteMarkdown(in).size();
 }

@@ -164,8 +164,8 @@ private:
         if (a.summary) out << "\n";
         switch (*a.bytes) {
         case Print::Body: out << U16ToUtf8(doc.conversion.text) << "\n"; break;
-        case Print::Text: out << FindWriter("txt")->write(doc, {a.encoding}); break;
-        case Print::Rtf: out << FindWriter("rtf")->write(doc, {a.encoding}); break;
+        case Print::Text: out << WriteFile(*FindWriter("txt"), doc, {a.encoding}); break;
+        case Print::Rtf: out << WriteFile(*FindWriter("rtf"), doc, {a.encoding}); break;
         case Print::Summary: break;
         }
     }

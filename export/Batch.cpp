@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/FileIo.h"
+#include "base/OrderedTasks.h"
 #include "base/PathText.h"
 #include "base/Platform.h"
 #include "base/wbasic.h"
@@ -55,9 +56,10 @@ void WriteDocumentFiles(const fs::path& folder, std::u16string_view listedName, 
         return;
     }
     std::vector<fs::path> written;
+    DocumentWrites shared;
     for (const Writer* w : options.writers) {
         const fs::path file = NumberedFileName(folder, clean, *number, w->ending);
-        const WriteResult r = WriteNewFile(file, w->write(converted, options.write));
+        const WriteResult r = WriteNewFile(file, w->write(converted, options.write, shared));
         if (!r.ok) {
             for (const fs::path& f : written) {
                 std::error_code ec;
@@ -392,7 +394,7 @@ FolderResult ConvertFolder(const fs::path& folder, const std::optional<fs::path>
     const std::vector<fs::path> images = ImagesInFolder(folder);
     const std::size_t n = images.size();
     if (n == 0) return result;
-    const std::size_t threads = std::clamp<std::size_t>(options.threads ? options.threads : platform::DefaultWorkers(), 1, n);
+    const std::size_t threads = std::clamp<std::size_t>(options.threads ? options.threads : WorkerCount(), 1, n);
     if (threads == 1) {
         // One image after the other on this thread.
         for (std::size_t i = 0; i < n; ++i) {

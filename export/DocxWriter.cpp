@@ -198,7 +198,8 @@ std::string Relationships(const std::vector<Relationship>& rels) {
 }  // namespace
 
 std::string WriteDocx(const LayoutWriterInput& input) {
-    const Layout& layout = LayoutFor(input);
+    SharedLayout own;
+    const Layout& layout = LayoutFor(input, own);
     const bool header = !layout.header.empty();
     const bool footer = !layout.footer.empty();
     std::vector<Relationship> parts{{"rIdStyles", "styles", "styles.xml"},

@@ -147,7 +147,8 @@ std::u16string Title(const Layout& layout) {
 }  // namespace
 
 std::string WriteHtml(const LayoutWriterInput& input) {
-    const Layout& layout = LayoutFor(input);
+    SharedLayout own;
+    const Layout& layout = LayoutFor(input, own);
     const Page& page = layout.page;
     std::string out = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n";
     out += "<meta name=\"generator\" content=\"wp1rescue\">\n";

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <optional>
 
 #include "convert/WP1convert.h"
 #include "export/FloatText.h"
@@ -431,47 +430,16 @@ Layout MakeLayout(const LayoutWriterInput& input) {
     return layout;
 }
 
-namespace {
-
-// What a layout is made from, copied.
-struct LayoutSource {
-    std::array<RichDocument, 3> documents;
-    std::array<std::u16string, 3> loaded;
-    TDocHeader header;
-    FontNames fonts;
-
-    static constexpr std::array<ScreenPart, 3> kParts{ScreenPart::Text, ScreenPart::HeaderLine, ScreenPart::FooterLine};
-
-    bool Matches(const LayoutWriterInput& in) const {
-        if (in.header.bytes != header.bytes || in.fonts.f10 != fonts.f10 || in.fonts.f12 != fonts.f12 ||
-            in.fonts.f15 != fonts.f15)
-            return false;
-        for (std::size_t i = 0; i < kParts.size(); ++i)
-            if (in.screen.LoadedRtf(kParts[i]) != loaded[i] || !(in.screen.Document(kParts[i]) == documents[i]))
-                return false;
-        return true;
+const Layout& SharedLayout::For(const LayoutWriterInput& input) {
+    if (!layout_ || madeFor_ != &input.screen) {
+        layout_ = std::make_unique<Layout>(MakeLayout(input));
+        madeFor_ = &input.screen;
     }
-    void Take(const LayoutWriterInput& in) {
-        for (std::size_t i = 0; i < kParts.size(); ++i) {
-            documents[i] = in.screen.Document(kParts[i]);
-            loaded[i] = in.screen.LoadedRtf(kParts[i]);
-        }
-        header = in.header;
-        fonts = in.fonts;
-    }
-};
+    return *layout_;
+}
 
-}  // namespace
-
-const Layout& LayoutFor(const LayoutWriterInput& input) {
-    thread_local std::optional<LayoutSource> source;
-    thread_local Layout layout;
-    if (!source || !source->Matches(input)) {
-        layout = MakeLayout(input);
-        if (!source) source.emplace();
-        source->Take(input);
-    }
-    return layout;
+const Layout& LayoutFor(const LayoutWriterInput& input, SharedLayout& own) {
+    return (input.shared ? *input.shared : own).For(input);
 }
 
 std::string Number(long long value, int decimals, int scale) {

@@ -12,6 +12,7 @@
 // inch, so a line is 240 twips; a character is 1440 / cpi twips wide.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,11 +97,21 @@ struct Layout {
 
 Layout MakeLayout(const LayoutWriterInput& input);
 
-// MakeLayout, kept for the next call: writing several types of one document
-// lays it out once. The layout is reused only when the screen's texts, the
-// header and the fonts equal those it was made from (per thread; the reference
-// holds until the thread's next call).
-const Layout& LayoutFor(const LayoutWriterInput& input);
+// One document's layout, made by the first writer that asks for it and used by
+// the others. One per document: a writer of another screen gets a layout of
+// its own.
+class SharedLayout {
+public:
+    const Layout& For(const LayoutWriterInput& input);
+
+private:
+    const ScreenModel* madeFor_ = nullptr;
+    std::unique_ptr<Layout> layout_;
+};
+
+// The layout a writer works from: the input's shared one, or own (made here)
+// when it has none.
+const Layout& LayoutFor(const LayoutWriterInput& input, SharedLayout& own);
 
 // "1.25in"-style numbers: a length in twips as inches, points or millimetres,
 // with at most four decimals and no trailing zeros.

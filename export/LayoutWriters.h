@@ -15,10 +15,17 @@
 
 namespace wp1 {
 
+namespace layout {
+class SharedLayout;
+}
+
 struct LayoutWriterInput {
     const ScreenModel& screen;  // Document(ScreenPart::Text / HeaderLine / FooterLine)
     const TDocHeader& header;   // the document's header record
     const FontNames& fonts;     // the daisywheel font per pitch
+    // The layout the writers of this one document share, so that writing
+    // several types lays it out once; none: each writer makes its own.
+    layout::SharedLayout* shared = nullptr;
 };
 
 std::string WriteOdt(const LayoutWriterInput&);

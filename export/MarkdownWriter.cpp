@@ -122,7 +122,8 @@ void WriteTable(std::u16string& out, const std::vector<Para>& rows, std::size_t 
 }  // namespace
 
 std::string WriteMarkdown(const LayoutWriterInput& input) {
-    const Layout& layout = LayoutFor(input);
+    SharedLayout own;
+    const Layout& layout = LayoutFor(input, own);
     const std::vector<Para>& body = layout.body;
     std::u16string out;
     const auto separate = [&] {

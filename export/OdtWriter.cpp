@@ -286,7 +286,8 @@ std::string Styles(const Layout& layout) {
 }  // namespace
 
 std::string WriteOdt(const LayoutWriterInput& input) {
-    const Layout& layout = LayoutFor(input);
+    SharedLayout own;
+    const Layout& layout = LayoutFor(input, own);
     return ZipBytes({{"mimetype", std::string(kMime)},
                      {"META-INF/manifest.xml", Manifest()},
                      {"styles.xml", Styles(layout)},

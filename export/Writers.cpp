@@ -14,22 +14,34 @@ bool ShowsText(const ScreenModel& screen, ScreenPart part) {
     return false;
 }
 
-std::string WriteRtf(const ConvertedDocument& d, const WriteOptions&) {
+std::string WriteRtf(const ConvertedDocument& d, const WriteOptions&, DocumentWrites&) {
     return RtfBytes(d.document.header, d.screen, false);
 }
-std::string WriteRtfFloat(const ConvertedDocument& d, const WriteOptions&) {
+std::string WriteRtfFloat(const ConvertedDocument& d, const WriteOptions&, DocumentWrites&) {
     return RtfBytes(d.document.header, d.screen, true);
 }
-std::string WriteText(const ConvertedDocument& d, const WriteOptions& o) { return TextBytes(d.screen, false, o.encoding); }
-std::string WriteTextFloat(const ConvertedDocument& d, const WriteOptions& o) {
+std::string WriteText(const ConvertedDocument& d, const WriteOptions& o, DocumentWrites&) {
+    return TextBytes(d.screen, false, o.encoding);
+}
+std::string WriteTextFloat(const ConvertedDocument& d, const WriteOptions& o, DocumentWrites&) {
     return TextBytes(d.screen, true, o.encoding);
 }
 
-LayoutWriterInput LayoutInput(const ConvertedDocument& d) { return {d.screen, d.document.header, d.screen.fonts}; }
-std::string WriteOdtFile(const ConvertedDocument& d, const WriteOptions&) { return WriteOdt(LayoutInput(d)); }
-std::string WriteDocxFile(const ConvertedDocument& d, const WriteOptions&) { return WriteDocx(LayoutInput(d)); }
-std::string WriteHtmlFile(const ConvertedDocument& d, const WriteOptions&) { return WriteHtml(LayoutInput(d)); }
-std::string WriteMarkdownFile(const ConvertedDocument& d, const WriteOptions&) { return WriteMarkdown(LayoutInput(d)); }
+LayoutWriterInput LayoutInput(const ConvertedDocument& d, DocumentWrites& shared) {
+    return {d.screen, d.document.header, d.screen.fonts, &shared.layout};
+}
+std::string WriteOdtFile(const ConvertedDocument& d, const WriteOptions&, DocumentWrites& shared) {
+    return WriteOdt(LayoutInput(d, shared));
+}
+std::string WriteDocxFile(const ConvertedDocument& d, const WriteOptions&, DocumentWrites& shared) {
+    return WriteDocx(LayoutInput(d, shared));
+}
+std::string WriteHtmlFile(const ConvertedDocument& d, const WriteOptions&, DocumentWrites& shared) {
+    return WriteHtml(LayoutInput(d, shared));
+}
+std::string WriteMarkdownFile(const ConvertedDocument& d, const WriteOptions&, DocumentWrites& shared) {
+    return WriteMarkdown(LayoutInput(d, shared));
+}
 
 constexpr Writer kWriters[] = {
     {"rtf", u".rtf", "RTF, as shown", WriteRtf},
@@ -47,6 +59,11 @@ constexpr std::size_t kAllTypes = 4;
 }  // namespace
 
 std::span<const Writer> Writers() { return kWriters; }
+
+std::string WriteFile(const Writer& writer, const ConvertedDocument& document, const WriteOptions& options) {
+    DocumentWrites shared;
+    return writer.write(document, options, shared);
+}
 
 const Writer* FindWriter(std::string_view name) {
     for (const Writer& w : kWriters)

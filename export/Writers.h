@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/LayoutModel.h"
 #include "export/SaveText.h"
 #include "view/ConvertedDocument.h"
 
@@ -31,12 +32,21 @@ struct WriteOptions {
     TextEncoding encoding = TextEncoding::Cp1252;  // of text files
 };
 
+// What the writers of one document share: writing several page-keeping types
+// of it lays the document out once. Make one per document, for all its writes.
+struct DocumentWrites {
+    layout::SharedLayout layout;
+};
+
 struct Writer {
     std::string_view name;       // "rtf", "rtf-float", "txt", "txt-float", ...
     std::u16string_view ending;  // what follows the document's name in a file name
     std::string_view title;      // for a chooser ("RTF, as shown")
-    std::string (*write)(const ConvertedDocument& document, const WriteOptions& options);
+    std::string (*write)(const ConvertedDocument& document, const WriteOptions& options, DocumentWrites& shared);
 };
+
+// One file of the document, when it is the only one written of it.
+std::string WriteFile(const Writer& writer, const ConvertedDocument& document, const WriteOptions& options = {});
 
 // Every writer, the four of "All types" first.
 std::span<const Writer> Writers();

@@ -17,7 +17,8 @@ namespace {
 
 std::vector<std::string> WriteAll(const wp1::ConvertedDocument& doc) {
     std::vector<std::string> out;
-    for (const wp1::Writer& w : wp1::Writers()) out.push_back(w.write(doc, {}));
+    wp1::DocumentWrites shared;
+    for (const wp1::Writer& w : wp1::Writers()) out.push_back(w.write(doc, {}, shared));
     return out;
 }
 

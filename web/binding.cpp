@@ -310,10 +310,11 @@ void WriteFiles(const Source& s, std::u16string_view listedName, const fs::path&
         return;
     }
     const wp1::WriteOptions write = WriteOptionsOf(options);
+    wp1::DocumentWrites shared;
     for (const wp1::Writer* w : writers) {
         const fs::path name = wp1::NumberedFileName(folder, clean, *number, w->ending);
         std::ofstream(kRunRoot / name, std::ios::binary).flush();
-        files.call<void>("push", FileVal(name, w->write(c, write)));
+        files.call<void>("push", FileVal(name, w->write(c, write, shared)));
     }
 }
 

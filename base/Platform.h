@@ -25,7 +25,4 @@ long ProcessId();
 // True while a process of that id exists (also one we may not signal).
 bool ProcessRunning(long pid);
 
-// How many workers a folder run uses when it is not told.
-unsigned DefaultWorkers();
-
 }  // namespace wp1::platform

@@ -1,8 +1,5 @@
 #include "base/Platform.h"
 
-#include <algorithm>
-#include <thread>
-
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -34,7 +31,5 @@ bool ProcessRunning(long pid) {
     if (pid <= 0) return false;
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
-
-unsigned DefaultWorkers() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 }  // namespace wp1::platform

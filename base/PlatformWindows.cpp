@@ -76,8 +76,4 @@ bool ProcessRunning(long pid) {
     return running;
 }
 
-// One: the Windows build converts a folder image after image. Its threads
-// (MinGW's) crashed the worker pool under wine, and a serial run is safe.
-unsigned DefaultWorkers() { return 1; }
-
 }  // namespace wp1::platform

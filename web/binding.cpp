@@ -296,7 +296,9 @@ val FileVal(const fs::path& relative, std::string_view bytes) {
 void WriteFiles(const Source& s, std::u16string_view listedName, const fs::path& folder, const val& options,
                 val& files, wp1::Outcome& outcome) {
     const auto writers = WritersOf(options);
-    const wp1::ConvertedDocument c = wp1::ConvertForScreen(s.document, ConversionOf(options), wp1::FontNames{});
+    // The writers never read the paper look: no preview.
+    const wp1::ConvertedDocument c =
+        wp1::ConvertForScreen(s.document, ConversionOf(options), wp1::FontNames{}, false);
     const std::u16string clean = wp1::CleanName(listedName);
     std::vector<std::u16string_view> endings;
     for (const wp1::Writer* w : writers) endings.push_back(w->ending);

@@ -38,7 +38,7 @@ struct PlainOutputs {
     std::array<std::array<char16_t, kLongestPlain>, 256> text{};
 };
 
-PlainOutputs MakePlain() {
+[[gnu::noinline]] PlainOutputs MakePlain() {
     PlainOutputs plain;
     const auto set = [&plain](std::size_t b, std::u16string_view text, std::size_t cases) {
         if (text.size() > kLongestPlain) throw std::logic_error("code table output longer than the plain-run pad");
@@ -53,7 +53,7 @@ PlainOutputs MakePlain() {
     return plain;
 }
 
-const PlainOutputs& Plain() {
+inline const PlainOutputs& Plain() {
     static const PlainOutputs plain = MakePlain();
     return plain;
 }

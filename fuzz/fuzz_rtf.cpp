@@ -1,6 +1,7 @@
 // Fuzzes the RTF reader, then the writer on what was read: reading the written
 // RTF must give the same document again, and the written RTF must be ASCII.
-// Reading for the text alone must give the lines of the document read.
+// Reading for the text alone must give the lines of the document read, also
+// for the input taken as a converted body read without its display frame.
 // The first byte chooses the input form: even - the rest as 8-bit RTF bytes,
 // odd - the rest as UTF-16 (little-endian pairs), as the screen gets it.
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "base/Cp1252.h"
+#include "view/DisplayRtf.h"
 #include "view/PlainText.h"
 #include "view/RtfReader.h"
 #include "view/RtfWriter.h"
@@ -30,8 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const wp1::RichDocument doc = wp1::ReadRtf(text);
     const std::vector<std::u16string> lines = wp1::PlainTextLines(doc);
     if (lines.size() != wp1::PlainTextLineCount(doc)) std::abort();
-    // Reading for the text alone gives the same lines.
+    // Reading for the text alone gives the same lines, and so does reading
+    // the input as a converted body without its display frame.
     if (wp1::ReadRtfTextLines(text) != lines) std::abort();
+    const wp1::TextLines body = wp1::ReadDisplayBodyText(text);
+    std::vector<std::u16string> bodyLines;
+    for (std::size_t i = 0; i < body.ends.size(); ++i) bodyLines.emplace_back(body.Line(i));
+    if (bodyLines != wp1::PlainTextLines(wp1::ReadRtf(wp1::DisplayRtf(text, wp1::FontNames{}, false)))) std::abort();
 
     const std::string written = wp1::WriteRtfBytes(doc);
     for (const unsigned char c : written)

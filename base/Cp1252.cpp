@@ -4,6 +4,10 @@
 #include <array>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace wp1 {
 namespace {
 
@@ -64,6 +68,21 @@ void AppendCp1252(std::u16string_view text, std::string& out, char Fallback) {
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n) {
+#if defined(__SSE2__)
+        // Sixteen ASCII characters narrowed at once where the processor can.
+        if (i + 16 <= n) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + 8));
+            const __m128i high = _mm_or_si128(a, b);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(high, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                                                  _mm_setzero_si128())) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_packus_epi16(a, b));
+                w += 16;
+                i += 16;
+                continue;
+            }
+        }
+#endif
         if (i + kBlock <= n) {
             char16_t any = 0;
             for (std::size_t k = 0; k < kBlock; ++k) any |= t[i + k];

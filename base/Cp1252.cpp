@@ -4,6 +4,10 @@
 #include <array>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace wp1 {
 namespace {
 
@@ -53,22 +57,59 @@ std::u16string DecodeCp1252(std::string_view bytes) {
 }
 
 // One byte per character but for surrogate pairs: the output is sized once and
-// written through a pointer, Latin-1 characters without a lookup.
-std::string EncodeCp1252(std::u16string_view text, char Fallback) {
-    std::string out(text.size(), '\0');
-    char* w = out.data();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
+// written through a pointer; blocks of ASCII are narrowed eight at a time,
+// Latin-1 characters go without a lookup.
+void AppendCp1252(std::u16string_view text, std::string& out, char Fallback) {
+    constexpr std::size_t kBlock = 8;
+    const std::size_t old = out.size();
+    out.resize(old + text.size());
+    char* w = out.data() + old;
+    const char16_t* t = text.data();
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+#if defined(__SSE2__)
+        // Sixteen ASCII characters narrowed at once where the processor can.
+        if (i + 16 <= n) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + 8));
+            const __m128i high = _mm_or_si128(a, b);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(high, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                                                  _mm_setzero_si128())) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_packus_epi16(a, b));
+                w += 16;
+                i += 16;
+                continue;
+            }
+        }
+#endif
+        if (i + kBlock <= n) {
+            char16_t any = 0;
+            for (std::size_t k = 0; k < kBlock; ++k) any |= t[i + k];
+            if (any < 0x80) {
+                for (std::size_t k = 0; k < kBlock; ++k) w[k] = static_cast<char>(t[i + k]);
+                w += kBlock;
+                i += kBlock;
+                continue;
+            }
+        }
+        const char16_t c = t[i];
         if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
             *w++ = static_cast<char>(c);
         } else if (auto b = UnicodeToCp1252(c)) {
             *w++ = static_cast<char>(*b);
         } else {
             *w++ = Fallback;
-            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF) ++i;
         }
+        ++i;
     }
     out.resize(static_cast<std::size_t>(w - out.data()));
+}
+
+std::string EncodeCp1252(std::u16string_view text, char Fallback) {
+    std::string out;
+    AppendCp1252(text, out, Fallback);
     return out;
 }
 

@@ -22,6 +22,9 @@ std::u16string DecodeCp1252(std::string_view bytes);
 // Fallback).
 std::string EncodeCp1252(std::u16string_view text, char Fallback = '?');
 
+// The same bytes appended to out.
+void AppendCp1252(std::u16string_view text, std::string& out, char Fallback = '?');
+
 // True when every character of the text has a byte in the code page.
 bool FitsCp1252(std::u16string_view text);
 

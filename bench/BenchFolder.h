@@ -1,5 +1,9 @@
-// The benchmarks' folder of 200 generated disk images, six letters each, in
-// the system's temporary folder; made once per run of the benchmarks.
+// The benchmarks' folders of 200 generated disk images in the system's
+// temporary folder, each made once per run of the benchmarks:
+//
+//   ImageFolder      six short letters per image (1,200 documents)
+//   RealisticFolder  twelve letters of about 10 KB per image (2,400 documents):
+//                    a realistic shelf, as people bring them
 #pragma once
 
 #include <cstdio>
@@ -18,6 +22,7 @@ namespace fs = std::filesystem;
 
 constexpr int kImages = 200;
 constexpr int kDocumentsPerImage = 6;
+constexpr int kRealisticDocumentsPerImage = 12;
 
 inline std::vector<std::uint8_t> Letter(int n) {
     wp1::test::StreamBuilder s;
@@ -37,22 +42,62 @@ inline std::vector<std::uint8_t> Letter(int n) {
         .Build();
 }
 
+// A letter of about 10 KB: umlauts, a centred heading ("Angebot Nummer n"), a
+// right-aligned date, tab columns, soft line breaks and paragraphs.
+inline std::vector<std::uint8_t> RealisticLetter(int n) {
+    wp1::test::StreamBuilder s;
+    s.Format(10, 70, 24, 1, 0, {10, 30, 50});
+    s.LineStart().Right().Text(u"M\u00FCnchen, den 12. Mai 1990").ParagraphEnd();
+    s.LineStart().Centre().Text(u"Angebot Nummer ").Text(wp1::U16(std::to_string(n))).ParagraphEnd();
+    while (s.Size() < 10 * 1024) {
+        s.LineStart().Text(u"Sehr geehrte Frau M\u00FCller, wir danken Ihnen f\u00FCr die").SoftBreak();
+        s.Text(u"Anfrage und bieten Ihnen gern an: Gr\u00FC\u00DFe aus der Stra\u00DFe,").SoftBreak();
+        s.Text(u"die Silben-").SoftBreak().Text(u"trennung inbegriffen.").ParagraphEnd();
+        s.LineStart().Text(u"Papier, 500 Blatt").Byte(0x09).Text(u"9,80").ParagraphEnd();
+        s.LineStart().Text(u"Farbband").Byte(0x09).Text(u"12,50").ParagraphEnd();
+    }
+    s.End();
+    return wp1::test::DocumentBuilder()
+        .Page(3, 3, 2, 2, 58)
+        .HeaderLine({}, wp1::test::StreamBuilder().Text(u"Seite %1 ").Data())
+        .Columns(10, 70, 24)
+        .Stream(s.Data())
+        .PadTo(256)
+        .Build();
+}
+
+// Writes the folder of kImages images, each made by addDocuments.
+template <class AddDocuments>
+fs::path MakeImageFolder(const std::string& name, AddDocuments addDocuments) {
+    const fs::path dir = fs::temp_directory_path() / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (int i = 0; i < kImages; ++i) {
+        wp1::test::ImageBuilder img;
+        addDocuments(img, i);
+        img.EndDirectory();
+        char file[32];
+        std::snprintf(file, sizeof file, "disk-%03d.img", i);
+        wp1::test::WriteFile(dir / file, img.Build());
+    }
+    return dir;
+}
+
 inline const fs::path& ImageFolder() {
-    static const fs::path folder = [] {
-        const fs::path dir = fs::temp_directory_path() / "wp1-bench-export-images";
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        for (int i = 0; i < kImages; ++i) {
-            wp1::test::ImageBuilder img;
-            for (int d = 0; d < kDocumentsPerImage; ++d)
-                img.AddDocument(wp1::U16("DOC" + std::to_string(d)), Letter(i * 10 + d));
-            img.EndDirectory();
-            char name[32];
-            std::snprintf(name, sizeof name, "disk-%03d.img", i);
-            wp1::test::WriteFile(dir / name, img.Build());
-        }
-        return dir;
-    }();
+    static const fs::path folder = MakeImageFolder("wp1-bench-export-images", [](wp1::test::ImageBuilder& img, int i) {
+        for (int d = 0; d < kDocumentsPerImage; ++d)
+            img.AddDocument(wp1::U16("DOC" + std::to_string(d)), Letter(i * 10 + d));
+    });
+    return folder;
+}
+
+inline const fs::path& RealisticFolder() {
+    static const fs::path folder =
+        MakeImageFolder("wp1-bench-export-realistic", [](wp1::test::ImageBuilder& img, int i) {
+            for (int d = 0; d < kRealisticDocumentsPerImage; ++d)
+                img.AddDocument(wp1::U16("BRIEF" + std::to_string(d)),
+                                RealisticLetter(i * kRealisticDocumentsPerImage + d));
+        });
     return folder;
 }
 

@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,15 +19,13 @@
 #include "base/wbasic.h"
 #include "export/Batch.h"
 #include "export/FloatText.h"
-#include "support/DocumentBuilder.h"
-#include "support/ImageBuilder.h"
-#include "support/StreamBuilder.h"
 #include "BenchFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using wp1::bench::ImageFolder;
+using wp1::bench::RealisticFolder;
 using wp1::bench::RemoveOutputs;
 using Clock = std::chrono::steady_clock;
 
@@ -141,49 +138,6 @@ void FolderRun(benchmark::State& state, const fs::path& folder) {
     RemoveOutputs(folder);
     fs::remove_all(scratch);
 }
-// A realistic shelf: 200 images of twelve documents of about 10 KB each -
-// letters with umlauts, a centred heading, a right-aligned date, tab columns,
-// soft line breaks and paragraphs - as people bring them.
-std::vector<std::uint8_t> RealisticLetter(int n) {
-    wp1::test::StreamBuilder s;
-    s.Format(10, 70, 24, 1, 0, {10, 30, 50});
-    s.LineStart().Right().Text(u"M\u00FCnchen, den 12. Mai 1990").ParagraphEnd();
-    s.LineStart().Centre().Text(u"Angebot Nummer ").Text(wp1::U16(std::to_string(n))).ParagraphEnd();
-    while (s.Size() < 10 * 1024) {
-        s.LineStart().Text(u"Sehr geehrte Frau M\u00FCller, wir danken Ihnen f\u00FCr die").SoftBreak();
-        s.Text(u"Anfrage und bieten Ihnen gern an: Gr\u00FC\u00DFe aus der Stra\u00DFe,").SoftBreak();
-        s.Text(u"die Silben-").SoftBreak().Text(u"trennung inbegriffen.").ParagraphEnd();
-        s.LineStart().Text(u"Papier, 500 Blatt").Byte(0x09).Text(u"9,80").ParagraphEnd();
-        s.LineStart().Text(u"Farbband").Byte(0x09).Text(u"12,50").ParagraphEnd();
-    }
-    s.End();
-    return wp1::test::DocumentBuilder()
-        .Page(3, 3, 2, 2, 58)
-        .HeaderLine({}, wp1::test::StreamBuilder().Text(u"Seite %1 ").Data())
-        .Columns(10, 70, 24)
-        .Stream(s.Data())
-        .PadTo(256)
-        .Build();
-}
-
-const fs::path& RealisticFolder() {
-    static const fs::path folder = [] {
-        const fs::path dir = fs::temp_directory_path() / "wp1-bench-export-realistic";
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        for (int i = 0; i < 200; ++i) {
-            wp1::test::ImageBuilder img;
-            for (int d = 0; d < 12; ++d) img.AddDocument(wp1::U16("BRIEF" + std::to_string(d)), RealisticLetter(i * 12 + d));
-            img.EndDirectory();
-            char name[32];
-            std::snprintf(name, sizeof name, "disk-%03d.img", i);
-            wp1::test::WriteFile(dir / name, img.Build());
-        }
-        return dir;
-    }();
-    return folder;
-}
-
 void BM_FolderRun200Images(benchmark::State& state) { FolderRun(state, ImageFolder()); }
 BENCHMARK(BM_FolderRun200Images)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,4 +1,5 @@
-// Search timings over the 200-image folder of the export benchmarks.
+// Search timings over the realistic 200-image folder of the export benchmarks
+// (twelve letters of about 10 KB per image, 2,400 documents).
 //
 // BM_GrepVersusConvertTxt runs the built wp1conv as a user runs it:
 // `wp1conv grep` for a text that one letter holds, against
@@ -22,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using wp1::bench::ImageFolder;
+using wp1::bench::RealisticFolder;
 using wp1::bench::RemoveOutputs;
 
 double TimedRun(const std::string& command) {
@@ -33,13 +34,13 @@ double TimedRun(const std::string& command) {
 }
 
 void BM_GrepVersusConvertTxt(benchmark::State& state) {
-    const fs::path& folder = ImageFolder();
+    const fs::path& folder = RealisticFolder();
     const std::string program = wp1::test::ShellQuote(WP1_BINARY_DIR "/wp1conv");
     const std::string dir = wp1::test::ShellQuote(folder.string());
     double grepSeconds = 0, convertSeconds = 0;
     for (auto _ : state) {
         RemoveOutputs(folder);
-        const double grep = TimedRun(program + " grep -i 'brief nummer 1234' " + dir + " >/dev/null");
+        const double grep = TimedRun(program + " grep -i 'angebot nummer 1234' " + dir + " >/dev/null");
         const double convert = TimedRun(program + " convert -q --to txt " + dir + " >/dev/null");
         if (grep < 0 || convert < 0) {
             state.SkipWithError("wp1conv could not be run");
@@ -58,8 +59,8 @@ void BM_GrepVersusConvertTxt(benchmark::State& state) {
 BENCHMARK(BM_GrepVersusConvertTxt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SearchFolder(benchmark::State& state) {
-    const auto images = wp1::FindImages({ImageFolder()}, false).images;
-    const wp1::LineMatcher matcher(u"brief nummer 1234", wp1::PatternKind::Fixed, true);
+    const auto images = wp1::FindImages({RealisticFolder()}, false).images;
+    const wp1::LineMatcher matcher(u"angebot nummer 1234", wp1::PatternKind::Fixed, true);
     std::size_t lines = 0;
     for (auto _ : state) {
         const wp1::SearchRun run =

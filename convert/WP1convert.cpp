@@ -32,12 +32,13 @@ constexpr std::u16string_view kEscapedBlank = uR"(\'20)";
 constexpr std::size_t kLongestPlain = 24;
 constexpr std::size_t kPlainBlank = 1;  // the blank is written as itself
 constexpr std::size_t kPlainSpace = 2;  // the fill space is written as "\'20"
+constexpr std::size_t kShortPlain = 4;  // letters, digits, signs, the blank, "\'fc"
 struct PlainOutputs {
     std::array<std::array<std::uint8_t, 256>, 4> length{};  // 0: no plain byte
     std::array<std::array<char16_t, kLongestPlain>, 256> text{};
 };
 
-PlainOutputs MakePlain() {
+[[gnu::noinline]] PlainOutputs MakePlain() {
     PlainOutputs plain;
     const auto set = [&plain](std::size_t b, std::u16string_view text, std::size_t cases) {
         if (text.size() > kLongestPlain) throw std::logic_error("code table output longer than the plain-run pad");
@@ -52,18 +53,9 @@ PlainOutputs MakePlain() {
     return plain;
 }
 
-const PlainOutputs& Plain() {
+inline const PlainOutputs& Plain() {
     static const PlainOutputs plain = MakePlain();
     return plain;
-}
-
-// Appends n characters with one call of the library's copy: the copy that the
-// string's own append expands to inline starts slowly, and the pieces of a
-// conversion are short.
-[[gnu::noinline]] void AppendPiece(std::u16string& out, const char16_t* text, std::size_t n) {
-    const std::size_t old = out.size();
-    out.resize(old + n);
-    std::memcpy(out.data() + old, text, n * sizeof(char16_t));
 }
 
 constexpr std::u16string_view kCorruptNotice = uR"(\b0\ul0\nosupersub\cb1\cf0 [corrupt text #)";
@@ -214,10 +206,26 @@ std::u16string WP1convert::Convert(std::span<const std::uint8_t> input) {
     if (guard.set) outerCode_ = &call.codeAt;
     call.out.reserve(input.size() * 2);
     const std::array<CodeEntry, 256>& table = CodeEntries();
+    // A step that wrote nothing has nothing to separate: the test is made
+    // here, without a call, for the many steps that write nothing.
+    const auto separate = [this, &call] {
+        if (call.openWord < call.out.size()) {
+            SeparateOpenWord(call);
+        } else {
+            call.openWord = std::u16string::npos;
+        }
+    };
+    const PlainOutputs& plain = Plain();
     for (;;) {
-        NoteOpenWord(call);
+        // A plain run's first character is its first byte's first one, taken
+        // from the table: reading it back from the text just copied there
+        // would wait for the copy to land.
+        const std::size_t before = call.out.size();
+        const std::uint8_t first = call.AtEnd() ? 0 : call.in[call.cursor];
         AppendPlainRun(call);
-        SeparateOpenWord(call);
+        if (call.out.size() != before && JoinsControlWord(plain.text[first][0]) &&
+            EndsInOpenControlWord(std::u16string_view(call.out).substr(0, before)))
+            call.out.insert(before, 1, u' ');
         if (call.AtEnd()) break;
         call.codeAt = call.cursor;
         const std::uint8_t code = call.Next();
@@ -230,7 +238,7 @@ std::u16string WP1convert::Convert(std::span<const std::uint8_t> input) {
         case CodeKind::Accent: Accent(call, code); break;
         case CodeKind::Control: Dispatch(call, entry.control); break;
         }
-        SeparateOpenWord(call);
+        separate();
         if (call.end || call.AtEnd()) break;
     }
     EndSteps(call);
@@ -259,12 +267,16 @@ void WP1convert::AppendPlainRun(Call& call) {
             const std::uint8_t b = bytes[i];
             const std::size_t length = lengths[b];
             if (length == 0) break;
-            // The whole padded text, whatever its length: no branch on it.
-            std::memcpy(buffer + used, plain.text[b].data(), sizeof(plain.text[b]));
+            // The first four characters of the padded text, whatever its
+            // length, in one copy: no branch on the length for the common
+            // texts; a longer one (rare) is copied whole.
+            std::memcpy(buffer + used, plain.text[b].data(), kShortPlain * sizeof(char16_t));
+            if (length > kShortPlain) [[unlikely]]
+                std::memcpy(buffer + used, plain.text[b].data(), sizeof(plain.text[b]));
             used += length;
             ++i;
         }
-        AppendPiece(call.out, buffer, used);
+        if (used > 0) call.out.append(buffer, used);
         if (i < pieceEnd || i == size) break;
     }
     call.cursor = i;

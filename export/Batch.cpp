@@ -55,11 +55,11 @@ void WriteDocumentFiles(const fs::path& folder, std::u16string_view listedName, 
                                                U16(std::to_string(kMaxExportNumber)) + u" are taken");
         return;
     }
+    const std::vector<std::string> files = WriteDocumentBytes(converted, options.writers, options.write);
     std::vector<fs::path> written;
-    DocumentWrites shared;
-    for (const Writer* w : options.writers) {
-        const fs::path file = NumberedFileName(folder, clean, *number, w->ending);
-        const WriteResult r = WriteNewFile(file, w->write(converted, options.write, shared));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const fs::path file = NumberedFileName(folder, clean, *number, options.writers[i]->ending);
+        const WriteResult r = WriteNewFile(file, files[i]);
         if (!r.ok) {
             for (const fs::path& f : written) {
                 std::error_code ec;
@@ -258,8 +258,9 @@ ImageResult ConvertImage(const DiskImage& image, const fs::path& imageFile, cons
             dr.declined = true;
             dr.outcome.Note(Grade::Failed, u"left out: damaged");
         } else if (!options.writers.empty()) {
+            // The writers never read the paper look: no preview.
             const ConvertedDocument converted =
-                ConvertForScreen(std::move(doc.document), options.conversion, options.fonts);
+                ConvertForScreen(std::move(doc.document), options.conversion, options.fonts, false);
             if (!stagingMade) {
                 RemoveTree(staging);  // left by an earlier run of this process
                 if (const WriteResult w = MakeFolder(staging); !w.ok) {
@@ -525,7 +526,7 @@ DocumentResult ConvertDocumentFile(const fs::path& file, const fs::path& folder,
             result.outcome.Note(Grade::Failed, u"left out: damaged");
         } else if (!options.writers.empty()) {
             const ConvertedDocument converted =
-                ConvertForScreen(std::move(*loaded.document), options.conversion, options.fonts);
+                ConvertForScreen(std::move(*loaded.document), options.conversion, options.fonts, false);
             if (const WriteResult w = MakeFolder(folder.empty() ? fs::path(".") : folder); !w.ok)
                 result.outcome.Note(Grade::Failed, Utf8ToU16(w.error));
             else

@@ -264,19 +264,16 @@ void FloatFinish(std::u16string& text, FloatForm form) {
 
 namespace {
 
-// The finish and the split into lines, with the protected marks turned back
-// while splitting (one pass less over a large text).
-LineList FinishAndSplit(std::u16string& text, FloatForm form) {
+// The last steps of both forms, with the protected marks turned back.
+void Finish(std::u16string& text, FloatForm form) {
     ShrinkBlankRuns(text, form);
     JoinHyphenatedWords(text);
-    LineList lines = SplitLines(text);
-    for (auto& line : lines) std::replace(line.begin(), line.end(), kProtectedHyphen, u'-');
-    return lines;
+    std::replace(text.begin(), text.end(), kProtectedHyphen, u'-');
 }
 
 }  // namespace
 
-void FloatRtf(LineList& lines, std::size_t untouched) {
+std::u16string FloatRtfText(LineList& lines, std::size_t untouched) {
     for (auto& line : lines) UnescapeMiddleDots(line);
     for (std::size_t i = untouched; i < lines.size(); ++i) ProtectHyphens(lines[i], FloatForm::Rtf);
     for (std::size_t i = untouched; i < lines.size(); ++i) {
@@ -288,15 +285,25 @@ void FloatRtf(LineList& lines, std::size_t untouched) {
     // A \line never spans a line end, so the lines can lose theirs one by one.
     for (auto& line : lines) ReplaceLineWords(line);
     std::u16string text = JoinLines(lines);
-    lines = FinishAndSplit(text, FloatForm::Rtf);
+    lines.clear();
+    Finish(text, FloatForm::Rtf);
+    return text;
 }
 
-void FloatPlain(LineList& lines) {
+std::u16string FloatPlainText(LineList& lines) {
     for (auto& line : lines) ProtectHyphens(line, FloatForm::Plain);
     std::u16string text = JoinLines(lines);
+    lines.clear();
     JoinSoftBreaks(text);
-    lines = FinishAndSplit(text, FloatForm::Plain);
+    Finish(text, FloatForm::Plain);
+    return text;
 }
+
+// The protected marks are neither CR nor LF: turning them back before the
+// split gives the lines a split and then a turn would.
+void FloatRtf(LineList& lines, std::size_t untouched) { lines = SplitLines(FloatRtfText(lines, untouched)); }
+
+void FloatPlain(LineList& lines) { lines = SplitLines(FloatPlainText(lines)); }
 
 std::u16string JoinLines(const LineList& lines) {
     std::size_t size = 0;

@@ -57,6 +57,12 @@ void FloatRtf(LineList& lines, std::size_t untouched);
 // The float transformation for plain text lines (a soft-broken line ends in VT).
 void FloatPlain(LineList& lines);
 
+// The same transformations giving the resulting lines as one text, joined by
+// the line ends they came with (FloatRtf and FloatPlain split it): for a caller
+// that writes the text whole. The lines are used up.
+std::u16string FloatRtfText(LineList& lines, std::size_t untouched);
+std::u16string FloatPlainText(LineList& lines);
+
 // The lines joined, CR LF after each, the last too.
 std::u16string JoinLines(const LineList& lines);
 

@@ -1,6 +1,7 @@
 #include "export/SaveText.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "base/Cp1252.h"
 #include "base/wbasic.h"
@@ -45,22 +46,31 @@ std::u16string HeadlineRTF(const ScreenModel& screen, ScreenPart control) {
 }
 
 LineList RtfSaveLines(const ScreenModel& screen, bool headerGroup, bool footerGroup) {
-    const LineList doc = screen.RtfLines(ScreenPart::Text);
+    LineList doc = screen.RtfLines(ScreenPart::Text);
     LineList lines;
     lines.reserve(doc.size() + 2);
-    if (!doc.empty()) lines.push_back(doc[0]);
+    if (!doc.empty()) lines.push_back(std::move(doc[0]));
     if (headerGroup) lines.push_back(std::u16string(kHeaderGroupStart) + HeadlineRTF(screen, ScreenPart::HeaderLine));
     if (footerGroup) lines.push_back(std::u16string(kFooterGroupStart) + HeadlineRTF(screen, ScreenPart::FooterLine));
-    if (doc.size() > 2) lines.insert(lines.end(), doc.begin() + 2, doc.end());
+    if (doc.size() > 2)
+        lines.insert(lines.end(), std::make_move_iterator(doc.begin() + 2), std::make_move_iterator(doc.end()));
     return lines;
 }
 
-LineList TextSaveLines(const ScreenModel& screen, bool asFloat) {
+LineList ShownTextLines(const ScreenModel& screen) {
     LineList lines;
     for (const auto control : {ScreenPart::HeaderLine, ScreenPart::Text, ScreenPart::FooterLine}) {
         auto part = screen.Lines(control);
-        std::move(part.begin(), part.end(), std::back_inserter(lines));
+        if (lines.empty()) {
+            lines = std::move(part);
+        } else {
+            lines.insert(lines.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+        }
     }
+    return lines;
+}
+
+LineList TextSaveLines(LineList lines, bool asFloat) {
     if (asFloat) {
         FloatPlain(lines);
     } else {
@@ -69,9 +79,55 @@ LineList TextSaveLines(const ScreenModel& screen, bool asFloat) {
     return lines;
 }
 
+LineList TextSaveLines(const ScreenModel& screen, bool asFloat) { return TextSaveLines(ShownTextLines(screen), asFloat); }
+
+namespace {
+
+// Appends a line's bytes in the encoding.
+void AppendEncoded(std::u16string_view line, TextEncoding encoding, std::string& out) {
+    if (encoding == TextEncoding::Utf8) {
+        out += U16ToUtf8(line);
+    } else {
+        AppendCp1252(line, out, '?');
+    }
+}
+
+}  // namespace
+
+// Each line is encoded straight into the bytes, without joining the lines
+// first: the CR LF between two lines ends any surrogate pair, so the bytes are
+// those of the joined text.
 std::string EncodeLines(const LineList& lines, TextEncoding encoding) {
-    const std::u16string text = JoinLines(lines);
-    return encoding == TextEncoding::Utf8 ? U16ToUtf8(text) : EncodeCp1252(text, '?');
+    std::size_t size = 0;
+    for (const auto& line : lines) size += line.size() + 2;
+    std::string out;
+    out.reserve(size);
+    for (const auto& line : lines) {
+        AppendEncoded(line, encoding, out);
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::string EncodeText(std::u16string_view text, TextEncoding encoding) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    std::size_t start = 0;
+    const std::size_t n = text.size();
+    while (start < n) {
+        std::size_t end = start;
+        while (end < n && text[end] != u'\r' && text[end] != u'\n') ++end;
+        AppendEncoded(text.substr(start, end - start), encoding, out);
+        out += "\r\n";
+        if (end < n && text[end] == u'\r') {
+            ++end;
+            if (end < n && text[end] == u'\n') ++end;
+        } else if (end < n) {
+            ++end;  // a lone LF
+        }
+        start = end;
+    }
+    return out;
 }
 
 bool FieldHasContent(std::span<const std::uint8_t> field) {

@@ -51,8 +51,19 @@ LineList RtfSaveLines(const ScreenModel& screen, bool headerGroup, bool footerGr
 // same lines with their soft line breaks.
 LineList TextSaveLines(const ScreenModel& screen, bool asFloat);
 
+// The lines of header line, document and footer line as the screen shows them,
+// each soft-broken line still ending in VT: what TextSaveLines starts from.
+LineList ShownTextLines(const ScreenModel& screen);
+
+// Shown lines made into the text file's lines (as TextSaveLines).
+LineList TextSaveLines(LineList shown, bool asFloat);
+
 // The lines as file bytes, CR LF after every line (the last too).
 std::string EncodeLines(const LineList& lines, TextEncoding encoding);
+
+// A text's lines as file bytes: the text split as SplitLines splits it, CR LF
+// after every line (the last too). EncodeText(JoinLines(l)) is EncodeLines(l).
+std::string EncodeText(std::u16string_view text, TextEncoding encoding);
 
 // Whether a header (footer) text field of a document header has content: a
 // byte other than a blank before its first zero byte.

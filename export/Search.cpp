@@ -1,13 +1,15 @@
 #include "export/Search.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <regex>
 
 #include "base/OrderedTasks.h"
 #include "base/PathText.h"
 #include "base/wbasic.h"
 #include "export/Batch.h"
-#include "view/ScreenModel.h"
+#include "view/RtfReader.h"
 
 namespace wp1 {
 namespace fs = std::filesystem;
@@ -88,38 +90,68 @@ std::vector<GutterPlace> GutterPlaces(const DocumentConversion& conversion, std:
     return places;
 }
 
-std::vector<DocumentLine> DocumentLines(const Document& document, const ConversionOptions& options,
-                                        LayoutSummary* layout) {
-    const DocumentConversion conversion = ConvertDocument(document, options, false);
-    ScreenModel screen;
-    screen.UpdateRTF(ScreenPart::HeaderLine, conversion.headerLine, false);
-    screen.UpdateRTF(ScreenPart::Text, conversion.text, false);
-    screen.UpdateRTF(ScreenPart::FooterLine, conversion.footerLine, false);
+namespace {
 
-    std::vector<DocumentLine> lines;
-    const auto add = [&](ScreenPart part, LinePlace place) {
-        std::vector<std::u16string> texts = screen.Lines(part);
-        const std::vector<GutterPlace> gutter =
-            place == LinePlace::Text ? GutterPlaces(conversion, texts.size()) : std::vector<GutterPlace>();
-        for (std::size_t i = 0; i < texts.size(); ++i) {
+// A document's lines held compactly: the text of each part of the screen in
+// one string, and where each line is. A search matches on these and makes
+// DocumentLines only for the documents it shows.
+struct CompactLines {
+    std::array<TextLines, 3> parts;  // header line, text, footer line
+    std::vector<GutterPlace> gutter;  // of the text lines
+    std::size_t textLines = 0;
+    unsigned cpi = 0;                 // the pitch the layout summary gives
+
+    static constexpr LinePlace kPlaces[3] = {LinePlace::Header, LinePlace::Text, LinePlace::Footer};
+
+    // Calls f(place, screenLine, text) for every line in order, the text
+    // without the soft line break that may end it.
+    template <class F>
+    void ForEach(F f) const {
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+            const TextLines& part = parts[p];
+            for (std::size_t i = 0; i < part.ends.size(); ++i) {
+                std::u16string_view line = part.Line(i);
+                if (!line.empty() && line.back() == kSoftBreak) line.remove_suffix(1);
+                f(kPlaces[p], i, line);
+            }
+        }
+    }
+
+    std::vector<DocumentLine> Lines() const {
+        std::vector<DocumentLine> lines;
+        lines.reserve(parts[0].ends.size() + parts[1].ends.size() + parts[2].ends.size());
+        ForEach([&](LinePlace place, std::size_t i, std::u16string_view text) {
             DocumentLine& line = lines.emplace_back();
             line.place = place;
             line.screenLine = i;
             line.number = place == LinePlace::Text ? gutter[i].number : static_cast<unsigned>(i + 1);
             line.page = place == LinePlace::Text ? gutter[i].page : 1;
-            line.text = std::move(texts[i]);
-            std::erase(line.text, u'\v');
-        }
-        return texts.size();
-    };
-    add(ScreenPart::HeaderLine, LinePlace::Header);
-    const std::size_t textLines = add(ScreenPart::Text, LinePlace::Text);
-    add(ScreenPart::FooterLine, LinePlace::Footer);
-    if (layout) *layout = MakeLayoutSummary(document.header, textLines, conversion.state.Cpi);
-    return lines;
+            line.text = text;
+        });
+        return lines;
+    }
+};
+
+// The lines the screen's controls would show (their display RTF has the
+// default fonts), read from the converted bodies for their text alone: no
+// document model is built. A soft line break can only end a line, so
+// dropping it there takes out every one.
+CompactLines ReadCompactLines(const Document& document, const ConversionOptions& options) {
+    const DocumentConversion conversion = ConvertDocument(document, options, false);
+    CompactLines c;
+    c.parts[0] = ReadDisplayBodyText(conversion.headerLine);
+    c.parts[1] = ReadDisplayBodyText(conversion.text);
+    c.parts[2] = ReadDisplayBodyText(conversion.footerLine);
+    c.textLines = c.parts[1].ends.size();
+    c.gutter = GutterPlaces(conversion, c.textLines);
+    c.cpi = conversion.state.Cpi;
+    return c;
 }
 
-ImageText ReadImageText(const DiskImage& image, const fs::path& imageFile, const ReadOptions& options) {
+// Reads every document of an image; lines(document, text, k) fills in the
+// lines of each one that could be read, the k-th of the documents listed.
+template <class Lines>
+ImageText ReadDocuments(const DiskImage& image, const fs::path& imageFile, const ReadOptions& options, Lines lines) {
     ImageText result;
     result.image = imageFile;
     const DiskVerdict verdict = CheckDisk(image);
@@ -148,20 +180,38 @@ ImageText ReadImageText(const DiskImage& image, const fs::path& imageFile, const
             text.outcome.Note(Grade::Failed, u"no block of the document lies inside the image; nothing read");
             continue;
         }
-        text.lines = DocumentLines(doc.document, options.conversion, &text.layout);
-        text.stream = std::move(doc.document.textStream);
+        lines(doc.document, text, result.documents.size() - 1);
     }
     return result;
 }
 
+// An image file that cannot be loaded.
+ImageText Unreadable(const fs::path& imageFile, const std::string& error) {
+    ImageText result;
+    result.image = imageFile;
+    result.outcome.Note(Grade::Fatal, Utf8ToU16(error));
+    return result;
+}
+
+}  // namespace
+
+std::vector<DocumentLine> DocumentLines(const Document& document, const ConversionOptions& options,
+                                        LayoutSummary* layout) {
+    const CompactLines c = ReadCompactLines(document, options);
+    if (layout) *layout = MakeLayoutSummary(document.header, c.textLines, c.cpi);
+    return c.Lines();
+}
+
+ImageText ReadImageText(const DiskImage& image, const fs::path& imageFile, const ReadOptions& options) {
+    return ReadDocuments(image, imageFile, options, [&](Document& document, DocumentText& text, std::size_t) {
+        text.lines = DocumentLines(document, options.conversion, &text.layout);
+        text.stream = std::move(document.textStream);
+    });
+}
+
 ImageText ReadImageFileText(const fs::path& imageFile, const ReadOptions& options) {
     LoadedImage loaded = LoadDiskImage(imageFile);
-    if (!loaded.image) {
-        ImageText result;
-        result.image = imageFile;
-        result.outcome.Note(Grade::Fatal, Utf8ToU16(loaded.error));
-        return result;
-    }
+    if (!loaded.image) return Unreadable(imageFile, loaded.error);
     return ReadImageText(*loaded.image, imageFile, options);
 }
 
@@ -181,59 +231,72 @@ static_assert(sizeof kLatin1 - 1 == 0x40);
 
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
-// Appends the folded character to out.
-void FoldChar(char16_t c, std::u16string& out) {
+// Writes the folded character at w and returns the end of what it wrote:
+// at most two characters. begin is where the folded text starts (a combining
+// accent looks at the character before it).
+char16_t* FoldOne(char16_t c, const char16_t* begin, char16_t* w) {
     if (c < 0x80) {
-        out += (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 0x20) : c;
-        return;
+        *w++ = static_cast<char16_t>(c + (static_cast<unsigned>(c - u'A') < 26u ? 0x20 : 0));
+        return w;
     }
+    const auto two = [&w](char16_t a, char16_t b) {
+        *w++ = a;
+        *w++ = b;
+        return w;
+    };
     if (c >= 0xC0 && c <= 0xFF) {
         switch (c) {
         case u'\u00C6':
-        case u'\u00E6': out += u"ae"; return;
-        case u'\u00DF': out += u"ss"; return;
+        case u'\u00E6': return two(u'a', u'e');
+        case u'\u00DF': return two(u's', u's');
         case u'\u00D7':
-        case u'\u00F7': out += c; return;
-        case u'\u00DE': out += u'\u00FE'; return;
-        case u'\u00FE': out += c; return;
-        default: out += static_cast<char16_t>(kLatin1[c - 0xC0]); return;
+        case u'\u00F7': *w++ = c; return w;
+        case u'\u00DE': *w++ = u'\u00FE'; return w;
+        case u'\u00FE': *w++ = c; return w;
+        default: *w++ = static_cast<char16_t>(kLatin1[c - 0xC0]); return w;
         }
     }
     if (c >= 0x100 && c <= 0x17F) {
-        if (c == 0x132 || c == 0x133) out += u"ij";
-        else if (c == 0x152 || c == 0x153) out += u"oe";
-        else out += static_cast<char16_t>(kLatinExtendedA[c - 0x100]);
-        return;
+        if (c == 0x132 || c == 0x133) return two(u'i', u'j');
+        if (c == 0x152 || c == 0x153) return two(u'o', u'e');
+        *w++ = static_cast<char16_t>(kLatinExtendedA[c - 0x100]);
+        return w;
     }
-    if (c == 0x1E9E) {  // capital sharp s
-        out += u"ss";
-        return;
-    }
+    if (c == 0x1E9E) return two(u's', u's');  // capital sharp s
     if (c >= 0x300 && c <= 0x36F) {
         // A combining accent after a Latin letter goes with the accent of
         // a precomposed letter; elsewhere it stays.
-        if (!out.empty() && IsAsciiLetter(out.back())) return;
-        out += c;
-        return;
+        if (w != begin && IsAsciiLetter(w[-1])) return w;
+        *w++ = c;
+        return w;
     }
     // Greek: case only, accents kept.
     if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) {
-        out += static_cast<char16_t>(c + 0x20);
-        return;
+        *w++ = static_cast<char16_t>(c + 0x20);
+        return w;
     }
     if (c == 0x386) {
-        out += u'\u03AC';
-        return;
+        *w++ = u'\u03AC';
+        return w;
     }
     if (c >= 0x388 && c <= 0x38A) {
-        out += static_cast<char16_t>(c + 0x25);
-        return;
+        *w++ = static_cast<char16_t>(c + 0x25);
+        return w;
     }
     if (c == 0x38C || c == 0x38E || c == 0x38F) {
-        out += static_cast<char16_t>(c + 0x40 - (c == 0x38C ? 0 : 1));
-        return;
+        *w++ = static_cast<char16_t>(c + 0x40 - (c == 0x38C ? 0 : 1));
+        return w;
     }
-    out += c;
+    *w++ = c;
+    return w;
+}
+
+// Appends the folded character to out.
+void FoldChar(char16_t c, std::u16string& out) {
+    const std::size_t old = out.size();
+    out.resize(old + 2);
+    char16_t* end = FoldOne(c, out.data(), out.data() + old);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 // The pattern of a regular expression folded like the text, except for the
@@ -273,11 +336,62 @@ bool PlainInBasic(std::u16string_view pattern) {
 
 }  // namespace
 
+namespace {
+
+// FoldForSearch written at begin, which has room for twice the text (a folded
+// character is at most two); returns its length.
+std::size_t FoldInto(std::u16string_view text, char16_t* const begin) {
+    constexpr std::size_t kBlock = 8;
+    const auto lower = [](char16_t c) {
+        return static_cast<char16_t>(c + (static_cast<unsigned>(c - u'A') < 26u ? 0x20 : 0));
+    };
+    char16_t* w = begin;
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        // Eight ASCII characters at a time, folded without a branch.
+        // Through local copies, which the compiler knows no store can touch.
+        if (i + kBlock <= n) {
+            char16_t block[kBlock];
+            std::memcpy(block, text.data() + i, sizeof block);
+            char16_t any = 0;
+            for (const char16_t c : block) any |= c;
+            if (any < 0x80) {
+                char16_t folded[kBlock];
+                for (std::size_t k = 0; k < kBlock; ++k) folded[k] = lower(block[k]);
+                std::memcpy(w, folded, sizeof folded);
+                w += kBlock;
+                i += kBlock;
+                continue;
+            }
+        }
+        // One by one up to and with the next character beyond ASCII, so
+        // that a block is tried again only past it.
+        for (;;) {
+            const char16_t c = text[i++];
+            if (c >= 0x80) {
+                w = FoldOne(c, begin, w);
+                break;
+            }
+            *w++ = lower(c);
+            if (i == n) break;
+        }
+    }
+    return static_cast<std::size_t>(w - begin);
+}
+
+// The same into buffer, which is grown as needed and never shrunk; the folded
+// text lies in the buffer.
+std::u16string_view FoldInto(std::u16string_view text, std::u16string& buffer) {
+    if (buffer.size() < 2 * text.size()) buffer.resize(2 * text.size());
+    return std::u16string_view(buffer.data(), FoldInto(text, buffer.data()));
+}
+
+}  // namespace
+
 std::u16string FoldForSearch(std::u16string_view text) {
-    std::u16string out;
-    out.reserve(text.size() + 4);
-    for (const char16_t c : text) FoldChar(c, out);
-    return out;
+    std::u16string buffer;
+    return std::u16string(FoldInto(text, buffer));
 }
 
 struct LineMatcher::Compiled {
@@ -309,14 +423,85 @@ LineMatcher& LineMatcher::operator=(LineMatcher&&) noexcept = default;
 
 bool LineMatcher::Matches(std::u16string_view line) const {
     const Compiled& c = *compiled_;
-    std::u16string folded;
-    if (c.ignoreCase) {
-        folded = FoldForSearch(line);
-        line = folded;
-    }
+    // One buffer per thread for the folded line: no allocation per line.
+    thread_local std::u16string buffer;
+    if (c.ignoreCase) line = FoldInto(line, buffer);
     if (!c.regex) return line.find(c.fixed) != std::u16string_view::npos;
     const std::wstring wide = Wide(line);
     return std::regex_search(wide, *c.regex);
+}
+
+namespace {
+
+// Finds a text by skipping ahead on the character under the window's last
+// position (Horspool's rule). Characters share a skip by their low byte, each
+// skip the smallest of its characters', so no occurrence is stepped over.
+class TextFinder {
+public:
+    explicit TextFinder(std::u16string_view pattern) : p_(pattern) {
+        skip_.fill(p_.size());
+        for (std::size_t j = 0; j + 1 < p_.size(); ++j) skip_[p_[j] & 0xFF] = p_.size() - 1 - j;
+    }
+    // The first occurrence at or after from, or npos. The pattern is not empty.
+    std::size_t Find(std::u16string_view text, std::size_t from) const {
+        const std::size_t m = p_.size();
+        const char16_t last = p_[m - 1];
+        for (std::size_t at = from; at + m <= text.size();) {
+            const char16_t c = text[at + m - 1];
+            if (c == last && text.compare(at, m - 1, p_, 0, m - 1) == 0) return at;
+            at += skip_[c & 0xFF];
+        }
+        return std::u16string_view::npos;
+    }
+
+private:
+    std::u16string_view p_;
+    std::array<std::size_t, 256> skip_{};
+};
+
+}  // namespace
+
+std::vector<std::size_t> LineMatcher::MatchingLines(const std::vector<std::u16string_view>& lines) const {
+    const Compiled& c = *compiled_;
+    std::vector<std::size_t> hits;
+    if (c.regex || c.fixed.empty()) {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (Matches(lines[i])) hits.push_back(i);
+        return hits;
+    }
+    // The lines one after the other in one text (folded each on its own, as
+    // Matches folds it); an occurrence counts when it lies inside one line.
+    thread_local std::u16string text;
+    thread_local std::vector<std::size_t> ends;
+    std::size_t size = 0;
+    for (const auto line : lines) size += line.size();
+    if (c.ignoreCase) size *= 2;
+    if (text.size() < size) text.resize(size);
+    ends.clear();
+    std::size_t used = 0;
+    for (const auto line : lines) {
+        if (c.ignoreCase) {
+            used += FoldInto(line, text.data() + used);
+        } else {
+            std::copy(line.begin(), line.end(), text.begin() + static_cast<std::ptrdiff_t>(used));
+            used += line.size();
+        }
+        ends.push_back(used);
+    }
+    const std::u16string_view all(text.data(), used);
+    const TextFinder finder(c.fixed);
+    std::size_t line = 0;
+    for (std::size_t at = finder.Find(all, 0); at != std::u16string_view::npos;) {
+        while (ends[line] <= at) ++line;  // the line the occurrence starts in
+        if (at + c.fixed.size() <= ends[line]) {
+            hits.push_back(line);
+            if (line + 1 == ends.size()) break;
+            at = finder.Find(all, ends[line]);
+        } else {
+            at = finder.Find(all, at + 1);
+        }
+    }
+    return hits;
 }
 
 // ---------------------------------------------------------------- searching
@@ -332,15 +517,18 @@ std::size_t ImageHits::MatchingLines() const {
     return n;
 }
 
-ImageHits SearchImageText(ImageText text, const LineMatcher& matcher) {
+namespace {
+
+// The image's hits from its documents and the indexes of their matching
+// lines (one list per document).
+ImageHits CollectHits(ImageText text, std::vector<std::vector<std::size_t>> hitsOf) {
     ImageHits result;
     result.image = std::move(text.image);
     result.outcome = std::move(text.outcome);
-    for (DocumentText& doc : text.documents) {
+    for (std::size_t k = 0; k < text.documents.size(); ++k) {
+        DocumentText& doc = text.documents[k];
         ++result.documentsSearched;
-        std::vector<std::size_t> hits;
-        for (std::size_t i = 0; i < doc.lines.size(); ++i)
-            if (matcher.Matches(doc.lines[i].text)) hits.push_back(i);
+        std::vector<std::size_t>& hits = hitsOf[k];
         if (hits.empty() && doc.outcome.Whole()) continue;
         DocumentHits& d = result.documents.emplace_back();
         d.slot = doc.slot;
@@ -352,13 +540,45 @@ ImageHits SearchImageText(ImageText text, const LineMatcher& matcher) {
     return result;
 }
 
+// Reads and searches an image file: each document's lines are matched as
+// they are read, and only a document with hits gets its DocumentLines.
+ImageHits SearchImageFile(const fs::path& imageFile, const LineMatcher& matcher, const ReadOptions& options) {
+    LoadedImage loaded = LoadDiskImage(imageFile);
+    if (!loaded.image) return SearchImageText(Unreadable(imageFile, loaded.error), matcher);
+    std::vector<std::vector<std::size_t>> hitsOf;
+    ImageText text = ReadDocuments(*loaded.image, imageFile, options,
+                                   [&](Document& document, DocumentText& doc, std::size_t k) {
+        const CompactLines c = ReadCompactLines(document, options.conversion);
+        std::vector<std::u16string_view> texts;
+        c.ForEach([&](LinePlace, std::size_t, std::u16string_view line) { texts.push_back(line); });
+        std::vector<std::size_t> hits = matcher.MatchingLines(texts);
+        if (!hits.empty()) doc.lines = c.Lines();
+        hitsOf.resize(k + 1);
+        hitsOf[k] = std::move(hits);
+    });
+    hitsOf.resize(text.documents.size());
+    return CollectHits(std::move(text), std::move(hitsOf));
+}
+
+}  // namespace
+
+ImageHits SearchImageText(ImageText text, const LineMatcher& matcher) {
+    std::vector<std::vector<std::size_t>> hitsOf(text.documents.size());
+    for (std::size_t k = 0; k < text.documents.size(); ++k) {
+        const DocumentText& doc = text.documents[k];
+        for (std::size_t i = 0; i < doc.lines.size(); ++i)
+            if (matcher.Matches(doc.lines[i].text)) hitsOf[k].push_back(i);
+    }
+    return CollectHits(std::move(text), std::move(hitsOf));
+}
+
 SearchRun SearchImages(const std::vector<fs::path>& images, const LineMatcher& matcher, const ReadOptions& options,
                        const std::function<void(const SearchProgress&, const ImageHits&)>& imageDone,
                        const std::function<bool()>& cancelled, unsigned threads) {
     SearchRun run;
     run.images.reserve(images.size());
     const std::function<ImageHits(std::size_t)> task = [&](std::size_t i) {
-        return SearchImageText(ReadImageFileText(images[i], options), matcher);
+        return SearchImageFile(images[i], matcher, options);
     };
     const std::function<void(std::size_t, ImageHits&&)> done = [&](std::size_t i, ImageHits&& hits) {
         run.images.push_back(std::move(hits));

@@ -127,6 +127,11 @@ public:
     // Safe to call from several threads at once.
     bool Matches(std::u16string_view line) const;
 
+    // The indexes of the matching lines, in order: what Matches says of each
+    // line. A text (not a regular expression) is looked for in all the lines
+    // at once.
+    std::vector<std::size_t> MatchingLines(const std::vector<std::u16string_view>& lines) const;
+
 private:
     struct Compiled;
     std::unique_ptr<Compiled> compiled_;

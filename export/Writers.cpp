@@ -1,6 +1,7 @@
 #include "export/Writers.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "export/LayoutWriters.h"
 
@@ -88,16 +89,61 @@ bool FooterGroupFor(const TDocHeader& header, const ScreenModel& screen) {
 std::string RtfBytes(const TDocHeader& header, const ScreenModel& screen, bool asFloat) {
     const bool headerGroup = HeaderGroupFor(header, screen);
     LineList lines = RtfSaveLines(screen, headerGroup, FooterGroupFor(header, screen));
-    if (asFloat) {
-        // The prolog and the header group stay out of the per-line steps.
-        const std::size_t untouched = std::min<std::size_t>(lines.size(), headerGroup ? 2 : 1);
-        FloatRtf(lines, untouched);
-    }
-    return EncodeLines(lines, TextEncoding::Cp1252);
+    if (!asFloat) return EncodeLines(lines, TextEncoding::Cp1252);
+    // The prolog and the header group stay out of the per-line steps.
+    const std::size_t untouched = std::min<std::size_t>(lines.size(), headerGroup ? 2 : 1);
+    return EncodeText(FloatRtfText(lines, untouched), TextEncoding::Cp1252);
 }
 
 std::string TextBytes(const ScreenModel& screen, bool asFloat, TextEncoding encoding) {
-    return EncodeLines(TextSaveLines(screen, asFloat), encoding);
+    if (!asFloat) return EncodeLines(TextSaveLines(screen, false), encoding);
+    LineList lines = ShownTextLines(screen);
+    return EncodeText(FloatPlainText(lines), encoding);
+}
+
+std::vector<std::string> WriteDocumentBytes(const ConvertedDocument& d, std::span<const Writer* const> writers,
+                                            const WriteOptions& options) {
+    const TDocHeader& header = d.document.header;
+    const ScreenModel& screen = d.screen;
+    // The shared lines are made on first use; the last writer to use them
+    // takes them, the others work on a copy.
+    std::size_t lastRtf = writers.size(), lastText = writers.size();
+    for (std::size_t i = 0; i < writers.size(); ++i) {
+        const auto write = writers[i]->write;
+        if (write == WriteRtf || write == WriteRtfFloat) lastRtf = i;
+        if (write == WriteText || write == WriteTextFloat) lastText = i;
+    }
+    std::optional<LineList> rtf, shown;
+    bool headerGroup = false;
+    const auto take = [](std::optional<LineList>& lines, bool last) { return last ? std::move(*lines) : *lines; };
+
+    DocumentWrites shared;
+    std::vector<std::string> files;
+    files.reserve(writers.size());
+    for (std::size_t i = 0; i < writers.size(); ++i) {
+        const auto write = writers[i]->write;
+        if (write == WriteRtf || write == WriteRtfFloat) {
+            if (!rtf) {
+                headerGroup = HeaderGroupFor(header, screen);
+                rtf = RtfSaveLines(screen, headerGroup, FooterGroupFor(header, screen));
+            }
+            if (write == WriteRtf) {
+                files.push_back(EncodeLines(*rtf, TextEncoding::Cp1252));
+            } else {
+                LineList lines = take(rtf, i == lastRtf);
+                const std::size_t untouched = std::min<std::size_t>(lines.size(), headerGroup ? 2 : 1);
+                files.push_back(EncodeText(FloatRtfText(lines, untouched), TextEncoding::Cp1252));
+            }
+        } else if (write == WriteText || write == WriteTextFloat) {
+            if (!shown) shown = ShownTextLines(screen);
+            LineList lines = take(shown, i == lastText);
+            files.push_back(write == WriteText ? EncodeLines(TextSaveLines(std::move(lines), false), options.encoding)
+                                               : EncodeText(FloatPlainText(lines), options.encoding));
+        } else {
+            files.push_back(write(d, options, shared));
+        }
+    }
+    return files;
 }
 
 }  // namespace wp1

@@ -67,4 +67,11 @@ bool FooterGroupFor(const TDocHeader& header, const ScreenModel& screen);
 std::string RtfBytes(const TDocHeader& header, const ScreenModel& screen, bool asFloat);
 std::string TextBytes(const ScreenModel& screen, bool asFloat, TextEncoding encoding);
 
+// The bytes of one document's file for each writer, in the writers' order: the
+// bytes each writer's write gives, with the work that the four types of "All
+// types" share (the RTF lines of rtf and rtf-float, the shown lines of txt and
+// txt-float) done once.
+std::vector<std::string> WriteDocumentBytes(const ConvertedDocument& document, std::span<const Writer* const> writers,
+                                            const WriteOptions& options);
+
 }  // namespace wp1

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "image/ByteReader.h"
@@ -41,12 +42,24 @@ std::vector<std::uint8_t> ParseTabArea(const TDocHeader& header, std::array<std:
 
 
 bool AppendUntilEndMark(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& textBuffer, bool& afterVt) {
-    for (std::uint8_t byte : data) {
-        textBuffer.push_back(byte);
-        // A 0xFF that does not follow 0x0B is the corrupt-text marker and stays.
-        if (byte == 0xFF && afterVt) return true;
-        afterVt = byte == 0x0B;
+    // The end mark is found first and the bytes up to it appended at once. A
+    // 0xFF that does not follow 0x0B is the corrupt-text marker and stays.
+    const std::uint8_t* begin = data.data();
+    const std::size_t size = data.size();
+    std::size_t from = 0;
+    while (from < size) {
+        const void* hit = std::memchr(begin + from, 0xFF, size - from);
+        if (hit == nullptr) break;
+        const std::size_t at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - begin);
+        if (at > 0 ? begin[at - 1] == 0x0B : afterVt) {
+            textBuffer.insert(textBuffer.end(), begin, begin + at + 1);
+            afterVt = true;
+            return true;
+        }
+        from = at + 1;
     }
+    textBuffer.insert(textBuffer.end(), begin, begin + size);
+    if (size > 0) afterVt = begin[size - 1] == 0x0B;
     return false;
 }
 

@@ -107,6 +107,33 @@ TEST_F(DocumentFile, StreamStopsAtTheEndMarkAndKeepsALoneFF) {
     EXPECT_EQ(d.textStream, (Bytes{0x41, 0xFF, 0x42, 0x0C, 0xFF, 0x0B, 0xFF}));
 }
 
+// A stream read in pieces: the 0x0B of the end mark may end one piece and its
+// 0xFF begin the next, and an empty piece changes nothing.
+TEST(EndMark, FoundAcrossPieces) {
+    struct Case {
+        const char* what;
+        std::vector<Bytes> pieces;
+        Bytes text;      // the buffer after the last piece read
+        int endsAt;      // the piece that completed the mark, -1 for none
+    };
+    const Case cases[] = {
+        {"mark split", {{0x41, 0x0B}, {0xFF, 0x42}}, {0x41, 0x0B, 0xFF}, 1},
+        {"empty piece between", {{0x0B}, {}, {0xFF}}, {0x0B, 0xFF}, 2},
+        {"lone FF at a piece start", {{0x41}, {0xFF, 0x42}}, {0x41, 0xFF, 0x42}, -1},
+        {"lone FF first, mark later", {{0xFF, 0x0B, 0xFF, 0x43}}, {0xFF, 0x0B, 0xFF}, 0},
+        {"0x0B not last", {{0x0B, 0x41}, {0xFF}}, {0x0B, 0x41, 0xFF}, -1},
+    };
+    for (const Case& c : cases) {
+        Bytes buffer;
+        bool afterVt = false;
+        int endsAt = -1;
+        for (std::size_t i = 0; i < c.pieces.size() && endsAt < 0; ++i)
+            if (AppendUntilEndMark(c.pieces[i], buffer, afterVt)) endsAt = static_cast<int>(i);
+        EXPECT_EQ(buffer, c.text) << c.what;
+        EXPECT_EQ(endsAt, c.endsAt) << c.what;
+    }
+}
+
 TEST_F(DocumentFile, StreamWithoutEndMarkRunsToTheFileEnd) {
     Bytes file(467, 0);
     file.push_back(0x41);

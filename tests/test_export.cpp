@@ -9,6 +9,7 @@
 #include "export/OutputFile.h"
 #include "export/SaveText.h"
 #include "export/Writers.h"
+#include "support/SampleDocument.h"
 #include "test_export_support.h"
 
 namespace wp1 {
@@ -86,6 +87,53 @@ TEST(TextSave, EncodingsAndLineEnds) {
     const LineList lines{u"Gr\u00FC\u00DFe \u03B1", u""};
     EXPECT_EQ(EncodeLines(lines, TextEncoding::Cp1252), "Gr\xFC\xDF" "e ?\r\n\r\n");
     EXPECT_EQ(EncodeLines(lines, TextEncoding::Utf8), "Gr\xC3\xBC\xC3\x9F" "e \xCE\xB1\r\n\r\n");
+}
+
+// A text written whole gives the bytes of its lines split and written one by
+// one: every kind of line end becomes CR LF, the last line gets one too.
+TEST(TextSave, TextWrittenWholeAsItsLines) {
+    const std::u16string high(1, char16_t{0xD83D}), low(1, char16_t{0xDE00});
+    const std::u16string texts[] = {
+        u"",    u"a",       u"a\r\n",     u"a\rb\nc\r\nd", u"\r\n\r\n", u"\n\r", u"a\r\r\nb",
+        u"x" + high + u"\r\n" + low + u"y",  // a pair cut by a line end stays two halves
+        u"\u00C4\u03B1 \u20AC\r\n",        u"soft\v\r\nline", u"\U0001F600\r\n",
+    };
+    for (const auto encoding : {TextEncoding::Cp1252, TextEncoding::Utf8})
+        for (const std::u16string& text : texts)
+            EXPECT_EQ(EncodeText(text, encoding), EncodeLines(SplitLines(text), encoding)) << U16ToUtf8(text);
+}
+
+// The writers of one document together give what each gives alone, in any
+// order and mix, in both text encodings.
+TEST(Writers, DocumentBytesAreEachWritersBytes) {
+    const auto byName = [](std::initializer_list<std::string_view> names) {
+        std::vector<const Writer*> list;
+        for (const std::string_view n : names) list.push_back(FindWriter(n));
+        return list;
+    };
+    std::vector<const Writer*> every;
+    for (const Writer& w : Writers()) every.push_back(&w);
+    const std::vector<const Writer*> sets[] = {
+        AllTypesWriters(),
+        every,
+        byName({"txt-float", "rtf-float", "txt", "rtf"}),
+        byName({"rtf-float", "rtf-float", "txt"}),
+        byName({"txt-float"}),
+    };
+    for (const test::SampleDocument& sample : test::AllSampleDocuments()) {
+        ConvertedDocument d;
+        d.screen = sample.screen;
+        d.document.header = sample.header;
+        for (const auto encoding : {TextEncoding::Cp1252, TextEncoding::Utf8}) {
+            const WriteOptions options{encoding};
+            for (const auto& set : sets) {
+                const std::vector<std::string> files = WriteDocumentBytes(d, set, options);
+                ASSERT_EQ(files.size(), set.size());
+                for (std::size_t i = 0; i < set.size(); ++i)
+                    EXPECT_EQ(files[i], WriteFile(*set[i], d, options)) << sample.Label() << " " << set[i]->name;
+            }
+        }
+    }
 }
 
 TEST(SaveDecisions, HeaderFieldContent) {

@@ -189,6 +189,7 @@ TEST(RtfReader, MalformedInputIsReadSafely) {
     for (const auto& c : cases) {
         const RichDocument doc = ReadRtf(c.rtf);
         EXPECT_EQ(PlainTextLines(doc), c.lines) << U16ToUtf8(c.rtf.substr(0, 60));
+        EXPECT_EQ(ReadRtfTextLines(c.rtf), c.lines) << U16ToUtf8(c.rtf.substr(0, 60));
         EXPECT_FALSE(doc.paragraphs.empty());
     }
 }
@@ -219,6 +220,7 @@ TEST(PlainText, LinesAsTheScreenGivesThem) {
         const RichDocument doc = ReadDisplay(c.body);
         EXPECT_EQ(PlainTextLines(doc), c.lines) << U16ToUtf8(c.body);
         EXPECT_EQ(PlainTextLineCount(doc), c.lines.size()) << U16ToUtf8(c.body);
+        EXPECT_EQ(ReadRtfTextLines(DisplayRtf(c.body, FontNames{}, false)), c.lines) << U16ToUtf8(c.body);
     }
 }
 
@@ -239,6 +241,49 @@ const char16_t* const kRoundTripBodies[] = {
     u"{\\uc1\\u-10179}{\\uc1\\u-8704} \\u0?\\u13?\\u127?\\u-1?tab\\tab x",
     u"\\pard \\qc Seite %1 \\par",
 };
+
+// Reading for the text alone gives the lines of the whole model: for every
+// control word of the conversion, header and footer groups (kept out of the
+// body's lines), unbalanced groups and destinations that swallow the frame's
+// last paragraph end.
+TEST(RtfReader, TextLinesAreTheModelsLines) {
+    std::vector<std::u16string> bodies(std::begin(kRoundTripBodies), std::end(kRoundTripBodies));
+    for (const char16_t* body : {u"a{\\headerr \\pard Kopf\\par}b\\par c", u"{\\footerr x\\line y}\\par\\par",
+                                 u"a{\\*\\unknown b\\par", u"a}}b\\par{c", u"{\\fonttbl x\\par}y\\line",
+                                 u"\\line\\line\\par\\page", u"a\vb\\par", u"{\\headerr a\\par b"})
+        bodies.emplace_back(body);
+    for (const std::u16string& body : bodies) {
+        for (const bool black : {false, true}) {
+            const std::u16string rtf = DisplayRtf(body, FontNames{}, black);
+            EXPECT_EQ(ReadRtfTextLines(rtf), PlainTextLines(ReadRtf(rtf))) << U16ToUtf8(body);
+        }
+        EXPECT_EQ(ReadRtfTextLines(body), PlainTextLines(ReadRtf(body))) << U16ToUtf8(body);
+    }
+}
+
+// A converted body read straight, without its frame, gives the lines of the
+// framed body: for text, escapes and formatting, and for what makes the
+// frame matter (groups, destinations, Unicode escapes and their fallback, a
+// backslash or a cut control word at the end, line ends and zeros of the
+// source).
+TEST(RtfReader, BodyReadWithoutItsFrame) {
+    std::vector<std::u16string> bodies(std::begin(kRoundTripBodies), std::end(kRoundTripBodies));
+    for (const char16_t* body :
+         {u"", u"a", u"\\par", u"a\\", u"a\\\\", u"a\\'", u"a\\'4", u"a\\'4g\\'", u"x\\li-", u"x\\li-5",
+          u"a\\par", u"a\\par\\par", u"a\\line", u"a\\line\\par", u"\\page", u"a\r\nb\\\r\nc\\\nd",
+          u"a\vb\\par", u"\\'0b\\par", u"}a{", u"{\\*\\x y}z", u"a\\u66 bc", u"a\\bin2 xyz",
+          u"\\fonttbl x", u"{\\colortbl ;}y", u"\\headerr h\\par", u"\\info x", u"\\emdash\\tab\\~\\_\\-\\|\\:\\5",
+          u"\\abcdefghijklmnopqrstuvwxyzabcdefghijkl a", u"\\fs99999999999999999999 x", u"\\uc0 x", u"\\*"})
+        bodies.emplace_back(body);
+    bodies.emplace_back(u"a\0b\\par\0", 8);
+    for (const std::u16string& body : bodies) {
+        const std::u16string rtf = DisplayRtf(body, FontNames{}, false);
+        const TextLines t = ReadDisplayBodyText(body);
+        std::vector<std::u16string> lines;
+        for (std::size_t i = 0; i < t.ends.size(); ++i) lines.emplace_back(t.Line(i));
+        EXPECT_EQ(lines, PlainTextLines(ReadRtf(rtf))) << U16ToUtf8(body);
+    }
+}
 
 TEST(RtfRoundTrip, DisplayModelRtfModel) {
     for (const char16_t* body : kRoundTripBodies) {

@@ -81,6 +81,56 @@ TEST(SearchMatch, FoldsAsPeopleTypeWithIgnoreCase) {
     }
 }
 
+// Folding goes over runs of ASCII and single other characters alike: the
+// character before an accent is seen wherever the run ends.
+TEST(SearchMatch, FoldedTextAcrossRunsOfAscii) {
+    struct Case {
+        std::u16string_view text, folded;
+    };
+    const Case cases[] = {
+        {u"", u""},
+        {u"ABC Gr\u00FC\u00DFe XYZ", u"abc grusse xyz"},
+        {u"\u00C4\u00C4AA", u"aaaa"},
+        {u"Cafe\u0301 OK", u"cafe ok"},          // a combining accent after a Latin letter goes
+        {u"1\u0301", u"1\u0301"},                // after anything else it stays
+        {u"\u00C9\u0301x", u"ex"},                // after a folded accented letter too
+        {u"A\u0391a\u03B1", u"a\u03B1a\u03B1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FoldForSearch(c.text), c.folded) << U16ToUtf8(c.text);
+}
+
+// Lines searched all at once give the lines that match one by one: an
+// occurrence never spans two lines, each line is folded on its own (an accent
+// at its start stays), empty lines and patterns, texts and expressions.
+TEST(SearchMatch, AllLinesAtOnceAsOneByOne) {
+    const std::vector<std::u16string> texts = {
+        u"Sehr geehrte Frau M\u00FCller,", u"", u"xa", u"by", u"ab", u"\u0301x", u"Stra\u00DFe und STRASSE strasse",
+        u"aaaaab", u"b", u"Gr\u00FC\u00DFe", u"e\u0301", u"ab",
+    };
+    std::vector<std::u16string_view> lines(texts.begin(), texts.end());
+    const struct {
+        std::u16string_view pattern;
+        PatternKind kind;
+        bool ignoreCase;
+    } patterns[] = {
+        {u"ab", PatternKind::Fixed, false},      {u"ab", PatternKind::Fixed, true},
+        {u"strasse", PatternKind::Fixed, true},  {u"STRASSE", PatternKind::Fixed, false},
+        {u"", PatternKind::Fixed, true},         {u"\u0301x", PatternKind::Fixed, true},
+        {u"aab", PatternKind::Fixed, true},      {u"grusse", PatternKind::Basic, true},
+        {u"m.ller", PatternKind::Basic, true},   {u"^b", PatternKind::Extended, false},
+        {u"xab", PatternKind::Fixed, false},     {u"Sehr geehrte Frau M\u00FCller,", PatternKind::Fixed, false},
+        {u"e", PatternKind::Fixed, true},
+    };
+    for (const auto& p : patterns) {
+        const LineMatcher m(p.pattern, p.kind, p.ignoreCase);
+        std::vector<std::size_t> oneByOne;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (m.Matches(lines[i])) oneByOne.push_back(i);
+        EXPECT_EQ(m.MatchingLines(lines), oneByOne) << U16ToUtf8(p.pattern);
+    }
+    EXPECT_TRUE(LineMatcher(u"a", PatternKind::Fixed, true).MatchingLines({}).empty());
+}
+
 TEST(SearchMatch, PatternKinds) {
     struct Case {
         std::u16string_view pattern;
@@ -140,6 +190,44 @@ TEST(SearchLines, NumbersAreTheScreensGutterNumbers) {
     ASSERT_NE(second, text.end());
     EXPECT_EQ((*second)->page, 2u);
     EXPECT_EQ((*second)->number, 1u);
+}
+
+// A document's lines are the lines the screen shows in its header line, text
+// and footer line, soft line breaks taken out, for the bundled samples with
+// marks shown and without.
+TEST(SearchLines, LinesAreTheScreensLines) {
+    ConversionOptions marks;
+    marks.showBlanks = true;
+    marks.showSpaces = true;
+    marks.stopItalic = false;
+    const fs::path samples = fs::path(WP1_SOURCE_DIR) / "samples";
+    std::size_t documents = 0;
+    for (const auto& e : fs::directory_iterator(samples)) {
+        if (e.path().extension() != ".img") continue;
+        const LoadedImage loaded = LoadDiskImage(e.path());
+        ASSERT_TRUE(loaded.image) << e.path();
+        for (const DocumentRow& row : loaded.image->Rows()) {
+            if (row.kind != RowKind::Document || !row.slot) continue;
+            const ImageDocument doc = ReadImageDocument(*loaded.image, *row.slot);
+            if (doc.read.bytes.empty()) continue;
+            ++documents;
+            for (const ConversionOptions& options : {ConversionOptions{}, marks}) {
+                const ConvertedDocument shown = ConvertForScreen(doc.document, options, FontNames{});
+                std::vector<std::pair<LinePlace, std::u16string>> expected;
+                for (const auto& [part, place] : {std::pair{ScreenPart::HeaderLine, LinePlace::Header},
+                                                  std::pair{ScreenPart::Text, LinePlace::Text},
+                                                  std::pair{ScreenPart::FooterLine, LinePlace::Footer}})
+                    for (std::u16string line : shown.screen.Lines(part)) {
+                        std::erase(line, u'\v');
+                        expected.emplace_back(place, std::move(line));
+                    }
+                std::vector<std::pair<LinePlace, std::u16string>> got;
+                for (const DocumentLine& line : DocumentLines(doc.document, options)) got.emplace_back(line.place, line.text);
+                EXPECT_EQ(got, expected) << e.path() << " " << U16ToUtf8(row.text);
+            }
+        }
+    }
+    EXPECT_GT(documents, 0u);
 }
 
 TEST(SearchLines, HeaderAndFooterLinesAreTheirOwn) {

@@ -71,6 +71,28 @@ TEST(Cp1252, EveryByteRoundTripsAndUndefinedBytesAreDefined) {
     EXPECT_TRUE(FitsCp1252(u"\u00C4\u20AC"));
 }
 
+// Long texts go through in blocks of plain ASCII: characters beyond ASCII and
+// surrogate pairs at every place of a block come out as one at a time would.
+TEST(Cp1252, LongTextsAppendAsCharacterByCharacter) {
+    const std::u16string specials[] = {u"\u00C4", u"\u20AC", u"\u03B1", u"\U0001F600", std::u16string(1, char16_t{0xD800}),
+                                       u"\u0080"};
+    for (const std::u16string& special : specials) {
+        for (std::size_t at = 0; at < 18; ++at) {
+            const std::u16string text = std::u16string(at, u'a') + special + std::u16string(17 - at, u'b');
+            std::string expected = "head";
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                const bool pair = i + 1 < text.size() && text[i] >= 0xD800 && text[i] <= 0xDBFF &&
+                                  text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+                expected += EncodeCp1252(std::u16string_view(text).substr(i, pair ? 2 : 1), '#');
+                if (pair) ++i;
+            }
+            std::string out = "head";
+            AppendCp1252(text, out, '#');
+            EXPECT_EQ(out, expected) << at;
+        }
+    }
+}
+
 TEST(Utf8, RoundTripAndInvalidInput) {
     const std::u16string s = u"\u00C4\u03B1\u20AC\U0001F600x";
     EXPECT_EQ(Utf8ToU16(U16ToUtf8(s)), s);

@@ -9,9 +9,10 @@ void ShowConversion(const DocumentConversion& conversion, ScreenModel& screen) {
     screen.UpdateRTF(ScreenPart::Preview, conversion.preview, true);
 }
 
-ConvertedDocument ConvertForScreen(Document document, const ConversionOptions& options, const FontNames& fonts) {
+ConvertedDocument ConvertForScreen(Document document, const ConversionOptions& options, const FontNames& fonts,
+                                   bool withPreview) {
     ConvertedDocument out;
-    out.conversion = ConvertDocument(document, options);
+    out.conversion = ConvertDocument(document, options, withPreview);
     out.screen.fonts = fonts;
     ShowConversion(out.conversion, out.screen);
     out.layout = MakeLayoutSummary(document.header, out.screen.LineCount(ScreenPart::Text), out.conversion.state.Cpi);

@@ -17,7 +17,11 @@ struct ConvertedDocument {
     LayoutSummary layout;           // paper, lines, pitch, pages
 };
 
-ConvertedDocument ConvertForScreen(Document document, const ConversionOptions& options, const FontNames& fonts);
+// withPreview false leaves the preview empty: for callers that save the
+// document and never show the paper look (the writers read the text, header
+// and footer lines only), at about half the work of the text.
+ConvertedDocument ConvertForScreen(Document document, const ConversionOptions& options, const FontNames& fonts,
+                                   bool withPreview = true);
 
 // Loads the screen's four parts from a conversion.
 void ShowConversion(const DocumentConversion& conversion, ScreenModel& screen);

@@ -13,7 +13,10 @@ std::u16string FontNames::ScreenFontName() const {
     }
 }
 
-std::vector<std::u16string> DisplayRtfLines(std::u16string_view Body, const FontNames& fonts, bool black) {
+namespace {
+
+// The seven lines before the body's line: prolog, font table, colour table.
+std::vector<std::u16string> FrameLines(const FontNames& fonts) {
     const std::u16string size = U16(std::to_string(2 * kScreenFontSize));  // RTF sizes are half points
     std::vector<std::u16string> lines;
     lines.reserve(8);
@@ -24,17 +27,39 @@ std::vector<std::u16string> DisplayRtfLines(std::u16string_view Body, const Font
     lines.push_back(u"\\f3\\fbidi \\fmodern\\fcharset0\\fprq1 " + fonts.f15 + u";");
     lines.push_back(u"}}");
     lines.push_back(u"{\\colortbl \\red255\\green0\\blue0;\\red0\\green0\\blue0;\\red255\\green255\\blue0;\\red255\\green255\\blue255;}");
-    lines.push_back(u"{" + std::u16string(black ? u"\\f1\\fs20\\cb3\\cf1 " : u"\\f0\\fs20\\cb1\\cf2 ") + std::u16string(Body) +
-                    u"}\\par}");
     return lines;
 }
 
+// The body's line: the look, the body, the frame's last paragraph end.
+std::u16string_view BodyOpen(bool black) { return black ? u"{\\f1\\fs20\\cb3\\cf1 " : u"{\\f0\\fs20\\cb1\\cf2 "; }
+constexpr std::u16string_view kBodyClose = u"}\\par}";
+
+}  // namespace
+
+std::vector<std::u16string> DisplayRtfLines(std::u16string_view Body, const FontNames& fonts, bool black) {
+    std::vector<std::u16string> lines = FrameLines(fonts);
+    std::u16string& body = lines.emplace_back(BodyOpen(black));
+    body += Body;
+    body += kBodyClose;
+    return lines;
+}
+
+// Put together in one string sized once: the body, the bulk of it, is copied
+// a single time.
 std::u16string DisplayRtf(std::u16string_view Body, const FontNames& fonts, bool black) {
+    const std::vector<std::u16string> frame = FrameLines(fonts);
+    std::size_t size = Body.size() + BodyOpen(black).size() + kBodyClose.size() + 2;
+    for (const auto& line : frame) size += line.size() + 2;
     std::u16string out;
-    for (const auto& line : DisplayRtfLines(Body, fonts, black)) {
+    out.reserve(size);
+    for (const auto& line : frame) {
         out += line;
         out += u"\r\n";
     }
+    out += BodyOpen(black);
+    out += Body;
+    out += kBodyClose;
+    out += u"\r\n";
     return out;
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/Cp1252.h"
 #include "base/wbasic.h"
+#include "view/DisplayRtf.h"
 
 namespace wp1 {
 
@@ -37,12 +38,29 @@ struct GroupState {
     std::size_t story = 0;           // 0 the body, k header/footer k-1
 };
 
-// Paragraphs being built for the body or one header/footer group.
+// Paragraphs being built for the body or one header/footer group. Reading
+// for the text alone keeps the lines of the paragraphs in one string instead,
+// the open paragraph's text after them.
 struct Story {
     std::vector<Paragraph> done;
     Paragraph open;
     bool hasContent = false;
+    TextLines lines;
+    std::size_t openStart = 0;  // where the open paragraph's text begins in lines.text
+    std::size_t paragraphs = 0;
 };
+
+// Ends the open paragraph of a story read for its text: a soft line break
+// ends its line and stays as the line's last character.
+void CloseTextParagraph(Story& story) {
+    TextLines& t = story.lines;
+    for (std::size_t soft = t.text.find(kSoftBreak, story.openStart); soft != std::u16string::npos;
+         soft = t.text.find(kSoftBreak, soft + 1))
+        t.ends.push_back(soft + 1);
+    t.ends.push_back(t.text.size());
+    story.openStart = t.text.size();
+    ++story.paragraphs;
+}
 
 // One named character per control word.
 struct NamedChar {
@@ -165,19 +183,34 @@ int HexValue(char16_t c) {
 
 int Clamp(long long v, int lo, int hi) { return static_cast<int>(std::clamp<long long>(v, lo, hi)); }
 
+// kTextOnly reads the body's text and paragraph ends alone: the same steps,
+// without the runs and layouts of the document model.
+template <bool kTextOnly>
 class Reader {
 public:
     explicit Reader(std::u16string_view in) : in_(in) { stories_.emplace_back(); }
 
     RichDocument Parse() {
+        Read();
+        return std::move(doc_);
+    }
+
+    // The body's lines as PlainTextLines gives them.
+    TextLines ParseLines() {
+        Read();
+        TextLines& lines = stories_[0].lines;
+        if (!lines.ends.empty() && lines.Line(lines.ends.size() - 1).empty()) lines.ends.pop_back();
+        return std::move(lines);
+    }
+
+private:
+    void Read() {
         stack_.emplace_back();
         depth_ = 0;
         while (pos_ < in_.size()) Step();
         Finish();
-        return std::move(doc_);
     }
 
-private:
     GroupState& State() { return stack_[depth_]; }
     Story& CurrentStory() { return stories_[State().story]; }
 
@@ -251,8 +284,10 @@ private:
         if (closedDest == Dest::FontTable) EndFont();
         if (closedStory != State().story) EndStory(stories_[closedStory]);
         // A paragraph that already holds text keeps the layout it was given.
-        Story& story = CurrentStory();
-        if (!story.hasContent) story.open.format = State().para;
+        if constexpr (!kTextOnly) {
+            Story& story = CurrentStory();
+            if (!story.hasContent) story.open.format = State().para;
+        }
     }
 
     void Backslash() {
@@ -380,7 +415,7 @@ private:
             stories_.emplace_back();
             s.story = stories_.size() - 1;
             s.para = ParagraphFormat{};
-            CurrentStory().open.format = s.para;
+            if constexpr (!kTextOnly) CurrentStory().open.format = s.para;
             return true;
         case Kw::Named: Char(w.named); return true;
         case Kw::Par: EndParagraph(false); return true;
@@ -389,8 +424,7 @@ private:
         }
         if (CharWord(w, on)) return true;
         if (ParaWord(w)) {
-            Story& story = CurrentStory();
-            story.open.format = s.para;
+            if constexpr (!kTextOnly) CurrentStory().open.format = s.para;
             return true;
         }
         switch (k) {
@@ -501,6 +535,11 @@ private:
     void Text(std::u16string_view text) {
         const GroupState& s = State();
         Story& story = CurrentStory();
+        if constexpr (kTextOnly) {
+            story.hasContent = true;
+            story.lines.text += text;
+            return;
+        }
         if (!story.hasContent) {
             story.open.format = s.para;
             story.hasContent = true;
@@ -527,6 +566,11 @@ private:
     void EndParagraph(bool pageBreak) {
         if (State().dest != Dest::Text) return;
         Story& story = CurrentStory();
+        if constexpr (kTextOnly) {
+            CloseTextParagraph(story);
+            story.hasContent = false;
+            return;
+        }
         Paragraph p = std::move(story.open);
         if (!story.hasContent) p.format = State().para;
         p.format.pageBreak = pageBreak;
@@ -539,6 +583,11 @@ private:
     // The open paragraph of a story counts when it has text, or when it is the
     // only one (every document has its final paragraph).
     void EndStory(Story& story) {
+        if constexpr (kTextOnly) {
+            if (story.hasContent || story.paragraphs == 0) CloseTextParagraph(story);
+            story.hasContent = false;
+            return;
+        }
         if (story.hasContent || story.done.empty()) {
             story.done.push_back(std::move(story.open));
         }
@@ -571,9 +620,120 @@ private:
     RichDocument doc_;
 };
 
+// The body of the display RTF read for its text in one pass, without the
+// frame: for bodies made of text, escapes and control words that change
+// formatting alone, which is what the conversion writes. Anything that could
+// make the reader's groups or destinations matter (braces, "\*", "\u", "\bin",
+// destination words, a backslash at the very end) gives nothing, and the
+// caller reads the framed body instead.
+std::optional<TextLines> ReadPlainBody(std::u16string_view in) {
+    if (!in.empty() && in.back() == u'\\') return std::nullopt;  // would escape the frame's brace
+    TextLines t;
+    t.text.resize(in.size());  // never longer than its source
+    char16_t* const out = t.text.data();
+    std::size_t w = 0;
+    const auto put = [&](char16_t c) {
+        out[w++] = c;
+        if (c == kSoftBreak) t.ends.push_back(w);
+    };
+    const auto endParagraph = [&] { t.ends.push_back(w); };
+    const std::size_t n = in.size();
+    std::size_t i = 0;
+    // The characters that mean more than themselves; the soft line break is
+    // among them for the line it ends.
+    static constexpr std::array<bool, 128> kSpecial = [] {
+        std::array<bool, 128> special{};
+        for (const char16_t c : {u'{', u'}', u'\\', u'\r', u'\n', u'\0', kSoftBreak}) special[c] = true;
+        return special;
+    }();
+    const auto special = [](char16_t c) { return c < 0x80 && kSpecial[c]; };
+    while (i < n) {
+        // A run of plain text, copied as it is.
+        while (i < n && !special(in[i])) out[w++] = in[i++];
+        if (i >= n) break;
+        const char16_t c = in[i++];
+        switch (c) {
+        case u'{':
+        case u'}': return std::nullopt;
+        case u'\r':
+        case u'\n':
+        case u'\0': continue;
+        case u'\\': break;
+        default: put(c); continue;
+        }
+        if (i >= n) break;
+        const char16_t d = in[i];
+        if (IsLetter(d)) {
+            const std::size_t start = i;
+            while (i < n && IsLetter(in[i])) ++i;
+            const std::u16string_view name = in.substr(start, std::min(i - start, kMaxWordLength));
+            if (i < n && in[i] == u'-' && i + 1 < n && IsDigit(in[i + 1])) ++i;
+            while (i < n && IsDigit(in[i])) ++i;
+            if (i < n && in[i] == u' ') ++i;  // the delimiting blank
+            const Keyword& k = FindKeyword(name);
+            switch (k.kw) {
+            case Kw::Named: put(k.c); break;
+            case Kw::Par:
+            case Kw::Page: endParagraph(); break;
+            case Kw::U:
+            case Kw::Bin:
+            case Kw::FontTbl:
+            case Kw::ColorTbl:
+            case Kw::SkippedDest:
+            case Kw::HeaderFooter: return std::nullopt;
+            default: break;  // formatting, or a word the reader skips
+            }
+            continue;
+        }
+        ++i;
+        switch (d) {
+        case u'\'': {
+            int value = 0, digits = 0;
+            while (digits < 2 && i < n && HexValue(in[i]) >= 0) {
+                value = value * 16 + HexValue(in[i++]);
+                ++digits;
+            }
+            if (digits > 0) put(Cp1252ToUnicode(static_cast<unsigned char>(value)));
+            break;
+        }
+        case u'*': return std::nullopt;
+        case u'~': put(u'\u00A0'); break;
+        case u'_': put(u'\u2011'); break;
+        case u'-': put(u'\u00AD'); break;
+        case u'{':
+        case u'}':
+        case u'\\': put(d); break;
+        case u'\r':
+        case u'\n': endParagraph(); break;
+        default: break;
+        }
+    }
+    // The frame's "}\par}": the paragraph open at the end is closed; the line
+    // after the last line end is not listed when it is empty.
+    endParagraph();
+    t.text.resize(w);
+    if (t.Line(t.ends.size() - 1).empty()) t.ends.pop_back();
+    return t;
+}
+
 }  // namespace
 
-RichDocument ReadRtf(std::u16string_view rtf) { return Reader(rtf).Parse(); }
+RichDocument ReadRtf(std::u16string_view rtf) { return Reader<false>(rtf).Parse(); }
+
+TextLines ReadRtfText(std::u16string_view rtf) { return Reader<true>(rtf).ParseLines(); }
+
+TextLines ReadDisplayBodyText(std::u16string_view body) {
+    if (std::optional<TextLines> t = ReadPlainBody(body)) return std::move(*t);
+    return ReadRtfText(DisplayRtf(body, FontNames{}, false));
+}
+
+std::vector<std::u16string> ReadRtfTextLines(std::u16string_view rtf) {
+    const TextLines t = ReadRtfText(rtf);
+    std::vector<std::u16string> lines;
+    lines.reserve(t.ends.size());
+    for (std::size_t i = 0; i < t.ends.size(); ++i) lines.emplace_back(t.Line(i));
+    return lines;
+}
 
 RichDocument ReadRtfBytes(std::string_view bytes) { return ReadRtf(DecodeCp1252(bytes)); }
 

@@ -296,7 +296,9 @@ val FileVal(const fs::path& relative, std::string_view bytes) {
 void WriteFiles(const Source& s, std::u16string_view listedName, const fs::path& folder, const val& options,
                 val& files, wp1::Outcome& outcome) {
     const auto writers = WritersOf(options);
-    const wp1::ConvertedDocument c = wp1::ConvertForScreen(s.document, ConversionOf(options), wp1::FontNames{});
+    // The writers never read the paper look: no preview.
+    const wp1::ConvertedDocument c =
+        wp1::ConvertForScreen(s.document, ConversionOf(options), wp1::FontNames{}, false);
     const std::u16string clean = wp1::CleanName(listedName);
     std::vector<std::u16string_view> endings;
     for (const wp1::Writer* w : writers) endings.push_back(w->ending);
@@ -309,12 +311,11 @@ void WriteFiles(const Source& s, std::u16string_view listedName, const fs::path&
                                              wp1::U16(std::to_string(wp1::kMaxExportNumber)) + u" are taken");
         return;
     }
-    const wp1::WriteOptions write = WriteOptionsOf(options);
-    wp1::DocumentWrites shared;
-    for (const wp1::Writer* w : writers) {
-        const fs::path name = wp1::NumberedFileName(folder, clean, *number, w->ending);
+    const std::vector<std::string> bytes = wp1::WriteDocumentBytes(c, writers, WriteOptionsOf(options));
+    for (std::size_t i = 0; i < writers.size(); ++i) {
+        const fs::path name = wp1::NumberedFileName(folder, clean, *number, writers[i]->ending);
         std::ofstream(kRunRoot / name, std::ios::binary).flush();
-        files.call<void>("push", FileVal(name, w->write(c, write, shared)));
+        files.call<void>("push", FileVal(name, bytes[i]));
     }
 }
 

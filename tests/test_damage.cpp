@@ -100,9 +100,11 @@ TEST(SectorLog, BlankDisksReadAsMissingEverywhere) {
 
 TEST(SectorLog, TheStandInReaderIsReadInBothForms) {
     test::ScratchDir scratch("sector_log_stand_in");
+    // The images go to the scratch folder: the reader runs in the test's own.
+    const std::string a = (scratch.Path() / "a.img").string(), b = (scratch.Path() / "b.img").string();
     const std::vector<std::vector<std::string>> forms = {
-        {"read", "brother", "-s", ":d=1", "-o", "a.img", "--fake-mode", "conflicts"},
-        {"read", "-c", "brother", "--240", "-s", "drive:1", "-o", "b.img", "--fake-mode", "conflicts"}};
+        {"read", "brother", "-s", ":d=1", "-o", a, "--fake-mode", "conflicts"},
+        {"read", "-c", "brother", "--240", "-s", "drive:1", "-o", b, "--fake-mode", "conflicts"}};
     for (const auto& args : forms) {
         const test::CliResult r = test::RunProgram(WP1_BINARY_DIR "/fake_fluxengine", args, scratch.Path());
         ASSERT_EQ(r.status, 0) << r.err;

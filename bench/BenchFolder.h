@@ -24,14 +24,8 @@ constexpr int kImages = 200;
 constexpr int kDocumentsPerImage = 6;
 constexpr int kRealisticDocumentsPerImage = 12;
 
-inline std::vector<std::uint8_t> Letter(int n) {
-    wp1::test::StreamBuilder s;
-    s.LineStart().Centre().Text(u"Brief Nummer ").Text(wp1::U16(std::to_string(n))).ParagraphEnd();
-    for (int p = 0; p < 12; ++p) {
-        s.LineStart().Text(u"Sehr geehrte Damen und Herren, wir danken Ihnen f\u00FCr die").SoftBreak();
-        s.Text(u"Anfrage vom 12. Mai 1990 und bieten Ihnen die Silben-").SoftBreak();
-        s.Text(u"trennung an, per E-Mail oder als Brief.  Mit Gr\u00FC\u00DFen").ParagraphEnd();
-    }
+// A letter's text on an A4 page with a page-number header.
+inline std::vector<std::uint8_t> LetterDocument(wp1::test::StreamBuilder& s) {
     s.End();
     return wp1::test::DocumentBuilder()
         .Page(3, 3, 2, 2, 58)
@@ -40,6 +34,17 @@ inline std::vector<std::uint8_t> Letter(int n) {
         .Stream(s.Data())
         .PadTo(256)
         .Build();
+}
+
+inline std::vector<std::uint8_t> Letter(int n) {
+    wp1::test::StreamBuilder s;
+    s.LineStart().Centre().Text(u"Brief Nummer ").Text(wp1::U16(std::to_string(n))).ParagraphEnd();
+    for (int p = 0; p < 12; ++p) {
+        s.LineStart().Text(u"Sehr geehrte Damen und Herren, wir danken Ihnen f\u00FCr die").SoftBreak();
+        s.Text(u"Anfrage vom 12. Mai 1990 und bieten Ihnen die Silben-").SoftBreak();
+        s.Text(u"trennung an, per E-Mail oder als Brief.  Mit Gr\u00FC\u00DFen").ParagraphEnd();
+    }
+    return LetterDocument(s);
 }
 
 // A letter of about 10 KB: umlauts, a centred heading ("Angebot Nummer n"), a
@@ -56,14 +61,7 @@ inline std::vector<std::uint8_t> RealisticLetter(int n) {
         s.LineStart().Text(u"Papier, 500 Blatt").Byte(0x09).Text(u"9,80").ParagraphEnd();
         s.LineStart().Text(u"Farbband").Byte(0x09).Text(u"12,50").ParagraphEnd();
     }
-    s.End();
-    return wp1::test::DocumentBuilder()
-        .Page(3, 3, 2, 2, 58)
-        .HeaderLine({}, wp1::test::StreamBuilder().Text(u"Seite %1 ").Data())
-        .Columns(10, 70, 24)
-        .Stream(s.Data())
-        .PadTo(256)
-        .Build();
+    return LetterDocument(s);
 }
 
 // Writes the folder of kImages images, each made by addDocuments.

@@ -156,8 +156,7 @@ void CaptureRun::Refuse(CaptureOutcome outcome, std::u16string message) {
     result_.message = std::move(message);
 }
 
-bool CaptureRun::Start(Clock::time_point now) {
-    if (Running()) return false;  // one run at a time
+bool CaptureRun::Prepare() {
     cancelFlag = 0;
     result_ = CaptureResult{};
     // Each run's memo begins empty: the last disk's lines are in its log.
@@ -166,6 +165,12 @@ bool CaptureRun::Start(Clock::time_point now) {
         Refuse(CaptureOutcome::NotFound, FluxNotFoundMessage(readerProgram));
         return false;
     }
+    return true;
+}
+
+bool CaptureRun::Start(Clock::time_point now) {
+    if (Running()) return false;  // one run at a time
+    if (!Prepare()) return false;
     result_.diskName = naming.TakeDiskName();
     const std::u16string stem = naming.FileStem(result_.diskName);
     if (!Begin(now, ResolveCaptureFolder(captureFolder, readerProgram), stem)) return false;
@@ -176,13 +181,7 @@ bool CaptureRun::Start(Clock::time_point now) {
 
 bool CaptureRun::ReadAgain(Clock::time_point now) {
     if (Running() || !lastDisk_) return false;
-    cancelFlag = 0;
-    result_ = CaptureResult{};
-    logLines.clear();
-    if (!IsFile(PathFromText(readerProgram))) {
-        Refuse(CaptureOutcome::NotFound, FluxNotFoundMessage(readerProgram));
-        return false;
-    }
+    if (!Prepare()) return false;
     result_.readNumber = lastDisk_->reads + 1;
     result_.diskName = lastDisk_->diskName + u" (read " + Num(result_.readNumber) + u")";
     return Begin(now, lastDisk_->folder, ReadStem(lastDisk_->stem, result_.readNumber));

@@ -182,6 +182,9 @@ public:
     bool ConvertAfterwards() const;
 
 private:
+    // A new run's fresh result and memo; false (the run refused) when there is
+    // no reader.
+    bool Prepare();
     bool Begin(Clock::time_point now, const std::filesystem::path& folder, const std::u16string& stem);
     void Refuse(CaptureOutcome outcome, std::u16string message);
     void Note(std::u16string text);

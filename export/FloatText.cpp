@@ -319,20 +319,7 @@ std::u16string JoinLines(const LineList& lines) {
 
 LineList SplitLines(std::u16string_view text) {
     LineList lines;
-    std::size_t start = 0;
-    const std::size_t n = text.size();
-    while (start < n) {
-        std::size_t end = start;
-        while (end < n && text[end] != u'\r' && text[end] != u'\n') ++end;
-        lines.emplace_back(text.substr(start, end - start));
-        if (end < n && text[end] == u'\r') {
-            ++end;
-            if (end < n && text[end] == u'\n') ++end;
-        } else if (end < n) {
-            ++end;  // a lone LF
-        }
-        start = end;
-    }
+    ForEachLine(text, [&](std::u16string_view line) { lines.emplace_back(line); });
     return lines;
 }
 

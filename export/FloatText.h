@@ -66,7 +66,27 @@ std::u16string FloatPlainText(LineList& lines);
 // The lines joined, CR LF after each, the last too.
 std::u16string JoinLines(const LineList& lines);
 
-// A text split at CR LF, CR or LF; a line end at the very end adds no empty line.
+// Calls line(text of the line) for each line of text, split at CR LF, CR or
+// LF; a line end at the very end adds no empty line.
+template <class Line>
+void ForEachLine(std::u16string_view text, Line&& line) {
+    std::size_t start = 0;
+    const std::size_t n = text.size();
+    while (start < n) {
+        std::size_t end = start;
+        while (end < n && text[end] != u'\r' && text[end] != u'\n') ++end;
+        line(text.substr(start, end - start));
+        if (end < n && text[end] == u'\r') {
+            ++end;
+            if (end < n && text[end] == u'\n') ++end;
+        } else if (end < n) {
+            ++end;  // a lone LF
+        }
+        start = end;
+    }
+}
+
+// A text split as ForEachLine splits it.
 LineList SplitLines(std::u16string_view text);
 
 }  // namespace wp1

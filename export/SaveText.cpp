@@ -5,6 +5,7 @@
 
 #include "base/Cp1252.h"
 #include "base/wbasic.h"
+#include "export/FloatText.h"
 #include "view/RichText.h"
 
 namespace wp1 {
@@ -112,21 +113,10 @@ std::string EncodeLines(const LineList& lines, TextEncoding encoding) {
 std::string EncodeText(std::u16string_view text, TextEncoding encoding) {
     std::string out;
     out.reserve(text.size() + 2);
-    std::size_t start = 0;
-    const std::size_t n = text.size();
-    while (start < n) {
-        std::size_t end = start;
-        while (end < n && text[end] != u'\r' && text[end] != u'\n') ++end;
-        AppendEncoded(text.substr(start, end - start), encoding, out);
+    ForEachLine(text, [&](std::u16string_view line) {
+        AppendEncoded(line, encoding, out);
         out += "\r\n";
-        if (end < n && text[end] == u'\r') {
-            ++end;
-            if (end < n && text[end] == u'\n') ++end;
-        } else if (end < n) {
-            ++end;  // a lone LF
-        }
-        start = end;
-    }
+    });
     return out;
 }
 

@@ -228,6 +228,11 @@ void TForm1::rg_screenFontClick(QObject*) {
 void TForm1::Label4Click(QObject*) {
     QString text = QString::fromStdU16String(wp1::OwnDefinitionsHelpText());
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+#ifndef Q_OS_WIN
+    // Charmap is a Windows program; elsewhere the desktop has its own.
+    text.replace(QStringLiteral("Use windows-tool \"Charmap\""),
+                 QStringLiteral("Use the desktop's character map (\"Characters\", gucharmap or KCharSelect)"));
+#endif
     ShowMessage(text);
 }
 

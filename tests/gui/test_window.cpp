@@ -252,6 +252,13 @@ private slots:
         QTest::mouseClick(f->Label4, Qt::LeftButton);
         QVERIFY(shown.startsWith(QStringLiteral("Here you may define used TOT-characters")));
         QVERIFY(shown.contains(QLatin1Char('\n')));
+        // The character-map advice names a program of this system.
+#ifdef Q_OS_WIN
+        QVERIFY(shown.contains(QStringLiteral("\"Charmap\"")));
+#else
+        QVERIFY(!shown.contains(QStringLiteral("Charmap")));
+        QVERIFY(shown.contains(QStringLiteral("the desktop's character map")));
+#endif
     }
 
     void settingsSurviveACloseAndANewStart() {

@@ -339,5 +339,29 @@ TEST(Zip, EntriesComeBackInOrderWithTheirBytes) {
     EXPECT_TRUE(UnzipBytes("no zip at all").empty());
 }
 
+// The checksum a reader checks each entry against, at lengths below, at and
+// past one eight-byte step; the local header holds it at offset 14.
+TEST(Zip, EntryChecksumsAreTheStandardCrc32) {
+    struct Case {
+        std::string data;
+        std::uint32_t crc;
+    };
+    const Case cases[] = {
+        {"a", 0xE8B7BE43u},
+        {"1234567", 0x5003699Fu},
+        {"12345678", 0x9AE0DAAFu},
+        {"123456789", 0xCBF43926u},
+        {"The quick brown fox jumps over the lazy dog", 0x414FA339u},
+        {std::string(1, '\xFF'), 0xFF000000u},
+    };
+    for (const Case& c : cases) {
+        const std::string zip = ZipBytes({{"x", c.data}});
+        ASSERT_GE(zip.size(), 18u);
+        std::uint32_t crc = 0;
+        for (int i = 3; i >= 0; --i) crc = crc << 8 | static_cast<unsigned char>(zip[14 + static_cast<std::size_t>(i)]);
+        EXPECT_EQ(crc, c.crc) << c.data;
+    }
+}
+
 }  // namespace
 }  // namespace wp1

@@ -79,10 +79,18 @@ std::u16string TypedRtf(std::u16string_view rtf) {
     return out;
 }
 
-std::u16string ShownText(const Paragraph& p) {
-    std::u16string t = p.Text();
-    std::replace(t.begin(), t.end(), kTab, kBlank);
-    return t;
+// Whether typed, with its tabs shown as blanks, reads as shown, compared run
+// by run without joining either.
+bool ShowsAs(const Paragraph& typed, const Paragraph& shown) {
+    std::size_t tr = 0, ti = 0, sr = 0, si = 0;  // run and index in typed and shown
+    for (;;) {
+        while (tr < typed.runs.size() && ti == typed.runs[tr].text.size()) ++tr, ti = 0;
+        while (sr < shown.runs.size() && si == shown.runs[sr].text.size()) ++sr, si = 0;
+        const bool typedEnd = tr == typed.runs.size(), shownEnd = sr == shown.runs.size();
+        if (typedEnd || shownEnd) return typedEnd && shownEnd;
+        const char16_t t = typed.runs[tr].text[ti++];
+        if ((t == kTab ? kBlank : t) != shown.runs[sr].text[si++]) return false;
+    }
 }
 
 // The control's paragraphs with the typed layout, or as shown when the text
@@ -94,7 +102,7 @@ std::vector<Paragraph> TypedParagraphs(const ScreenModel& screen, ScreenPart par
     RichDocument typed = ReadRtf(TypedRtf(loaded));
     if (typed.paragraphs.size() != shown.paragraphs.size()) return shown.paragraphs;
     for (std::size_t i = 0; i < typed.paragraphs.size(); ++i)
-        if (ShownText(typed.paragraphs[i]) != shown.paragraphs[i].Text()) return shown.paragraphs;
+        if (!ShowsAs(typed.paragraphs[i], shown.paragraphs[i])) return shown.paragraphs;
     return std::move(typed.paragraphs);
 }
 
@@ -310,6 +318,8 @@ void MarkDecimalStops(std::vector<Para>& paras, int charTwips, char16_t decimalC
 
 char16_t DecimalCharOf(const std::vector<Paragraph>& paragraphs) {
     for (const Paragraph& p : paragraphs) {
+        if (std::none_of(p.runs.begin(), p.runs.end(), [](const Run& r) { return r.text.find(kTab) != r.text.npos; }))
+            continue;  // most lines have no tab: not worth joining their runs
         const std::u16string text = p.Text();
         for (std::size_t t = text.find(kTab); t != std::u16string::npos; t = text.find(kTab, t + 1))
             for (std::size_t i = t + 1; i + 1 < text.size() && (IsDigit(text[i]) || text[i] == u',' || text[i] == u'.');

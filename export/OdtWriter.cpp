@@ -114,40 +114,39 @@ private:
 };
 
 // Text with the blanks ODF would fold spelled out and tabs as tab elements.
+// The text between them goes out as pieces of the span's own text.
 void WriteText(XmlWriter& x, std::u16string_view text, bool& afterBlank) {
-    std::u16string plain;
-    const auto flush = [&] {
-        if (!plain.empty()) x.Text(plain);
-        plain.clear();
+    std::size_t from = 0;  // the start of the text not yet written
+    const auto flush = [&](std::size_t to) {
+        if (to > from) x.Text(text.substr(from, to - from));
     };
     for (std::size_t i = 0; i < text.size();) {
         const char16_t c = text[i];
         if (c == u'\t') {
-            flush();
+            flush(i);
             x.Open("text:tab").Close();
+            from = ++i;
             afterBlank = true;
-            ++i;
         } else if (c == u' ') {
-            std::size_t n = 0;
-            while (i < text.size() && text[i] == u' ') ++n, ++i;
-            if (!afterBlank) {
-                plain += u' ';
-                --n;
-            }
+            std::size_t end = i;
+            while (end < text.size() && text[end] == u' ') ++end;
+            const std::size_t kept = afterBlank ? i : i + 1;  // the first blank stays text after a non-blank
+            const std::size_t n = end - kept;
             if (n > 0) {
-                flush();
+                flush(kept);
                 x.Open("text:s");
                 if (n > 1) x.Attr("text:c", std::to_string(n));
                 x.Close();
+                from = end;
             }
+            i = end;
             afterBlank = true;
         } else {
-            plain += c;
             afterBlank = false;
             ++i;
         }
     }
-    flush();
+    flush(text.size());
 }
 
 void WriteSpans(XmlWriter& x, const Para& p, StyleSet& styles) {

@@ -1,5 +1,7 @@
 #include "export/XmlWriter.h"
 
+#include <array>
+
 namespace wp1 {
 namespace {
 
@@ -41,7 +43,13 @@ void AppendChar(std::string& out, char32_t c) {
 }  // namespace
 
 // Characters that are written as they are in character data and attributes.
-bool Plain(char16_t c) { return c >= 0x20 && c < 0x80 && c != u'&' && c != u'<' && c != u'>' && c != u'"'; }
+// Looked up in a table: this runs for every character of every text.
+constexpr auto kPlain = [] {
+    std::array<bool, 128> t{};
+    for (std::size_t c = 0x20; c < 0x80; ++c) t[c] = c != '&' && c != '<' && c != '>' && c != '"';
+    return t;
+}();
+bool Plain(char16_t c) { return c < 0x80 && kPlain[c]; }
 
 void AppendEscaped(std::string& out, std::u16string_view text) {
     for (std::size_t i = 0; i < text.size();) {
@@ -92,7 +100,8 @@ XmlWriter& XmlWriter::Open(std::string_view name) {
     EndStartTag();
     out_ += '<';
     out_ += name;
-    open_.emplace_back(name);
+    openStarts_.push_back(openNames_.size());
+    openNames_ += name;
     inStartTag_ = true;
     return *this;
 }
@@ -128,16 +137,18 @@ XmlWriter& XmlWriter::Text(std::u16string_view text) {
 }
 
 XmlWriter& XmlWriter::Close() {
-    if (open_.empty()) return *this;
+    if (openStarts_.empty()) return *this;
+    const std::size_t start = openStarts_.back();
     if (inStartTag_) {
         out_ += "/>";
         inStartTag_ = false;
     } else {
         out_ += "</";
-        out_ += open_.back();
+        out_.append(openNames_, start);
         out_ += '>';
     }
-    open_.pop_back();
+    openNames_.resize(start);
+    openStarts_.pop_back();
     return *this;
 }
 
@@ -149,7 +160,7 @@ XmlWriter& XmlWriter::Empty(std::string_view name,
 }
 
 std::string XmlWriter::Finish() {
-    while (!open_.empty()) Close();
+    while (!openStarts_.empty()) Close();
     return std::move(out_);
 }
 

@@ -37,7 +37,10 @@ public:
 private:
     void EndStartTag();
     std::string out_;
-    std::vector<std::string> open_;
+    // The names of the open elements one after another, and where each
+    // starts: no string of its own for each element.
+    std::string openNames_;
+    std::vector<std::size_t> openStarts_;
     bool inStartTag_ = false;
 };
 

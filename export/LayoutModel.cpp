@@ -88,8 +88,13 @@ bool ShowsAs(const Paragraph& typed, const Paragraph& shown) {
         while (sr < shown.runs.size() && si == shown.runs[sr].text.size()) ++sr, si = 0;
         const bool typedEnd = tr == typed.runs.size(), shownEnd = sr == shown.runs.size();
         if (typedEnd || shownEnd) return typedEnd && shownEnd;
-        const char16_t t = typed.runs[tr].text[ti++];
-        if ((t == kTab ? kBlank : t) != shown.runs[sr].text[si++]) return false;
+        const std::u16string& t = typed.runs[tr].text;
+        const std::u16string& s = shown.runs[sr].text;
+        const std::size_t n = std::min(t.size() - ti, s.size() - si);  // the stretch both runs go on
+        for (std::size_t k = 0; k < n; ++k)
+            if ((t[ti + k] == kTab ? kBlank : t[ti + k]) != s[si + k]) return false;
+        ti += n;
+        si += n;
     }
 }
 

@@ -207,15 +207,16 @@ std::string WriteDocx(const LayoutWriterInput& input) {
                                     {"rIdFonts", "fontTable", "fontTable.xml"}};
     if (header) parts.push_back({"rIdHeader", "header", "header1.xml"});
     if (footer) parts.push_back({"rIdFooter", "footer", "footer1.xml"});
-    std::vector<ZipEntry> entries{
-        {"[Content_Types].xml", ContentTypes(layout)},
-        {"_rels/.rels", Relationships({{"rIdDocument", "officeDocument", "word/document.xml"}})},
-        {"word/_rels/document.xml.rels", Relationships(parts)},
-        {"word/document.xml", Document(layout)},
-        {"word/styles.xml", Styles(layout)},
-        {"word/settings.xml", Settings(layout)},
-        {"word/fontTable.xml", FontTable(layout)},
-    };
+    // Moved in, not listed: a list of entries would copy each part once more.
+    std::vector<ZipEntry> entries;
+    entries.reserve(9);
+    entries.push_back({"[Content_Types].xml", ContentTypes(layout)});
+    entries.push_back({"_rels/.rels", Relationships({{"rIdDocument", "officeDocument", "word/document.xml"}})});
+    entries.push_back({"word/_rels/document.xml.rels", Relationships(parts)});
+    entries.push_back({"word/document.xml", Document(layout)});
+    entries.push_back({"word/styles.xml", Styles(layout)});
+    entries.push_back({"word/settings.xml", Settings(layout)});
+    entries.push_back({"word/fontTable.xml", FontTable(layout)});
     if (header) entries.push_back({"word/header1.xml", Line("w:hdr", layout.header)});
     if (footer) entries.push_back({"word/footer1.xml", Line("w:ftr", layout.footer)});
     return ZipBytes(entries);

@@ -287,10 +287,14 @@ std::string Styles(const Layout& layout) {
 std::string WriteOdt(const LayoutWriterInput& input) {
     SharedLayout own;
     const Layout& layout = LayoutFor(input, own);
-    return ZipBytes({{"mimetype", std::string(kMime)},
-                     {"META-INF/manifest.xml", Manifest()},
-                     {"styles.xml", Styles(layout)},
-                     {"content.xml", Content(layout)}});
+    // Moved in, not listed: a list of entries would copy each part once more.
+    std::vector<ZipEntry> entries;
+    entries.reserve(4);
+    entries.push_back({"mimetype", std::string(kMime)});
+    entries.push_back({"META-INF/manifest.xml", Manifest()});
+    entries.push_back({"styles.xml", Styles(layout)});
+    entries.push_back({"content.xml", Content(layout)});
+    return ZipBytes(entries);
 }
 
 }  // namespace wp1

@@ -166,9 +166,28 @@ std::vector<TabStop> HeaderTabs(const TDocHeader& h, int charTwips) {
 
 // ---------------------------------------------------------------- paragraphs
 
+// A character and its format, as the index of the format in a table of the
+// formats met so far: a few distinct formats serve thousands of characters,
+// and telling two formats apart becomes one comparison.
 struct Cell {
     char16_t c;
-    SpanFormat format;
+    std::uint16_t format;
+};
+
+// The formats of a group of paragraphs, each once; the first is the plain one.
+class FormatTable {
+public:
+    FormatTable() : formats_{SpanFormat{}} {}
+    std::uint16_t IndexOf(const SpanFormat& f) {
+        for (std::size_t i = 0; i < formats_.size(); ++i)
+            if (formats_[i] == f) return static_cast<std::uint16_t>(i);
+        formats_.push_back(f);
+        return static_cast<std::uint16_t>(formats_.size() - 1);
+    }
+    const SpanFormat& operator[](std::uint16_t i) const { return formats_[i]; }
+
+private:
+    std::vector<SpanFormat> formats_;  // a handful: looked through, not hashed
 };
 
 // The corrupt-text notice is written in the display RTF's first colour.
@@ -204,6 +223,7 @@ std::vector<std::vector<Cell>> Floated(const std::vector<std::vector<Cell>>& par
         for (const std::vector<Cell>& cells : paragraphs) out.push_back(std::move(Floated({cells}).front()));
         return out;
     }
+    constexpr std::uint16_t kPlainFormat = 0;  // the table's first
     const auto matches = [](char16_t result, char16_t cell) {
         return result == cell || (result == kBlank && cell == kSoftBreak) ||
                (result == u'-' && cell == kProtectedHyphen);
@@ -220,7 +240,7 @@ std::vector<std::vector<Cell>> Floated(const std::vector<std::vector<Cell>>& par
                 out[p].push_back({c, cells[k].format});
                 at = k + 1;
             } else {
-                const SpanFormat f = at < cells.size() ? cells[at].format : out[p].empty() ? SpanFormat{} : out[p].back().format;
+                const std::uint16_t f = at < cells.size() ? cells[at].format : out[p].empty() ? kPlainFormat : out[p].back().format;
                 out[p].push_back({c, f});
             }
         }
@@ -228,17 +248,19 @@ std::vector<std::vector<Cell>> Floated(const std::vector<std::vector<Cell>>& par
     return out;
 }
 
-std::vector<Cell> CellsOf(const Paragraph& p, Alignment alignment) {
+std::vector<Cell> CellsOf(const Paragraph& p, Alignment alignment, FormatTable& formats) {
     std::vector<Cell> cells;
     std::size_t size = 0;
     for (const Run& run : p.runs) size += run.text.size();
     cells.reserve(size);
-    for (const Run& run : p.runs)
+    for (const Run& run : p.runs) {
+        const std::uint16_t format = formats.IndexOf(FormatOf(run.format));
         for (const char16_t c : run.text) {
             if (c == kTab)  // the blanks before a decimal tab only moved the carriage
                 while (!cells.empty() && cells.back().c == kBlank) cells.pop_back();
-            cells.push_back({c, FormatOf(run.format)});
+            cells.push_back({c, format});
         }
+    }
     if (alignment == Alignment::Centre || alignment == Alignment::Right) {
         // The fill that centred or right-aligned the text on the typewriter.
         const auto fill = [](const Cell& cell) { return cell.c == kBlank || cell.c == u'\u00A0'; };
@@ -249,12 +271,12 @@ std::vector<Cell> CellsOf(const Paragraph& p, Alignment alignment) {
     return cells;
 }
 
-std::vector<Span> SpansOf(const std::vector<Cell>& cells) {
+std::vector<Span> SpansOf(const std::vector<Cell>& cells, const FormatTable& formats) {
     std::vector<Span> spans;
     for (std::size_t i = 0; i < cells.size();) {
         std::size_t end = i + 1;
         while (end < cells.size() && cells[end].format == cells[i].format) ++end;
-        Span span{std::u16string(end - i, u' '), cells[i].format};
+        Span span{std::u16string(end - i, u' '), formats[cells[i].format]};
         for (std::size_t k = i; k < end; ++k) span.text[k - i] = cells[k].c;
         spans.push_back(std::move(span));
         i = end;
@@ -347,6 +369,7 @@ std::vector<Para> MakeParas(const std::vector<Paragraph>& paragraphs, const Form
     const int charTwips = kTwipsPerInch / d.page.cpi;
     std::vector<std::vector<Cell>> cells;
     cells.reserve(paragraphs.size());
+    FormatTable formats;
     for (const Paragraph& p : paragraphs) {
         const ParagraphFormat& f = p.format;
         Para para;
@@ -360,12 +383,12 @@ std::vector<Para> MakeParas(const std::vector<Paragraph>& paragraphs, const Form
         } else {
             for (const int t : f.tabStopsTwips) para.tabs.push_back({t, false});
         }
-        cells.push_back(CellsOf(p, para.alignment));
+        cells.push_back(CellsOf(p, para.alignment, formats));
         para.pageBreakAfter = f.pageBreak;
         out.push_back(std::move(para));
     }
     const std::vector<std::vector<Cell>> floated = Floated(cells);
-    for (std::size_t i = 0; i < out.size(); ++i) out[i].spans = SpansOf(floated[i]);
+    for (std::size_t i = 0; i < out.size(); ++i) out[i].spans = SpansOf(floated[i], formats);
     MarkDecimalStops(out, charTwips, d.decimalChar);
     return out;
 }

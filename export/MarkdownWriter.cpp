@@ -3,6 +3,7 @@
 // number of decimal tabs as a pipe table with its number columns aligned
 // right. Page, pitch, underline and the header and footer lines have no place
 // in it and are left out.
+#include <algorithm>
 #include <span>
 #include <string>
 
@@ -57,39 +58,42 @@ void AppendEscaped(std::u16string& out, std::u16string_view text, bool paragraph
     out.append(text.substr(from));
 }
 
-// One line of inline text; emphasis marks close around the text, not its blanks,
-// as CommonMark asks.
-std::u16string Inline(const std::vector<Span>& spans, bool inTable) {
-    std::vector<std::pair<std::u16string_view, Marks>> parts;
-    std::vector<std::u16string> joined;  // the text of equally marked spans in a row
-    joined.reserve(spans.size());        // never reallocated: parts view into it
-    std::size_t size = 0;
-    for (std::size_t s = 0; s < spans.size();) {
-        const auto marksOf = [&](std::size_t k) {
-            return Marks{spans[k].format.bold, spans[k].format.italic, spans[k].format.vpos};
-        };
+// A piece of a span: the text of a table cell.
+struct Piece {
+    std::u16string_view text;
+    const SpanFormat* format;
+};
+
+const SpanFormat& FormatOf(const Span& s) { return s.format; }
+const SpanFormat& FormatOf(const Piece& p) { return *p.format; }
+
+// One line of inline text, appended to out and trimmed of its outer blanks;
+// emphasis marks close around the text, not its blanks, as CommonMark asks.
+// Spans of equal marks in a row are joined in scratch first.
+template <class Part>
+void AppendInline(std::u16string& out, std::span<const Part> parts, bool inTable, std::u16string& scratch) {
+    const std::size_t start = out.size();
+    const auto marksOf = [&](std::size_t k) {
+        const SpanFormat& f = FormatOf(parts[k]);
+        return Marks{f.bold, f.italic, f.vpos};
+    };
+    for (std::size_t s = 0; s < parts.size();) {
         const Marks m = marksOf(s);
         std::size_t e = s + 1;
-        while (e < spans.size() && marksOf(e) == m) ++e;
-        if (e == s + 1) {
-            parts.push_back({spans[s].text, m});
-        } else {
-            std::u16string& t = joined.emplace_back();
-            for (std::size_t k = s; k < e; ++k) t += spans[k].text;
-            parts.push_back({t, m});
+        while (e < parts.size() && marksOf(e) == m) ++e;
+        std::u16string_view text = parts[s].text;
+        if (e > s + 1) {
+            scratch.clear();
+            for (std::size_t k = s; k < e; ++k) scratch += parts[k].text;
+            text = scratch;
         }
-        size += parts.back().first.size();
         s = e;
-    }
-    std::u16string out;
-    out.reserve(size + size / 8 + 16);
-    for (const auto& [text, m] : parts) {
         std::size_t a = 0, b = text.size();
         while (a < b && IsBlank(text[a])) ++a;
         while (b > a && IsBlank(text[b - 1])) --b;
         out.append(text.substr(0, a));
         if (a < b) {
-            const bool paragraphStart = out.empty();
+            const bool paragraphStart = out.size() == start;
             if (m.bold) out += u"**";
             if (m.italic) out += u"*";
             if (m.vpos == VerticalPosition::Super) out += u"<sup>";
@@ -102,23 +106,31 @@ std::u16string Inline(const std::vector<Span>& spans, bool inTable) {
         }
         out.append(text.substr(b));
     }
-    return out;
+    // Trimmed of plain blanks at both ends, in place.
+    const std::size_t last = out.find_last_not_of(u' ');
+    if (last == std::u16string::npos || last < start) {
+        out.resize(start);
+        return;
+    }
+    out.resize(last + 1);
+    const std::size_t first = out.find_first_not_of(u' ', start);
+    out.erase(start, first - start);
 }
 
-// The spans split at the tabs, each cell trimmed.
-std::vector<std::vector<Span>> Cells(const Para& p) {
-    std::vector<std::vector<Span>> cells(1);
+// The spans split at the tabs.
+void SplitCells(const Para& p, std::vector<std::vector<Piece>>& cells) {
+    cells.assign(1, {});
     for (const Span& s : p.spans) {
+        const std::u16string_view text = s.text;
         std::size_t from = 0;
-        for (std::size_t t = s.text.find(u'\t'); ; t = s.text.find(u'\t', from)) {
-            const std::u16string piece = s.text.substr(from, t == std::u16string::npos ? t : t - from);
-            if (!piece.empty()) cells.back().push_back({piece, s.format});
-            if (t == std::u16string::npos) break;
+        for (std::size_t t = text.find(u'\t');; t = text.find(u'\t', from)) {
+            const std::u16string_view piece = text.substr(from, t == std::u16string_view::npos ? t : t - from);
+            if (!piece.empty()) cells.back().push_back({piece, &s.format});
+            if (t == std::u16string_view::npos) break;
             cells.emplace_back();
             from = t + 1;
         }
     }
-    return cells;
 }
 
 std::size_t TabCount(const Para& p) {
@@ -128,27 +140,20 @@ std::size_t TabCount(const Para& p) {
     return n;
 }
 
-std::u16string Trimmed(std::u16string s) {
-    const std::size_t a = s.find_first_not_of(u' ');
-    if (a == std::u16string::npos) return {};
-    s.erase(s.find_last_not_of(u' ') + 1);
-    s.erase(0, a);
-    return s;
-}
-
-void WriteTable(std::u16string& out, std::span<const Para> rows, std::size_t columns) {
+void WriteTable(std::u16string& out, std::span<const Para> rows, std::size_t columns, std::u16string& scratch) {
     // Markdown tables need a head row; the typed block has none, so it stays empty.
-    std::u16string head = u"|", rule = u"|";
-    for (std::size_t c = 0; c < columns; ++c) {
-        head += u"   |";
-        rule += c == 0 ? u" --- |" : u" ---: |";
-    }
-    out += head + u"\n" + rule + u"\n";
+    out += u"|";
+    for (std::size_t c = 0; c < columns; ++c) out += u"   |";
+    out += u"\n|";
+    for (std::size_t c = 0; c < columns; ++c) out += c == 0 ? u" --- |" : u" ---: |";
+    out += u"\n";
+    std::vector<std::vector<Piece>> cells;
     for (const Para& p : rows) {
         out += u"|";
-        for (const auto& cell : Cells(p)) {
+        SplitCells(p, cells);
+        for (const auto& cell : cells) {
             out += u' ';
-            out += Trimmed(Inline(cell, true));
+            AppendInline(out, std::span<const Piece>(cell), true, scratch);
             out += u" |";
         }
         out += u"\n";
@@ -162,6 +167,7 @@ std::string WriteMarkdown(const LayoutWriterInput& input) {
     const Layout& layout = LayoutFor(input, own);
     const std::vector<Para>& body = layout.body;
     std::u16string out;
+    std::u16string scratch;
     const auto separate = [&] {
         if (!out.empty()) out += u"\n";
     };
@@ -171,16 +177,20 @@ std::string WriteMarkdown(const LayoutWriterInput& input) {
         while (tabs > 0 && end < body.size() && TabCount(body[end]) == tabs) ++end;
         if (tabs > 0 && end - i >= 2) {
             separate();
-            WriteTable(out, std::span<const Para>(body).subspan(i, end - i), tabs + 1);
+            WriteTable(out, std::span<const Para>(body).subspan(i, end - i), tabs + 1, scratch);
             i = end;
             continue;
         }
-        std::u16string line = Trimmed(Inline(body[i].spans, false));
-        for (char16_t& c : line)
-            if (c == u'\t') c = u' ';
-        if (!line.empty()) {
-            separate();
-            out += line;
+        // The line goes in after the blank line that separates it, and out
+        // again when it turns out empty.
+        const std::size_t before = out.size();
+        separate();
+        const std::size_t start = out.size();
+        AppendInline(out, std::span<const Span>(body[i].spans), false, scratch);
+        if (out.size() == start) {
+            out.resize(before);
+        } else {
+            std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), u'\t', u' ');
             out += u'\n';
         }
         ++i;

@@ -200,22 +200,51 @@ SpanFormat FormatOf(const CharFormat& f) {
 // protected mark, so each character of the result is found again, in order,
 // among the cells. All paragraphs go through the float routine at once, as the
 // text file's lines do; each comes back as one line.
+// The floated text's lines as views into it, split as the text lines are
+// split (at CR LF, CR or LF; no empty line after the last line end).
+std::vector<std::u16string_view> LinesOf(std::u16string_view text) {
+    std::vector<std::u16string_view> lines;
+    std::size_t start = 0;
+    const std::size_t n = text.size();
+    while (start < n) {
+        std::size_t end = start;
+        while (end < n && text[end] != u'\r' && text[end] != u'\n') ++end;
+        lines.push_back(text.substr(start, end - start));
+        if (end < n && text[end] == u'\r') {
+            ++end;
+            if (end < n && text[end] == u'\n') ++end;
+        } else if (end < n) {
+            ++end;  // a lone LF
+        }
+        start = end;
+    }
+    return lines;
+}
+
 std::vector<std::vector<Cell>> Floated(const std::vector<std::vector<Cell>>& paragraphs) {
-    LineList lines;
-    lines.reserve(paragraphs.size());
+    LineList input;  // a line ends after each soft break, which it keeps
+    input.reserve(paragraphs.size());
     for (const std::vector<Cell>& cells : paragraphs) {
-        lines.emplace_back();
-        lines.back().reserve(cells.size());
-        for (const Cell& cell : cells) {
-            lines.back() += cell.c;
-            if (cell.c == kSoftBreak) lines.emplace_back();
+        std::size_t from = 0;
+        for (std::size_t i = 0; i <= cells.size(); ++i) {
+            if (i < cells.size() && cells[i].c != kSoftBreak) continue;
+            const std::size_t to = i < cells.size() ? i + 1 : i;
+            std::u16string& line = input.emplace_back(to - from, kBlank);
+            for (std::size_t k = from; k < to; ++k) line[k - from] = cells[k].c;
+            from = to;
         }
     }
-    FloatPlain(lines);
+    const std::u16string text = FloatPlainText(input);
+    std::vector<std::u16string_view> lines = LinesOf(text);
     if (lines.size() < paragraphs.size()) lines.resize(paragraphs.size());  // the trailing empty ones
-    if (paragraphs.size() == 1) {
-        for (std::size_t l = 1; l < lines.size(); ++l) lines[0] += kBlank + lines[l];
-        lines.resize(1);
+    std::u16string joined;
+    if (paragraphs.size() == 1 && lines.size() > 1) {
+        joined = lines[0];
+        for (std::size_t l = 1; l < lines.size(); ++l) {
+            joined += kBlank;
+            joined += lines[l];
+        }
+        lines.assign(1, joined);
     }
     if (lines.size() != paragraphs.size()) {
         // Not one line per paragraph: each paragraph on its own.
@@ -272,7 +301,10 @@ std::vector<Cell> CellsOf(const Paragraph& p, Alignment alignment, FormatTable& 
 }
 
 std::vector<Span> SpansOf(const std::vector<Cell>& cells, const FormatTable& formats) {
+    std::size_t count = cells.empty() ? 0 : 1;
+    for (std::size_t i = 1; i < cells.size(); ++i) count += cells[i].format != cells[i - 1].format;
     std::vector<Span> spans;
+    spans.reserve(count);
     for (std::size_t i = 0; i < cells.size();) {
         std::size_t end = i + 1;
         while (end < cells.size() && cells[end].format == cells[i].format) ++end;

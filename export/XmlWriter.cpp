@@ -99,9 +99,8 @@ void XmlWriter::EndStartTag() {
 XmlWriter& XmlWriter::Open(std::string_view name) {
     EndStartTag();
     out_ += '<';
+    open_.push_back({out_.size(), name.size()});
     out_ += name;
-    openStarts_.push_back(openNames_.size());
-    openNames_ += name;
     inStartTag_ = true;
     return *this;
 }
@@ -137,18 +136,16 @@ XmlWriter& XmlWriter::Text(std::u16string_view text) {
 }
 
 XmlWriter& XmlWriter::Close() {
-    if (openStarts_.empty()) return *this;
-    const std::size_t start = openStarts_.back();
+    if (open_.empty()) return *this;
     if (inStartTag_) {
         out_ += "/>";
         inStartTag_ = false;
     } else {
         out_ += "</";
-        out_.append(openNames_, start);
+        out_.append(out_, open_.back().at, open_.back().size);  // appending from itself is allowed
         out_ += '>';
     }
-    openNames_.resize(start);
-    openStarts_.pop_back();
+    open_.pop_back();
     return *this;
 }
 
@@ -160,7 +157,7 @@ XmlWriter& XmlWriter::Empty(std::string_view name,
 }
 
 std::string XmlWriter::Finish() {
-    while (!openStarts_.empty()) Close();
+    while (!open_.empty()) Close();
     return std::move(out_);
 }
 

@@ -37,10 +37,12 @@ public:
 private:
     void EndStartTag();
     std::string out_;
-    // The names of the open elements one after another, and where each
-    // starts: no string of its own for each element.
-    std::string openNames_;
-    std::vector<std::size_t> openStarts_;
+    // Where the name of each open element stands in its start tag in out_,
+    // and its length: the end tag copies it from there.
+    struct OpenName {
+        std::size_t at, size;
+    };
+    std::vector<OpenName> open_;
     bool inStartTag_ = false;
 };
 

@@ -182,10 +182,24 @@ void WriteSpans(XmlWriter& x, const Para& p, StyleSet& styles) {
 void WriteParas(XmlWriter& x, const std::vector<Para>& paras, StyleSet& styles, int pageNumberStart) {
     bool breakBefore = false;
     bool first = true;
+    // The style of the paragraph before: most paragraphs in a row share theirs,
+    // and it is found again without copying the paragraph's tab stops.
+    const Para* last = nullptr;
+    bool lastBreakBefore = false;
+    int lastStart = 0;
+    std::string lastName;
     for (const Para& p : paras) {
-        const ParaStyle style{p.alignment, p.indentLeft, p.indentRight, p.lineTwips,
-                              p.tabs,      breakBefore,  first ? pageNumberStart : 0};
-        x.Open("text:p").Attr("text:style-name", styles.Para(style));
+        const int start = first ? pageNumberStart : 0;
+        const bool sameAsLast = last && start == lastStart && breakBefore == lastBreakBefore && p.alignment == last->alignment &&
+                                p.indentLeft == last->indentLeft && p.indentRight == last->indentRight &&
+                                p.lineTwips == last->lineTwips && p.tabs == last->tabs;
+        if (!sameAsLast) {
+            lastName = styles.Para({p.alignment, p.indentLeft, p.indentRight, p.lineTwips, p.tabs, breakBefore, start});
+        }
+        last = &p;
+        lastBreakBefore = breakBefore;
+        lastStart = start;
+        x.Open("text:p").Attr("text:style-name", lastName);
         WriteSpans(x, p, styles);
         x.Close();
         breakBefore = p.pageBreakAfter;

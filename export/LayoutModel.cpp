@@ -260,17 +260,19 @@ std::vector<std::vector<Cell>> Floated(const std::vector<std::vector<Cell>>& par
     std::vector<std::vector<Cell>> out(paragraphs.size());
     for (std::size_t p = 0; p < paragraphs.size(); ++p) {
         const std::vector<Cell>& cells = paragraphs[p];
-        out[p].reserve(lines[p].size());
+        const std::u16string_view line = lines[p];
+        std::vector<Cell>& result = out[p];
+        result.resize(line.size());
         std::size_t at = 0;
-        for (const char16_t c : lines[p]) {
+        for (std::size_t r = 0; r < line.size(); ++r) {
+            const char16_t c = line[r];
             std::size_t k = at;
             while (k < cells.size() && !matches(c, cells[k].c)) ++k;
             if (k < cells.size()) {
-                out[p].push_back({c, cells[k].format});
+                result[r] = {c, cells[k].format};
                 at = k + 1;
             } else {
-                const std::uint16_t f = at < cells.size() ? cells[at].format : out[p].empty() ? kPlainFormat : out[p].back().format;
-                out[p].push_back({c, f});
+                result[r] = {c, at < cells.size() ? cells[at].format : r == 0 ? kPlainFormat : result[r - 1].format};
             }
         }
     }

@@ -128,6 +128,15 @@ std::string U16ToUtf8(std::u16string_view t) {
     std::string out;
     out.reserve(t.size());
     for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] < 0x80) {  // a run of ASCII, the bulk of most text, in one step
+            std::size_t end = i + 1;
+            while (end < t.size() && t[end] < 0x80) ++end;
+            const std::size_t at = out.size();
+            out.resize(at + (end - i));
+            for (std::size_t k = i; k < end; ++k) out[at + (k - i)] = static_cast<char>(t[k]);
+            i = end - 1;
+            continue;
+        }
         char32_t cp = t[i];
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (t[i + 1] - 0xDC00);

@@ -62,15 +62,30 @@ const char* Justification(Alignment a) {
     }
 }
 
+// Paragraphs in a row mostly share their tab stops and indent: the markup of
+// their stops is made once and put in again while they stay the same.
+struct TabsMarkup {
+    std::vector<TabStop> tabs;
+    int indentLeft = 0;
+    std::string xml;  // empty until made
+};
+
 // The document's line pitch is the default of every paragraph (styles.xml);
 // a paragraph states only a pitch of its own.
-void WriteParagraph(XmlWriter& x, const Para& p, bool breakBefore, int lineTwips) {
+void WriteParagraph(XmlWriter& x, const Para& p, bool breakBefore, int lineTwips, TabsMarkup& tabs) {
     x.Open("w:p").Open("w:pPr");
     if (breakBefore) x.Open("w:pageBreakBefore").Close();
     if (!p.tabs.empty()) {
-        x.Open("w:tabs");
-        for (const TabStop& t : p.tabs) x.Empty("w:tab", {{"w:val", t.decimal ? "decimal" : "left"}, {"w:pos", Str(p.indentLeft + t.twips)}});
-        x.Close();
+        if (tabs.xml.empty() || tabs.indentLeft != p.indentLeft || tabs.tabs != p.tabs) {
+            XmlWriter t(XmlWriter::Kind::Fragment);
+            t.Open("w:tabs");
+            for (const TabStop& s : p.tabs)
+                t.Empty("w:tab", {{"w:val", s.decimal ? "decimal" : "left"}, {"w:pos", Str(p.indentLeft + s.twips)}});
+            tabs.xml = t.Finish();
+            tabs.tabs = p.tabs;
+            tabs.indentLeft = p.indentLeft;
+        }
+        x.Raw(tabs.xml);
     }
     if (p.lineTwips != lineTwips)
         x.Empty("w:spacing", {{"w:before", "0"}, {"w:after", "0"}, {"w:line", Str(p.lineTwips)}, {"w:lineRule", "exact"}});
@@ -84,8 +99,9 @@ void WriteParagraph(XmlWriter& x, const Para& p, bool breakBefore, int lineTwips
 
 void WriteParagraphs(XmlWriter& x, const std::vector<Para>& paras, int lineTwips) {
     bool breakBefore = false;
+    TabsMarkup tabs;
     for (const Para& p : paras) {
-        WriteParagraph(x, p, breakBefore, lineTwips);
+        WriteParagraph(x, p, breakBefore, lineTwips, tabs);
         breakBefore = p.pageBreakAfter;
     }
 }
@@ -207,15 +223,16 @@ std::string WriteDocx(const LayoutWriterInput& input) {
                                     {"rIdFonts", "fontTable", "fontTable.xml"}};
     if (header) parts.push_back({"rIdHeader", "header", "header1.xml"});
     if (footer) parts.push_back({"rIdFooter", "footer", "footer1.xml"});
-    std::vector<ZipEntry> entries{
-        {"[Content_Types].xml", ContentTypes(layout)},
-        {"_rels/.rels", Relationships({{"rIdDocument", "officeDocument", "word/document.xml"}})},
-        {"word/_rels/document.xml.rels", Relationships(parts)},
-        {"word/document.xml", Document(layout)},
-        {"word/styles.xml", Styles(layout)},
-        {"word/settings.xml", Settings(layout)},
-        {"word/fontTable.xml", FontTable(layout)},
-    };
+    // Moved in, not listed: a list of entries would copy each part once more.
+    std::vector<ZipEntry> entries;
+    entries.reserve(9);
+    entries.push_back({"[Content_Types].xml", ContentTypes(layout)});
+    entries.push_back({"_rels/.rels", Relationships({{"rIdDocument", "officeDocument", "word/document.xml"}})});
+    entries.push_back({"word/_rels/document.xml.rels", Relationships(parts)});
+    entries.push_back({"word/document.xml", Document(layout)});
+    entries.push_back({"word/styles.xml", Styles(layout)});
+    entries.push_back({"word/settings.xml", Settings(layout)});
+    entries.push_back({"word/fontTable.xml", FontTable(layout)});
     if (header) entries.push_back({"word/header1.xml", Line("w:hdr", layout.header)});
     if (footer) entries.push_back({"word/footer1.xml", Line("w:ftr", layout.footer)});
     return ZipBytes(entries);

@@ -58,19 +58,31 @@ public:
 
     void Write(const Para& p, bool breakBefore) {
         out_ += "<p";
-        if (const char* c = AlignClass(p.alignment)) out_ += std::string(" class=\"") + c + "\"";
-        std::string style;
-        if (p.indentLeft != 0) style += "margin-left:" + Points(p.indentLeft) + ";";
-        if (p.indentRight != 0) style += "margin-right:" + Points(p.indentRight) + ";";
-        if (p.lineTwips != layout_.page.lineTwips) style += "line-height:" + Points(p.lineTwips) + ";";
-        if (breakBefore) style += "break-before:page;";
-        if (!style.empty()) out_ += " style=\"" + style + "\"";
+        if (const char* c = AlignClass(p.alignment)) {
+            out_ += " class=\"";
+            out_ += c;
+            out_ += '"';
+        }
+        const bool lineTwips = p.lineTwips != layout_.page.lineTwips;
+        if (p.indentLeft != 0 || p.indentRight != 0 || lineTwips || breakBefore) {
+            out_ += " style=\"";
+            if (p.indentLeft != 0) out_ += "margin-left:" + Points(p.indentLeft) + ";";
+            if (p.indentRight != 0) out_ += "margin-right:" + Points(p.indentRight) + ";";
+            if (lineTwips) out_ += "line-height:" + Points(p.lineTwips) + ";";
+            if (breakBefore) out_ += "break-before:page;";
+            out_ += '"';
+        }
         out_ += ">";
-        const std::u16string text = p.Text();
+        // The whole text is needed only to look past a tab for the decimal sign.
+        const bool hasTab = std::any_of(p.spans.begin(), p.spans.end(),
+                                        [](const Span& s) { return s.text.find(u'\t') != std::u16string::npos; });
+        const std::u16string text = hasTab ? p.Text() : std::u16string();
+        bool empty = true;
         std::size_t at = 0;  // in text
         int column = 0;
         const int charTwips = kTwipsPerInch / layout_.page.cpi;
         for (const Span& s : p.spans) {
+            empty = empty && s.text.empty();
             Open(s.format);
             std::size_t from = 0;  // of the text not yet written
             for (std::size_t i = 0; i < s.text.size(); ++i, ++at) {
@@ -78,7 +90,7 @@ public:
                     ++column;
                     continue;
                 }
-                out_ += Text(std::u16string_view(s.text).substr(from, i - from));
+                AppendEscaped(out_, std::u16string_view(s.text).substr(from, i - from));
                 from = i + 1;
                 int target = column + 1;
                 for (const TabStop& t : p.tabs) {
@@ -91,13 +103,15 @@ public:
                     }
                 }
                 const int width = std::max(1, target - column);
-                out_ += "<span class=\"tab\" style=\"width:" + std::to_string(width) + "ch\">&#9;</span>";
+                out_ += "<span class=\"tab\" style=\"width:";
+                out_ += std::to_string(width);
+                out_ += "ch\">&#9;</span>";
                 column += width;
             }
-            out_ += Text(std::u16string_view(s.text).substr(from));
+            AppendEscaped(out_, std::u16string_view(s.text).substr(from));
             Close(s.format);
         }
-        if (text.empty()) out_ += "<br>";
+        if (empty) out_ += "<br>";
         out_ += "</p>\n";
     }
 

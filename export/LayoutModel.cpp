@@ -79,10 +79,23 @@ std::u16string TypedRtf(std::u16string_view rtf) {
     return out;
 }
 
-std::u16string ShownText(const Paragraph& p) {
-    std::u16string t = p.Text();
-    std::replace(t.begin(), t.end(), kTab, kBlank);
-    return t;
+// Whether typed, with its tabs shown as blanks, reads as shown, compared run
+// by run without joining either.
+bool ShowsAs(const Paragraph& typed, const Paragraph& shown) {
+    std::size_t tr = 0, ti = 0, sr = 0, si = 0;  // run and index in typed and shown
+    for (;;) {
+        while (tr < typed.runs.size() && ti == typed.runs[tr].text.size()) ++tr, ti = 0;
+        while (sr < shown.runs.size() && si == shown.runs[sr].text.size()) ++sr, si = 0;
+        const bool typedEnd = tr == typed.runs.size(), shownEnd = sr == shown.runs.size();
+        if (typedEnd || shownEnd) return typedEnd && shownEnd;
+        const std::u16string& t = typed.runs[tr].text;
+        const std::u16string& s = shown.runs[sr].text;
+        const std::size_t n = std::min(t.size() - ti, s.size() - si);  // the stretch both runs go on
+        for (std::size_t k = 0; k < n; ++k)
+            if ((t[ti + k] == kTab ? kBlank : t[ti + k]) != s[si + k]) return false;
+        ti += n;
+        si += n;
+    }
 }
 
 // The control's paragraphs with the typed layout, or as shown when the text
@@ -94,7 +107,7 @@ std::vector<Paragraph> TypedParagraphs(const ScreenModel& screen, ScreenPart par
     RichDocument typed = ReadRtf(TypedRtf(loaded));
     if (typed.paragraphs.size() != shown.paragraphs.size()) return shown.paragraphs;
     for (std::size_t i = 0; i < typed.paragraphs.size(); ++i)
-        if (ShownText(typed.paragraphs[i]) != shown.paragraphs[i].Text()) return shown.paragraphs;
+        if (!ShowsAs(typed.paragraphs[i], shown.paragraphs[i])) return shown.paragraphs;
     return std::move(typed.paragraphs);
 }
 
@@ -153,9 +166,28 @@ std::vector<TabStop> HeaderTabs(const TDocHeader& h, int charTwips) {
 
 // ---------------------------------------------------------------- paragraphs
 
+// A character and its format, as the index of the format in a table of the
+// formats met so far: a few distinct formats serve thousands of characters,
+// and telling two formats apart becomes one comparison.
 struct Cell {
     char16_t c;
-    SpanFormat format;
+    std::uint16_t format;
+};
+
+// The formats of a group of paragraphs, each once; the first is the plain one.
+class FormatTable {
+public:
+    FormatTable() : formats_{SpanFormat{}} {}
+    std::uint16_t IndexOf(const SpanFormat& f) {
+        for (std::size_t i = 0; i < formats_.size(); ++i)
+            if (formats_[i] == f) return static_cast<std::uint16_t>(i);
+        formats_.push_back(f);
+        return static_cast<std::uint16_t>(formats_.size() - 1);
+    }
+    const SpanFormat& operator[](std::uint16_t i) const { return formats_[i]; }
+
+private:
+    std::vector<SpanFormat> formats_;  // a handful: looked through, not hashed
 };
 
 // The corrupt-text notice is written in the display RTF's first colour.
@@ -168,22 +200,51 @@ SpanFormat FormatOf(const CharFormat& f) {
 // protected mark, so each character of the result is found again, in order,
 // among the cells. All paragraphs go through the float routine at once, as the
 // text file's lines do; each comes back as one line.
+// The floated text's lines as views into it, split as the text lines are
+// split (at CR LF, CR or LF; no empty line after the last line end).
+std::vector<std::u16string_view> LinesOf(std::u16string_view text) {
+    std::vector<std::u16string_view> lines;
+    std::size_t start = 0;
+    const std::size_t n = text.size();
+    while (start < n) {
+        std::size_t end = start;
+        while (end < n && text[end] != u'\r' && text[end] != u'\n') ++end;
+        lines.push_back(text.substr(start, end - start));
+        if (end < n && text[end] == u'\r') {
+            ++end;
+            if (end < n && text[end] == u'\n') ++end;
+        } else if (end < n) {
+            ++end;  // a lone LF
+        }
+        start = end;
+    }
+    return lines;
+}
+
 std::vector<std::vector<Cell>> Floated(const std::vector<std::vector<Cell>>& paragraphs) {
-    LineList lines;
-    lines.reserve(paragraphs.size());
+    LineList input;  // a line ends after each soft break, which it keeps
+    input.reserve(paragraphs.size());
     for (const std::vector<Cell>& cells : paragraphs) {
-        lines.emplace_back();
-        lines.back().reserve(cells.size());
-        for (const Cell& cell : cells) {
-            lines.back() += cell.c;
-            if (cell.c == kSoftBreak) lines.emplace_back();
+        std::size_t from = 0;
+        for (std::size_t i = 0; i <= cells.size(); ++i) {
+            if (i < cells.size() && cells[i].c != kSoftBreak) continue;
+            const std::size_t to = i < cells.size() ? i + 1 : i;
+            std::u16string& line = input.emplace_back(to - from, kBlank);
+            for (std::size_t k = from; k < to; ++k) line[k - from] = cells[k].c;
+            from = to;
         }
     }
-    FloatPlain(lines);
+    const std::u16string text = FloatPlainText(input);
+    std::vector<std::u16string_view> lines = LinesOf(text);
     if (lines.size() < paragraphs.size()) lines.resize(paragraphs.size());  // the trailing empty ones
-    if (paragraphs.size() == 1) {
-        for (std::size_t l = 1; l < lines.size(); ++l) lines[0] += kBlank + lines[l];
-        lines.resize(1);
+    std::u16string joined;
+    if (paragraphs.size() == 1 && lines.size() > 1) {
+        joined = lines[0];
+        for (std::size_t l = 1; l < lines.size(); ++l) {
+            joined += kBlank;
+            joined += lines[l];
+        }
+        lines.assign(1, joined);
     }
     if (lines.size() != paragraphs.size()) {
         // Not one line per paragraph: each paragraph on its own.
@@ -191,6 +252,7 @@ std::vector<std::vector<Cell>> Floated(const std::vector<std::vector<Cell>>& par
         for (const std::vector<Cell>& cells : paragraphs) out.push_back(std::move(Floated({cells}).front()));
         return out;
     }
+    constexpr std::uint16_t kPlainFormat = 0;  // the table's first
     const auto matches = [](char16_t result, char16_t cell) {
         return result == cell || (result == kBlank && cell == kSoftBreak) ||
                (result == u'-' && cell == kProtectedHyphen);
@@ -198,34 +260,38 @@ std::vector<std::vector<Cell>> Floated(const std::vector<std::vector<Cell>>& par
     std::vector<std::vector<Cell>> out(paragraphs.size());
     for (std::size_t p = 0; p < paragraphs.size(); ++p) {
         const std::vector<Cell>& cells = paragraphs[p];
-        out[p].reserve(lines[p].size());
+        const std::u16string_view line = lines[p];
+        std::vector<Cell>& result = out[p];
+        result.resize(line.size());
         std::size_t at = 0;
-        for (const char16_t c : lines[p]) {
+        for (std::size_t r = 0; r < line.size(); ++r) {
+            const char16_t c = line[r];
             std::size_t k = at;
             while (k < cells.size() && !matches(c, cells[k].c)) ++k;
             if (k < cells.size()) {
-                out[p].push_back({c, cells[k].format});
+                result[r] = {c, cells[k].format};
                 at = k + 1;
             } else {
-                const SpanFormat f = at < cells.size() ? cells[at].format : out[p].empty() ? SpanFormat{} : out[p].back().format;
-                out[p].push_back({c, f});
+                result[r] = {c, at < cells.size() ? cells[at].format : r == 0 ? kPlainFormat : result[r - 1].format};
             }
         }
     }
     return out;
 }
 
-std::vector<Cell> CellsOf(const Paragraph& p, Alignment alignment) {
+std::vector<Cell> CellsOf(const Paragraph& p, Alignment alignment, FormatTable& formats) {
     std::vector<Cell> cells;
     std::size_t size = 0;
     for (const Run& run : p.runs) size += run.text.size();
     cells.reserve(size);
-    for (const Run& run : p.runs)
+    for (const Run& run : p.runs) {
+        const std::uint16_t format = formats.IndexOf(FormatOf(run.format));
         for (const char16_t c : run.text) {
             if (c == kTab)  // the blanks before a decimal tab only moved the carriage
                 while (!cells.empty() && cells.back().c == kBlank) cells.pop_back();
-            cells.push_back({c, FormatOf(run.format)});
+            cells.push_back({c, format});
         }
+    }
     if (alignment == Alignment::Centre || alignment == Alignment::Right) {
         // The fill that centred or right-aligned the text on the typewriter.
         const auto fill = [](const Cell& cell) { return cell.c == kBlank || cell.c == u'\u00A0'; };
@@ -236,12 +302,15 @@ std::vector<Cell> CellsOf(const Paragraph& p, Alignment alignment) {
     return cells;
 }
 
-std::vector<Span> SpansOf(const std::vector<Cell>& cells) {
+std::vector<Span> SpansOf(const std::vector<Cell>& cells, const FormatTable& formats) {
+    std::size_t count = cells.empty() ? 0 : 1;
+    for (std::size_t i = 1; i < cells.size(); ++i) count += cells[i].format != cells[i - 1].format;
     std::vector<Span> spans;
+    spans.reserve(count);
     for (std::size_t i = 0; i < cells.size();) {
         std::size_t end = i + 1;
         while (end < cells.size() && cells[end].format == cells[i].format) ++end;
-        Span span{std::u16string(end - i, u' '), cells[i].format};
+        Span span{std::u16string(end - i, u' '), formats[cells[i].format]};
         for (std::size_t k = i; k < end; ++k) span.text[k - i] = cells[k].c;
         spans.push_back(std::move(span));
         i = end;
@@ -310,6 +379,8 @@ void MarkDecimalStops(std::vector<Para>& paras, int charTwips, char16_t decimalC
 
 char16_t DecimalCharOf(const std::vector<Paragraph>& paragraphs) {
     for (const Paragraph& p : paragraphs) {
+        if (std::none_of(p.runs.begin(), p.runs.end(), [](const Run& r) { return r.text.find(kTab) != r.text.npos; }))
+            continue;  // most lines have no tab: not worth joining their runs
         const std::u16string text = p.Text();
         for (std::size_t t = text.find(kTab); t != std::u16string::npos; t = text.find(kTab, t + 1))
             for (std::size_t i = t + 1; i + 1 < text.size() && (IsDigit(text[i]) || text[i] == u',' || text[i] == u'.');
@@ -332,6 +403,7 @@ std::vector<Para> MakeParas(const std::vector<Paragraph>& paragraphs, const Form
     const int charTwips = kTwipsPerInch / d.page.cpi;
     std::vector<std::vector<Cell>> cells;
     cells.reserve(paragraphs.size());
+    FormatTable formats;
     for (const Paragraph& p : paragraphs) {
         const ParagraphFormat& f = p.format;
         Para para;
@@ -345,12 +417,12 @@ std::vector<Para> MakeParas(const std::vector<Paragraph>& paragraphs, const Form
         } else {
             for (const int t : f.tabStopsTwips) para.tabs.push_back({t, false});
         }
-        cells.push_back(CellsOf(p, para.alignment));
+        cells.push_back(CellsOf(p, para.alignment, formats));
         para.pageBreakAfter = f.pageBreak;
         out.push_back(std::move(para));
     }
     const std::vector<std::vector<Cell>> floated = Floated(cells);
-    for (std::size_t i = 0; i < out.size(); ++i) out[i].spans = SpansOf(floated[i]);
+    for (std::size_t i = 0; i < out.size(); ++i) out[i].spans = SpansOf(floated[i], formats);
     MarkDecimalStops(out, charTwips, d.decimalChar);
     return out;
 }

@@ -114,40 +114,39 @@ private:
 };
 
 // Text with the blanks ODF would fold spelled out and tabs as tab elements.
+// The text between them goes out as pieces of the span's own text.
 void WriteText(XmlWriter& x, std::u16string_view text, bool& afterBlank) {
-    std::u16string plain;
-    const auto flush = [&] {
-        if (!plain.empty()) x.Text(plain);
-        plain.clear();
+    std::size_t from = 0;  // the start of the text not yet written
+    const auto flush = [&](std::size_t to) {
+        if (to > from) x.Text(text.substr(from, to - from));
     };
     for (std::size_t i = 0; i < text.size();) {
         const char16_t c = text[i];
         if (c == u'\t') {
-            flush();
+            flush(i);
             x.Open("text:tab").Close();
+            from = ++i;
             afterBlank = true;
-            ++i;
         } else if (c == u' ') {
-            std::size_t n = 0;
-            while (i < text.size() && text[i] == u' ') ++n, ++i;
-            if (!afterBlank) {
-                plain += u' ';
-                --n;
-            }
+            std::size_t end = i;
+            while (end < text.size() && text[end] == u' ') ++end;
+            const std::size_t kept = afterBlank ? i : i + 1;  // the first blank stays text after a non-blank
+            const std::size_t n = end - kept;
             if (n > 0) {
-                flush();
+                flush(kept);
                 x.Open("text:s");
                 if (n > 1) x.Attr("text:c", std::to_string(n));
                 x.Close();
+                from = end;
             }
+            i = end;
             afterBlank = true;
         } else {
-            plain += c;
             afterBlank = false;
             ++i;
         }
     }
-    flush();
+    flush(text.size());
 }
 
 void WriteSpans(XmlWriter& x, const Para& p, StyleSet& styles) {
@@ -183,10 +182,24 @@ void WriteSpans(XmlWriter& x, const Para& p, StyleSet& styles) {
 void WriteParas(XmlWriter& x, const std::vector<Para>& paras, StyleSet& styles, int pageNumberStart) {
     bool breakBefore = false;
     bool first = true;
+    // The style of the paragraph before: most paragraphs in a row share theirs,
+    // and it is found again without copying the paragraph's tab stops.
+    const Para* last = nullptr;
+    bool lastBreakBefore = false;
+    int lastStart = 0;
+    std::string lastName;
     for (const Para& p : paras) {
-        const ParaStyle style{p.alignment, p.indentLeft, p.indentRight, p.lineTwips,
-                              p.tabs,      breakBefore,  first ? pageNumberStart : 0};
-        x.Open("text:p").Attr("text:style-name", styles.Para(style));
+        const int start = first ? pageNumberStart : 0;
+        const bool sameAsLast = last && start == lastStart && breakBefore == lastBreakBefore && p.alignment == last->alignment &&
+                                p.indentLeft == last->indentLeft && p.indentRight == last->indentRight &&
+                                p.lineTwips == last->lineTwips && p.tabs == last->tabs;
+        if (!sameAsLast) {
+            lastName = styles.Para({p.alignment, p.indentLeft, p.indentRight, p.lineTwips, p.tabs, breakBefore, start});
+        }
+        last = &p;
+        lastBreakBefore = breakBefore;
+        lastStart = start;
+        x.Open("text:p").Attr("text:style-name", lastName);
         WriteSpans(x, p, styles);
         x.Close();
         breakBefore = p.pageBreakAfter;
@@ -288,10 +301,14 @@ std::string Styles(const Layout& layout) {
 std::string WriteOdt(const LayoutWriterInput& input) {
     SharedLayout own;
     const Layout& layout = LayoutFor(input, own);
-    return ZipBytes({{"mimetype", std::string(kMime)},
-                     {"META-INF/manifest.xml", Manifest()},
-                     {"styles.xml", Styles(layout)},
-                     {"content.xml", Content(layout)}});
+    // Moved in, not listed: a list of entries would copy each part once more.
+    std::vector<ZipEntry> entries;
+    entries.reserve(4);
+    entries.push_back({"mimetype", std::string(kMime)});
+    entries.push_back({"META-INF/manifest.xml", Manifest()});
+    entries.push_back({"styles.xml", Styles(layout)});
+    entries.push_back({"content.xml", Content(layout)});
+    return ZipBytes(entries);
 }
 
 }  // namespace wp1

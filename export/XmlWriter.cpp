@@ -1,5 +1,8 @@
 #include "export/XmlWriter.h"
 
+#include <algorithm>
+#include <array>
+
 namespace wp1 {
 namespace {
 
@@ -41,19 +44,29 @@ void AppendChar(std::string& out, char32_t c) {
 }  // namespace
 
 // Characters that are written as they are in character data and attributes.
-bool Plain(char16_t c) { return c >= 0x20 && c < 0x80 && c != u'&' && c != u'<' && c != u'>' && c != u'"'; }
+// Looked up in a table: this runs for every character of every text.
+constexpr auto kPlain = [] {
+    std::array<bool, 128> t{};
+    for (std::size_t c = 0x20; c < 0x80; ++c) t[c] = c != '&' && c != '<' && c != '>' && c != '"';
+    return t;
+}();
+bool Plain(char16_t c) { return c < 0x80 && kPlain[c]; }
 
 void AppendEscaped(std::string& out, std::u16string_view text) {
+    // Plain characters are written straight into room made for them ahead, a
+    // stretch of at most kAhead at a time, so that text full of characters
+    // to escape does not make room for the rest of the text again and again.
+    constexpr std::size_t kAhead = 256;
     for (std::size_t i = 0; i < text.size();) {
-        std::size_t run = i;
-        while (run < text.size() && Plain(text[run])) ++run;
-        if (run > i) {  // the common case: a run of ASCII text in one step
-            const std::size_t at = out.size();
-            out.resize(at + (run - i));
-            for (std::size_t k = i; k < run; ++k) out[at + (k - i)] = static_cast<char>(text[k]);
-            i = run;
-            if (i == text.size()) break;
-        }
+        const std::size_t room = std::min(kAhead, text.size() - i);
+        const std::size_t at = out.size();
+        out.resize(at + room);
+        char* d = out.data() + at;
+        std::size_t k = i;
+        while (k < i + room && Plain(text[k])) *d++ = static_cast<char>(text[k++]);
+        out.resize(at + (k - i));
+        i = k;
+        if (i == text.size() || Plain(text[i])) continue;
         char32_t c = text[i++];
         if (c >= 0xD800 && c <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF)
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i++] - 0xDC00);
@@ -91,8 +104,8 @@ void XmlWriter::EndStartTag() {
 XmlWriter& XmlWriter::Open(std::string_view name) {
     EndStartTag();
     out_ += '<';
+    open_.push_back({out_.size(), name.size()});
     out_ += name;
-    open_.emplace_back(name);
     inStartTag_ = true;
     return *this;
 }
@@ -134,7 +147,7 @@ XmlWriter& XmlWriter::Close() {
         inStartTag_ = false;
     } else {
         out_ += "</";
-        out_ += open_.back();
+        out_.append(out_, open_.back().at, open_.back().size);  // appending from itself is allowed
         out_ += '>';
     }
     open_.pop_back();

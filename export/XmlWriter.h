@@ -37,7 +37,12 @@ public:
 private:
     void EndStartTag();
     std::string out_;
-    std::vector<std::string> open_;
+    // Where the name of each open element stands in its start tag in out_,
+    // and its length: the end tag copies it from there.
+    struct OpenName {
+        std::size_t at, size;
+    };
+    std::vector<OpenName> open_;
     bool inStartTag_ = false;
 };
 

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -18,6 +19,9 @@
 #include "export/LayoutWriters.h"
 #include "export/XmlWriter.h"
 #include "export/Zip.h"
+#include "support/DocumentBuilder.h"
+#include "support/ScratchDir.h"
+#include "support/StreamBuilder.h"
 #include "support/Unzip.h"
 #include "support/SampleDocument.h"
 #include "support/XmlQuery.h"
@@ -228,6 +232,38 @@ TEST(LayoutWriters, PageLayoutInTheXml) {
     }
 }
 
+// Paragraphs in a row that look the same share one style, but the first
+// carries the page numbers' start and so has a style of its own.
+TEST(LayoutWriters, OnlyTheFirstParagraphStartsThePageNumbers) {
+    test::StreamBuilder s;
+    s.Format(10, 70, 24, 1, 0, {});
+    for (const char16_t* line : {u"Erste Zeile", u"Zweite Zeile", u"Dritte Zeile"})
+        s.LineStart().Text(line).ParagraphEnd();
+    s.End();
+    const std::vector<std::uint8_t> bytes = test::DocumentBuilder()
+                                                .Page(3, 3, 2, 2, 58)
+                                                .HeaderLine({}, test::StreamBuilder().Text(u"Seite %3 ").Data())
+                                                .Columns(10, 70, 24)
+                                                .Stream(s.Data())
+                                                .PadTo(256)
+                                                .Build();
+    const test::ScratchDir dir("layout_page_start");
+    const std::filesystem::path file = dir.Path() / "seiten.wp1";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const SampleDocument d = test::LoadDocumentFile(file);
+    const std::string content = Part(d, "odt", "content.xml");
+    const auto starting = test::XPathValues(
+        content, "//text:p[@text:style-name=//style:style[style:paragraph-properties/@style:page-number='3']/@style:name]");
+    ASSERT_TRUE(starting);
+    EXPECT_EQ(*starting, std::vector<std::string>{"Erste Zeile"});
+    const auto others = test::XPathValues(content, "//text:p[@text:style-name=//text:p[2]/@text:style-name]");
+    ASSERT_TRUE(others);
+    ASSERT_GE(others->size(), 2u);
+    EXPECT_EQ((*others)[0], "Zweite Zeile");
+    EXPECT_EQ((*others)[1], "Dritte Zeile");
+}
+
 TEST(LayoutWriters, HtmlCarriesPageAndPitchInItsStyleSheet) {
     struct Case {
         const char* document;
@@ -337,6 +373,30 @@ TEST(Zip, EntriesComeBackInOrderWithTheirBytes) {
     }
     for (const ZipEntry& e : back) EXPECT_TRUE(e.stored) << e.name << ": readers take the parts as they are";
     EXPECT_TRUE(UnzipBytes("no zip at all").empty());
+}
+
+// The checksum a reader checks each entry against, at lengths below, at and
+// past one eight-byte step; the local header holds it at offset 14.
+TEST(Zip, EntryChecksumsAreTheStandardCrc32) {
+    struct Case {
+        std::string data;
+        std::uint32_t crc;
+    };
+    const Case cases[] = {
+        {"a", 0xE8B7BE43u},
+        {"1234567", 0x5003699Fu},
+        {"12345678", 0x9AE0DAAFu},
+        {"123456789", 0xCBF43926u},
+        {"The quick brown fox jumps over the lazy dog", 0x414FA339u},
+        {std::string(1, '\xFF'), 0xFF000000u},
+    };
+    for (const Case& c : cases) {
+        const std::string zip = ZipBytes({{"x", c.data}});
+        ASSERT_GE(zip.size(), 18u);
+        std::uint32_t crc = 0;
+        for (int i = 3; i >= 0; --i) crc = crc << 8 | static_cast<unsigned char>(zip[14 + static_cast<std::size_t>(i)]);
+        EXPECT_EQ(crc, c.crc) << c.data;
+    }
 }
 
 }  // namespace

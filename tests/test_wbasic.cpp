@@ -100,5 +100,24 @@ TEST(Utf8, RoundTripAndInvalidInput) {
     EXPECT_EQ(Utf8ToU16("\xC3"), u"\uFFFD");
 }
 
+// ASCII runs go out in one step; the characters around and between them must
+// come out the same as one at a time.
+TEST(Utf8, AsciiRunsBetweenOtherCharacters) {
+    struct Case {
+        std::u16string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {u"", ""},
+        {u"plain text", "plain text"},
+        {u"a\u00E4b", "a\xC3\xA4" "b"},
+        {u"\u00E4abc\u20AC", "\xC3\xA4" "abc\xE2\x82\xAC"},
+        {u"ab\U0001F600cd", "ab\xF0\x9F\x98\x80" "cd"},
+        {std::u16string(u"x") + char16_t(0xD800) + u"y", "x\xEF\xBF\xBDy"},  // a lone surrogate
+        {std::u16string(1, char16_t(0x7F)) + char16_t(0x80), "\x7F\xC2\x80"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(U16ToUtf8(c.in), c.out) << c.out;
+}
+
 }  // namespace
 }  // namespace wp1

@@ -195,32 +195,18 @@ SpanFormat FormatOf(const CharFormat& f) {
     return SpanFormat{f.bold, f.italic, f.underline, f.vpos, f.foreground == 0, false};
 }
 
+// The floated text's lines as views into it, split as the text lines are split.
+std::vector<std::u16string_view> LinesOf(std::u16string_view text) {
+    std::vector<std::u16string_view> lines;
+    ForEachLine(text, [&](std::u16string_view line) { lines.push_back(line); });
+    return lines;
+}
+
 // Float text of the paragraphs' cells, formats carried over. The float steps
 // only drop characters or put a blank for a line end or a hyphen for its
 // protected mark, so each character of the result is found again, in order,
 // among the cells. All paragraphs go through the float routine at once, as the
 // text file's lines do; each comes back as one line.
-// The floated text's lines as views into it, split as the text lines are
-// split (at CR LF, CR or LF; no empty line after the last line end).
-std::vector<std::u16string_view> LinesOf(std::u16string_view text) {
-    std::vector<std::u16string_view> lines;
-    std::size_t start = 0;
-    const std::size_t n = text.size();
-    while (start < n) {
-        std::size_t end = start;
-        while (end < n && text[end] != u'\r' && text[end] != u'\n') ++end;
-        lines.push_back(text.substr(start, end - start));
-        if (end < n && text[end] == u'\r') {
-            ++end;
-            if (end < n && text[end] == u'\n') ++end;
-        } else if (end < n) {
-            ++end;  // a lone LF
-        }
-        start = end;
-    }
-    return lines;
-}
-
 std::vector<std::vector<Cell>> Floated(const std::vector<std::vector<Cell>>& paragraphs) {
     LineList input;  // a line ends after each soft break, which it keeps
     input.reserve(paragraphs.size());

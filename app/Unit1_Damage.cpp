@@ -15,7 +15,6 @@
 #include "app/Unit1.h"
 #include "base/FileIo.h"
 #include "base/wbasic.h"
-#include "capture/DiskNaming.h"
 #include "capture/SectorLog.h"
 #include "convert/DiskCheck.h"
 #include "convert/MergeReport.h"
@@ -32,16 +31,10 @@ const QColor kDamagedRow(220, 60, 60);
 const QColor kUnreadableRow(150, 150, 150);
 const QColor kDamagedLine(110, 0, 0);
 
-fs::path LogBeside(const fs::path& image) {
-    fs::path log = image;
-    log.replace_extension(fs::path(std::u16string(wp1::kLogExt)));
-    return log;
-}
-
 // The reader's log beside the image: its facts, or none when there is no
 // log or it cannot be read (the damage the image itself shows stays).
 wp1::SectorFacts FactsBeside(const fs::path& image, int sectorsPerTrack) {
-    const fs::path log = LogBeside(image);
+    const fs::path log = wp1::LogBeside(image);
     if (!wp1::PathExists(log)) return {};
     wp1::LoadedSectorLog read = wp1::LoadSectorLog(log, sectorsPerTrack);
     return read.facts ? std::move(*read.facts) : wp1::SectorFacts{};
@@ -142,7 +135,7 @@ void TForm1::btn_mergeReadsClick(QObject*) {
         }
         images.push_back(std::move(read.bytes));
         std::optional<wp1::SectorFacts> log;
-        if (wp1::PathExists(LogBeside(file))) log = FactsBeside(file, g.sectorsPerTrack);
+        if (wp1::PathExists(wp1::LogBeside(file))) log = FactsBeside(file, g.sectorsPerTrack);
         reads.push_back({images.back(), std::move(log)});
     }
     const fs::path out = FreeMergedName(fs::path(files.front().toStdU16String()));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/FileIo.h"
+#include "capture/DiskNaming.h"
 
 namespace wp1 {
 namespace {
@@ -241,6 +242,12 @@ LoadedSectorLog LoadSectorLog(const std::filesystem::path& file, int sectorsPerT
     const std::string text(read.bytes.begin(), read.bytes.end());
     loaded.facts = ReadSectorFacts(text, sectorsPerTrack);
     return loaded;
+}
+
+std::filesystem::path LogBeside(const std::filesystem::path& image) {
+    std::filesystem::path log = image;
+    log.replace_extension(std::filesystem::path(std::u16string(kLogExt)));
+    return log;
 }
 
 }  // namespace wp1

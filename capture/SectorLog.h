@@ -38,4 +38,7 @@ struct LoadedSectorLog {
 };
 LoadedSectorLog LoadSectorLog(const std::filesystem::path& file, int sectorsPerTrack = 12);
 
+// The log a capture writes beside its image: NAME.log for NAME.img.
+std::filesystem::path LogBeside(const std::filesystem::path& image);
+
 }  // namespace wp1

@@ -5,7 +5,6 @@
 
 #include "base/FileIo.h"
 #include "base/wbasic.h"
-#include "capture/DiskNaming.h"
 #include "capture/SectorLog.h"
 #include "cli/CliUtil.h"
 #include "cli/Command.h"
@@ -19,13 +18,6 @@ namespace {
 constexpr const char* kUsage = "usage: wp1conv check [--log FILE] [--json] IMAGE...\n";
 
 constexpr OptionSpec kSpecs[] = {{"--json", 0, ValueKind::None}, {"--log", 0, ValueKind::Required}};
-
-// The log a capture writes beside its image: NAME.log for NAME.img.
-std::filesystem::path LogBeside(const std::filesystem::path& image) {
-    std::filesystem::path log = image;
-    log.replace_extension(std::filesystem::path(std::u16string(kLogExt)));
-    return log;
-}
 
 std::string JsonLines(const std::optional<LineRange>& r) {
     return r ? "[" + std::to_string(r->first) + ", " + std::to_string(r->last) + "]" : "null";

@@ -4,7 +4,6 @@
 
 #include "base/FileIo.h"
 #include "base/wbasic.h"
-#include "capture/DiskNaming.h"
 #include "capture/SectorLog.h"
 #include "cli/CliUtil.h"
 #include "cli/Command.h"
@@ -22,12 +21,6 @@ constexpr const char* kUsage =
 constexpr OptionSpec kSpecs[] = {{"--out", 'o', ValueKind::Required},
                                  {"--log", 0, ValueKind::Required},
                                  {"--report", 0, ValueKind::Required}};
-
-std::filesystem::path LogBeside(const std::filesystem::path& image) {
-    std::filesystem::path log = image;
-    log.replace_extension(std::filesystem::path(std::u16string(kLogExt)));
-    return log;
-}
 
 struct ReadFile {
     std::filesystem::path image;

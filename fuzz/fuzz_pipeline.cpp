@@ -15,11 +15,11 @@
 
 namespace {
 
+// Every type of the document, the way a batch writes them.
 std::vector<std::string> WriteAll(const wp1::ConvertedDocument& doc) {
-    std::vector<std::string> out;
-    wp1::DocumentWrites shared;
-    for (const wp1::Writer& w : wp1::Writers()) out.push_back(w.write(doc, {}, shared));
-    return out;
+    std::vector<const wp1::Writer*> all;
+    for (const wp1::Writer& w : wp1::Writers()) all.push_back(&w);
+    return wp1::WriteDocumentBytes(doc, all, {});
 }
 
 }  // namespace

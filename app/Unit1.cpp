@@ -654,10 +654,10 @@ bool TForm1::OpenPath(const QString& path) {
     return true;
 }
 
-bool TForm1::SaveScreenshot(const QString& file, int row) {
-    // The picture shows the window at its usual size, whatever the size of
-    // the (often virtual) screen it runs on.
-    resize(1280, 800);
+bool TForm1::SaveScreenshot(const QString& file, int row, QSize size) {
+    // The picture shows the window at the size asked for (its usual size
+    // unless told), whatever the size of the (often virtual) screen it runs on.
+    resize(size);
     if (row >= 0 && row < lb_image->count() && lb_image->isVisible()) {
         lb_image->setCurrentRow(row);
         lb_imageClick(nullptr);

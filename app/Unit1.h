@@ -387,7 +387,7 @@ public:
 
     // Shows document row `row` of the open image (when there is one), lets
     // the window settle and saves a picture of it. For the screenshot script.
-    bool SaveScreenshot(const QString& file, int row);
+    bool SaveScreenshot(const QString& file, int row, QSize size = QSize(1280, 800));
 
     // The font names of the three slots and the screen font choice, as the
     // display RTF names them.

@@ -91,7 +91,9 @@ int main(int argc, char* argv[]) {
     if (pageIndex >= 0) form.PageControl1->setCurrentIndex(pageIndex);
     if (parser.isSet(screenshot)) {
         const QString file = parser.value(screenshot);
-        if (!form.SaveScreenshot(file, parser.value(row).toInt())) return 1;
+        const bool saved = windowSize.isValid() ? form.SaveScreenshot(file, parser.value(row).toInt(), windowSize)
+                                                : form.SaveScreenshot(file, parser.value(row).toInt());
+        if (!saved) return 1;
         // The whole window was saved with the row shown; a part replaces it.
         if (parser.isSet(part)) return form.pn_Screen->grab().save(file) ? 0 : 1;
         return 0;

@@ -23,7 +23,7 @@
 #include "test_rtf_samples.h"
 #include "view/PlainText.h"
 #include "view/RtfWriter.h"
-#include "view/RtfReader.h"
+#include "support/RtfReader.h"
 #include "view/ScreenModel.h"
 
 namespace wp1 {

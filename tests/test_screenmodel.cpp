@@ -13,7 +13,7 @@
 #include "image/DocHeader.h"
 #include "support/StreamBuilder.h"
 #include "test_rtf_samples.h"
-#include "view/RtfReader.h"
+#include "support/RtfReader.h"
 #include "view/RtfWriter.h"
 #include "view/ScreenModel.h"
 

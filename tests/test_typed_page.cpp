@@ -17,7 +17,7 @@
 #include "test_rtf_samples.h"
 #include "view/DisplayRtf.h"
 #include "view/PlainText.h"
-#include "view/RtfReader.h"
+#include "support/RtfReader.h"
 
 namespace wp1 {
 namespace {

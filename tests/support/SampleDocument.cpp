@@ -9,7 +9,7 @@
 #include "image/DiskImage.h"
 #include "image/Document.h"
 #include "view/ConvertedDocument.h"
-#include "view/RtfReader.h"
+#include "support/RtfReader.h"
 
 namespace wp1::test {
 namespace fs = std::filesystem;

@@ -19,19 +19,20 @@ void PieceLog::Add(PieceKind kind, std::size_t rtfBegin, std::size_t rtfLength, 
     p.streamBegin = streamBegin;
     p.streamEnd = streamEnd;
     if (kind == PieceKind::DecimalTab) {
-        // Its blank is written "\'20": one character of four in the body.
+        // Its blank is written "\'20", the last four characters of its text.
         text_ += u' ';
-        lengths_.push_back(static_cast<std::uint8_t>(rtfLength));
+        lengths_.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(rtfLength, 127)));
         p.textLength = 1;
     }
 }
 
 void PieceLog::AddChars(std::size_t rtfBegin, std::u16string_view chars, const std::uint8_t* lengths,
-                        std::size_t streamBegin, std::size_t streamEnd) {
+                        std::size_t streamBegin, std::size_t streamEnd, int font) {
     if (chars.empty()) return;
     std::size_t rtfLength = 0;
     for (std::size_t i = 0; i < chars.size(); ++i) rtfLength += lengths[i];
     Piece& p = pieces_.emplace_back();
+    p.a = font;
     p.rtfBegin = rtfBegin;
     p.rtfLength = rtfLength;
     p.textBegin = text_.size();
@@ -39,7 +40,8 @@ void PieceLog::AddChars(std::size_t rtfBegin, std::u16string_view chars, const s
     p.streamBegin = streamBegin;
     p.streamEnd = streamEnd;
     text_ += chars;
-    lengths_.insert(lengths_.end(), lengths, lengths + chars.size());
+    for (std::size_t i = 0; i < chars.size(); ++i)
+        lengths_.push_back(static_cast<std::uint8_t>(std::min<std::uint8_t>(lengths[i], 127)));
 }
 
 void PieceLog::AddPlainChars(std::size_t rtfBegin, std::u16string_view chars, std::size_t streamBegin,
@@ -56,32 +58,34 @@ void PieceLog::AddPlainChars(std::size_t rtfBegin, std::u16string_view chars, st
     lengths_.resize(lengths_.size() + chars.size(), 1);
 }
 
-char16_t* PieceLog::RunText(std::size_t n) {
-    const std::size_t at = text_.size();
-    text_.resize(at + n);
-    return text_.data() + at;
-}
-
-std::uint8_t* PieceLog::RunLengths(std::size_t n) {
-    const std::size_t at = lengths_.size();
-    lengths_.resize(at + n);
-    return lengths_.data() + at;
-}
-
-void PieceLog::EndRun(std::size_t rtfBegin, std::size_t used, std::size_t rtfLength, std::size_t streamBegin,
-                      std::size_t streamEnd) {
-    // RunText and RunLengths made room past the characters committed so far.
-    const std::size_t textBegin = pieces_.empty() ? 0 : pieces_.back().textBegin + pieces_.back().textLength;
-    text_.resize(textBegin + used);
-    lengths_.resize(textBegin + used);
-    if (used == 0) return;
+void PieceLog::AddBytes(std::size_t rtfBegin, std::size_t rtfLength, const std::uint8_t* bytes, std::size_t count,
+                        const PlainTable& table, std::size_t streamBegin) {
+    if (count == 0) return;
     Piece& p = pieces_.emplace_back();
+    p.kind = PieceKind::Bytes;
     p.rtfBegin = rtfBegin;
     p.rtfLength = rtfLength;
-    p.textBegin = textBegin;
-    p.textLength = used;
+    p.bytes = bytes;
+    p.textLength = count;
+    p.table = &table;
     p.streamBegin = streamBegin;
-    p.streamEnd = streamEnd;
+    p.streamEnd = streamBegin + count;
+}
+
+void PieceLog::Materialize(Piece& p) {
+    if (p.kind != PieceKind::Bytes) return;
+    const std::size_t textBegin = text_.size();
+    for (std::size_t k = 0; k < p.textLength; ++k) {
+        const std::uint8_t b = p.bytes[k];
+        text_ += p.table->character[b];
+        lengths_.push_back(p.table->length[b]);
+    }
+    // A character in a font of its own is a run of one (see AddBytes' callers).
+    p.a = p.textLength > 0 ? p.table->font[p.bytes[0]] : 0;
+    p.kind = PieceKind::Chars;
+    p.textBegin = textBegin;
+    p.bytes = nullptr;
+    p.table = nullptr;
 }
 
 void PieceLog::Append(const PieceLog& nested, std::size_t rtfOffset, std::size_t streamBegin,
@@ -91,9 +95,16 @@ void PieceLog::Append(const PieceLog& nested, std::size_t rtfOffset, std::size_t
     lengths_.insert(lengths_.end(), nested.lengths_.begin(), nested.lengths_.end());
     for (Piece p : nested.pieces_) {
         p.rtfBegin += rtfOffset;
-        p.textBegin += textOffset;
         p.streamBegin = streamBegin;
         p.streamEnd = streamEnd;
+        if (p.kind == PieceKind::Bytes) {
+            // The nested input lives no longer than the nested call: its
+            // characters are copied.
+            pieces_.push_back(p);
+            Materialize(pieces_.back());
+            continue;
+        }
+        p.textBegin += textOffset;
         pieces_.push_back(p);
     }
 }
@@ -104,7 +115,7 @@ void PieceLog::Join(const PieceLog& next, std::size_t rtfOffset, std::size_t str
     lengths_.insert(lengths_.end(), next.lengths_.begin(), next.lengths_.end());
     for (Piece p : next.pieces_) {
         p.rtfBegin += rtfOffset;
-        p.textBegin += textOffset;
+        if (p.kind != PieceKind::Bytes) p.textBegin += textOffset;
         p.streamBegin += streamOffset;
         p.streamEnd += streamOffset;
         pieces_.push_back(p);
@@ -116,58 +127,43 @@ void PieceLog::Inserted(std::size_t rtf) {
     for (auto it = pieces_.rbegin(); it != pieces_.rend() && it->rtfBegin >= rtf; ++it) ++it->rtfBegin;
 }
 
-void PieceLog::EraseChars(Piece& p, std::size_t first, std::size_t count) {
-    const auto at = static_cast<std::ptrdiff_t>(p.textBegin + first);
-    text_.erase(static_cast<std::size_t>(at), count);
-    lengths_.erase(lengths_.begin() + at, lengths_.begin() + at + static_cast<std::ptrdiff_t>(count));
-    p.textLength -= count;
-}
-
 void PieceLog::Erased(std::size_t rtf, std::size_t count) {
     if (count == 0) return;
     const std::size_t end = rtf + count;
     // The first piece whose text reaches past rtf.
-    auto first = std::partition_point(pieces_.begin(), pieces_.end(),
-                                      [rtf](const Piece& p) { return p.rtfBegin + p.rtfLength <= rtf; });
-    std::size_t removedChars = 0;
-    for (auto it = first; it != pieces_.end(); ++it) {
+    auto it = std::partition_point(pieces_.begin(), pieces_.end(),
+                                   [rtf](const Piece& p) { return p.rtfBegin + p.rtfLength <= rtf; });
+    for (; it != pieces_.end(); ++it) {
         Piece& p = *it;
-        p.textBegin -= removedChars;
         if (p.rtfBegin >= end) {
             p.rtfBegin -= count;
             continue;
         }
         // The piece overlaps [rtf, end): its characters whose body text lies
-        // wholly inside go; what is left of the others stays theirs.
+        // inside go; a character cut in part keeps what is left of its text.
         const std::size_t oldBegin = p.rtfBegin;
         const std::size_t overlap = std::min(end, oldBegin + p.rtfLength) - std::max(rtf, oldBegin);
+        if (p.kind == PieceKind::Bytes) Materialize(p);
         if (p.kind == PieceKind::Chars || p.kind == PieceKind::DecimalTab) {
             std::size_t at = oldBegin;
-            for (std::size_t k = 0; k < p.textLength;) {
-                const std::size_t length = lengths_[p.textBegin + k];
-                if (at >= rtf && at + length <= end && length > 0) {
-                    EraseChars(p, k, 1);
-                    ++removedChars;
-                } else {
-                    // A character cut in part keeps what is left of its text.
-                    const std::size_t cut = std::max(at, rtf) < std::min(at + length, end)
-                                                ? std::min(at + length, end) - std::max(at, rtf)
-                                                : 0;
-                    lengths_[p.textBegin + k] = static_cast<std::uint8_t>(length - cut);
-                    ++k;
+            for (std::size_t k = 0; k < p.textLength; ++k) {
+                std::uint8_t& length = lengths_[p.textBegin + k];
+                if (length & kErased) continue;  // taken out before: no text left
+                const std::size_t original = length;
+                const std::size_t from = std::max(at, rtf), to = std::min(at + original, end);
+                if (from < to) {
+                    length = static_cast<std::uint8_t>(original - (to - from));
+                    if (length == 0) {
+                        length = kErased;
+                        p.edited = true;
+                    }
                 }
-                at += length;
+                at += original;
             }
         }
         p.rtfLength -= overlap;
         p.rtfBegin = oldBegin < rtf ? oldBegin : rtf;
     }
-}
-
-void PieceLog::Clear() {
-    pieces_.clear();
-    text_.clear();
-    lengths_.clear();
 }
 
 // ---------------------------------------------------------------- the part
@@ -232,24 +228,34 @@ private:
         GroupState& s = State();
         switch (p.kind) {
         case PieceKind::Chars: {
-            const std::u16string_view text = log.Text(p);
-            if (text.empty()) break;  // all taken out as fill
-            if (p.a == 0) {
-                Text(text);
-            } else {
-                // A character in a font of its own: "{\fN...}".
-                OpenGroup();
-                State().chr.font = p.a;
-                Text(text);
-                CloseGroup();
+            std::u16string_view text = log.Text(p);
+            std::u16string kept;
+            if (p.edited) {
+                for (std::size_t k = 0; k < text.size(); ++k)
+                    if (!log.ErasedChar(p, k)) kept += text[k];
+                text = kept;
             }
+            if (text.empty()) break;  // all taken out as fill
+            CharsIn(text, p.a);
+            break;
+        }
+        case PieceKind::Bytes: {
+            // A run of one character in a font of its own, or of characters
+            // in the current one.
+            const PlainTable& table = *p.table;
+            if (table.font[p.bytes[0]] != 0) {
+                const char16_t c = table.character[p.bytes[0]];
+                CharsIn(std::u16string_view(&c, 1), table.font[p.bytes[0]]);
+                break;
+            }
+            BytesText(p.bytes, p.textLength, table);
             break;
         }
         case PieceKind::DecimalTab:
             // "\tqdec" is a layout word: the paragraph takes the layout in force.
             s.decimalTabPending = true;
             ParaChanged();
-            if (p.textLength == 0) break;
+            if (log.ErasedChar(p, 0)) break;
             part_.decimalTabs.push_back({part_.paragraphs.size(), openLength_});
             Text(log.Text(p));
             break;
@@ -329,6 +335,28 @@ private:
         }
     }
 
+    // Characters in the font given (0: the current one); another font is
+    // its own group, "{\fN...}".
+    void CharsIn(std::u16string_view text, int font) {
+        if (font == 0) {
+            Text(text);
+            return;
+        }
+        OpenGroup();
+        State().chr.font = font;
+        Text(text);
+        CloseGroup();
+    }
+
+    // The characters of plain bytes, written straight into the run.
+    void BytesText(const std::uint8_t* bytes, std::size_t count, const PlainTable& table) {
+        std::u16string& run = TextRun(count);
+        const std::size_t at = run.size();
+        run.resize(at + count);
+        char16_t* out = run.data() + at;
+        for (std::size_t k = 0; k < count; ++k) out[k] = table.character[bytes[k]];
+    }
+
     void OpenGroup() {
         if (depth_ + 1 >= kMaxDepth) {
             ++overflow_;
@@ -357,7 +385,8 @@ private:
         openTyped_ = State().typed;
     }
 
-    void Text(std::u16string_view text) {
+    // The run that count characters of text in the current format go into.
+    std::u16string& TextRun(std::size_t count) {
         const GroupState& s = State();
         if (!hasContent_) {
             ParaChanged();
@@ -365,9 +394,11 @@ private:
         }
         std::vector<Run>& runs = open_.runs;
         if (runs.empty() || !(runs.back().format == s.chr)) runs.push_back(Run{{}, s.chr});
-        runs.back().text += text;
-        openLength_ += text.size();
+        openLength_ += count;
+        return runs.back().text;
     }
+
+    void Text(std::u16string_view text) { TextRun(text.size()) += text; }
 
     // Ends the screen line being built; a soft line's break stays out of its
     // characters.

@@ -39,6 +39,7 @@ struct PlainOutputs {
     std::array<std::array<char16_t, kLongestPlain>, 256> text{};
     std::array<char16_t, 256> character{};  // what the text writes
     std::array<std::uint8_t, 256> font{};   // the font the text switches to for it, 0: none
+    std::array<PlainTable, 4> tables{};     // the four cases, for the record of a run
 };
 
 [[gnu::noinline]] PlainOutputs MakePlain() {
@@ -62,9 +63,17 @@ struct PlainOutputs {
     return plain;
 }
 
-inline const PlainOutputs& Plain() {
-    static const PlainOutputs plain = MakePlain();
+// The record's view of the four cases; made once the outputs have their place.
+const PlainOutputs& MakeTables(PlainOutputs& plain) {
+    for (std::size_t c = 0; c < 4; ++c)
+        plain.tables[c] = PlainTable{plain.length[c].data(), plain.character.data(), plain.font.data()};
     return plain;
+}
+
+inline const PlainOutputs& Plain() {
+    static PlainOutputs plain = MakePlain();
+    static const PlainOutputs& ready = MakeTables(plain);
+    return ready;
 }
 
 // The notice of a corrupt-text run is "\b0\ul0\nosupersub\cb1\cf0 [corrupt
@@ -222,9 +231,8 @@ void WP1convert::EmitChar(Call& call, std::u16string_view rtf, char16_t c, int f
     const std::size_t at = call.out.size();
     call.out += rtf;
     if (!call.log) return;
-    const auto length = static_cast<std::uint8_t>(std::min<std::size_t>(rtf.size(), 255));
-    call.log->AddChars(at, std::u16string_view(&c, 1), &length, StreamBegin(call), StreamEnd(call));
-    if (font != 0) call.log->LastPiece().a = font;
+    const auto length = static_cast<std::uint8_t>(std::min<std::size_t>(rtf.size(), 127));
+    call.log->AddChars(at, std::u16string_view(&c, 1), &length, StreamBegin(call), StreamEnd(call), font);
 }
 
 void WP1convert::EmitText(Call& call, std::u16string_view text) {
@@ -306,8 +314,8 @@ void WP1convert::AppendPlainRun(Call& call) {
     constexpr std::size_t kBuffer = 4096;
     constexpr std::size_t kBytesPerPiece = kBuffer / kLongestPlain;
     const PlainOutputs& plain = Plain();
-    const std::array<std::uint8_t, 256>& lengths =
-        plain.length[(host_.ShowBlanks() ? 0 : kPlainBlank) | (host_.ShowSpaces() ? 0 : kPlainSpace)];
+    const std::size_t plainCase = (host_.ShowBlanks() ? 0 : kPlainBlank) | (host_.ShowSpaces() ? 0 : kPlainSpace);
+    const std::array<std::uint8_t, 256>& lengths = plain.length[plainCase];
     const std::uint8_t* bytes = call.in.data();
     const std::size_t size = call.in.size();
     std::size_t i = call.cursor;
@@ -316,23 +324,14 @@ void WP1convert::AppendPlainRun(Call& call) {
         const std::size_t pieceStart = i;
         const std::size_t pieceEnd = std::min(size, i + kBytesPerPiece);
         std::size_t used = 0;
-        char16_t* chars = nullptr;
-        std::uint8_t* charLengths = nullptr;
-        if constexpr (kLog) {
-            chars = call.log->RunText(pieceEnd - i);
-            charLengths = call.log->RunLengths(pieceEnd - i);
-        }
         while (i < pieceEnd) {
             const std::uint8_t b = bytes[i];
             const std::size_t length = lengths[b];
             if (length == 0) break;
+            // The record keeps a character in a font of its own as a run of one.
             if constexpr (kLog) {
-                // A character in a font of its own ends the run here.
-                if (plain.font[b] != 0) [[unlikely]] {
-                    if (i > pieceStart) break;
-                }
-                chars[i - pieceStart] = plain.character[b];
-                charLengths[i - pieceStart] = static_cast<std::uint8_t>(length);
+                if (plain.font[b] != 0 && i > pieceStart) [[unlikely]]
+                    break;
             }
             // The first four characters of the padded text, whatever its
             // length, in one copy: no branch on the length for the common
@@ -350,16 +349,11 @@ void WP1convert::AppendPlainRun(Call& call) {
         const std::size_t rtfBegin = call.out.size();
         if (used > 0) call.out.append(buffer, used);
         if constexpr (kLog) {
-            call.log->EndRun(rtfBegin, i - pieceStart, used, pieceStart, i);
-            if (i > pieceStart && plain.font[bytes[i - 1]] != 0) call.log->LastPiece().a = plain.font[bytes[i - 1]];
+            call.log->AddBytes(rtfBegin, used, bytes + pieceStart, i - pieceStart, plain.tables[plainCase], pieceStart);
+            // Stopped at or after a character in a font of its own: go on.
+            if (i < size && i < pieceEnd && lengths[bytes[i]] != 0) continue;
         }
-        if (i < pieceEnd || i == size) {
-            // A character in a font of its own stopped the piece: go on after it.
-            if constexpr (kLog) {
-                if (i < size && i > pieceStart && lengths[bytes[i]] != 0) continue;
-            }
-            break;
-        }
+        if (i < pieceEnd || i == size) break;
     }
     call.cursor = i;
 }

@@ -49,8 +49,10 @@ DocumentDamageMap MapDocumentDamage(const DiskImage& image, const ImageDocument&
         p.header = got > 0 && at < kHeaderSize;
         p.streamBegin = toStream(at);
         p.streamEnd = toStream(at + got);
-        // The block starts past the text's end (its end mark included).
-        p.afterText = at >= headStart + streamSize;
+        // The block starts past the text's end (its end mark included). A
+        // text without its end mark was cut: a block past what was read held
+        // its rest, and stands where it stops.
+        p.afterText = at >= headStart + streamSize && doc.document.streamEnd == StreamRead::EndMark;
         at += got;
         map.blocks.push_back(p);
     }

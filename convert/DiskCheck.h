@@ -61,4 +61,7 @@ ImageCheck CheckImage(const DiskImage& image, const SectorFacts& facts, const Co
 // "14-19", or "14" for one line.
 std::string LineRangeText(const LineRange& r);
 
+// "line 7" or "lines 3-5".
+std::string LinesText(const LineRange& r);
+
 }  // namespace wp1

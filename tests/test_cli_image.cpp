@@ -121,10 +121,12 @@ TEST_F(Wp1conv, ExtractWritesBesideTheImageWithSafeNames) {
     EXPECT_EQ(one.status, 0) << one.err;
     EXPECT_EQ(one.out, test::JoinedByProgram(dir / "out", {"deutsch.NOTIZ.wp1"}) + "\n");
 
-    // A user's folder: an existing file is kept unless --force.
+    // A user's folder: an existing file is kept unless --overwrite (or its
+    // old spelling --force).
     const test::CliResult again = Run({"extract", image, "--doc", "NOTIZ", "--out", (dir / "out").string()});
     EXPECT_EQ(again.status, 1);
-    EXPECT_NE(again.err.find("exists; not overwritten"), std::string::npos);
+    EXPECT_NE(again.err.find("exists; not replaced (give --overwrite to replace it)"), std::string::npos) << again.err;
+    EXPECT_EQ(Run({"extract", image, "--doc", "NOTIZ", "--out", (dir / "out").string(), "--overwrite"}).status, 0);
     EXPECT_EQ(Run({"extract", image, "--doc", "NOTIZ", "--out", (dir / "out").string(), "--force"}).status, 0);
 
     const test::CliResult none = Run({"extract", image, "--doc", "NOPE"});
@@ -142,7 +144,7 @@ TEST_F(Wp1conv, ExtractFromTheDamagedDiskKeepsWhatItCanAndFails) {
     EXPECT_EQ(fs::file_size(temp / "damaged.LOOP.wp1"), 3u * 256u);
     EXPECT_EQ(fs::file_size(temp / "damaged.LOST.wp1"), 256u + 240u);
     EXPECT_NE(r.err.find("[LOOP]: the block chain leads back into itself after 3 blocks"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("[LOST]: 4 of 6 blocks lie past the end of the image; extracted what is there"),
+    EXPECT_NE(r.err.find("[LOST]: 4 of 6 blocks lie past the end of the image; read what is there"),
               std::string::npos) << r.err;
 }
 

@@ -111,10 +111,12 @@ int StartProgram(const std::filesystem::path& program, const std::vector<std::st
     return rc == 0 ? static_cast<int>(pid) : -1;
 }
 
-int WaitProgram(int pid) {
+int WaitProgram(int pid, bool* signalled) {
     int status = 0;
+    if (signalled) *signalled = false;
     if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
     if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (signalled) *signalled = WIFSIGNALED(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return -1;
 }

@@ -64,7 +64,9 @@ int StartProgram(const std::filesystem::path& program, const std::vector<std::st
                  const std::filesystem::path& stdoutFile, const std::filesystem::path& stderrFile,
                  const ProgramSetting& setting = {});
 
-// Waits for a started program: its exit status, or 128 + the signal that ended it.
-int WaitProgram(int pid);
+// Waits for a started program: its exit status, or 128 + the signal that ended
+// it (then *signalled, when given, is set: a program that exits with 130
+// itself is told apart from one that Ctrl-C killed).
+int WaitProgram(int pid, bool* signalled = nullptr);
 
 }  // namespace wp1::test

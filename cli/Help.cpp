@@ -36,6 +36,8 @@ std::vector<std::string> Fold(const std::string& line, std::size_t width) {
 
 bool Shown(const OptionSpec& o) { return o.oldSpellingOf.empty(); }
 
+OptionSpec HelpOption() { return {"--help", 'h', ValueKind::None, {}, "show this help"}; }
+
 // "-o, --out DIR", "--json", "--show-blanks[=MARK]".
 std::string Label(const OptionSpec& o) {
     std::string label = o.shortName ? std::string("-") + o.shortName + ", " : std::string();
@@ -141,7 +143,10 @@ void PrintUsage(std::ostream& out, const CommandSpec& spec) {
 void PrintHelp(std::ostream& out, const CommandSpec& spec) {
     PrintUsage(out, spec);
     out << "\n" << spec.about;
-    for (const OptionGroup& g : spec.groups) {
+    for (std::size_t i = 0; i < spec.groups.size(); ++i) {
+        OptionGroup g = spec.groups[i];
+        // Every command takes --help (main answers it); it ends its own options.
+        if (i == 0) g.options.push_back(HelpOption());
         out << "\n";
         if (!g.title.empty()) out << g.title << ":\n";
         PrintGroup(out, g);

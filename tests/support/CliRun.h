@@ -51,6 +51,12 @@ CliResult RunProgram(const std::filesystem::path& program, const std::vector<std
 CliResult RunProgramTo(const std::filesystem::path& program, const std::vector<std::string>& args,
                        const std::filesystem::path& stdoutFile, const std::filesystem::path& scratch);
 
+// Runs program on a pseudo-terminal, as a user at a terminal does: stdout
+// and stderr both go to the terminal (r.out; r.err stays empty), stdin is the
+// terminal too; env is added to the test's environment.
+CliResult RunInTerminal(const std::filesystem::path& program, const std::vector<std::string>& args,
+                        const std::map<std::string, std::string>& env = {});
+
 // Where a started program runs: its working folder (the test's own when
 // empty) and variables added to the test's environment.
 struct ProgramSetting {

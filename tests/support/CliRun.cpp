@@ -68,13 +68,17 @@ CliResult RunProgram(const std::filesystem::path& program, const std::vector<std
     return RunProgramTo(program, args, scratch / ".cli-stdout", scratch);
 }
 
-CliResult RunProgramTo(const std::filesystem::path& program, const std::vector<std::string>& args,
-                       const std::filesystem::path& stdoutFile, const std::filesystem::path& scratch) {
+namespace {
+
+CliResult RunWith(const std::filesystem::path& program, const std::vector<std::string>& args,
+                  const std::filesystem::path& stdinFile, const std::filesystem::path& stdoutFile,
+                  const std::filesystem::path& scratch) {
     const auto& out = stdoutFile;
     const auto err = scratch / ".cli-stderr";
     std::string command = ShellQuote(program.string());
     for (const auto& a : args) command += " " + ShellQuote(a);
-    command += " < /dev/null > " + ShellQuote(out.string()) + " 2> " + ShellQuote(err.string());
+    command += " < " + ShellQuote(stdinFile.string()) + " > " + ShellQuote(out.string()) + " 2> " +
+               ShellQuote(err.string());
     const int raw = std::system(command.c_str());
     CliResult r;
     r.status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -85,6 +89,18 @@ CliResult RunProgramTo(const std::filesystem::path& program, const std::vector<s
     r.err = Slurp(err);
     std::filesystem::remove(err);
     return r;
+}
+
+}  // namespace
+
+CliResult RunProgramTo(const std::filesystem::path& program, const std::vector<std::string>& args,
+                       const std::filesystem::path& stdoutFile, const std::filesystem::path& scratch) {
+    return RunWith(program, args, "/dev/null", stdoutFile, scratch);
+}
+
+CliResult RunProgramFrom(const std::filesystem::path& program, const std::vector<std::string>& args,
+                         const std::filesystem::path& stdinFile, const std::filesystem::path& scratch) {
+    return RunWith(program, args, stdinFile, scratch / ".cli-stdout", scratch);
 }
 
 CliResult RunInTerminal(const std::filesystem::path& program, const std::vector<std::string>& args,
@@ -121,10 +137,11 @@ CliResult RunInTerminal(const std::filesystem::path& program, const std::vector<
 
 int StartProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                  const std::filesystem::path& stdoutFile, const std::filesystem::path& stderrFile,
-                 const ProgramSetting& setting) {
+                 const ProgramSetting& setting, const std::filesystem::path& stdinFile) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    const std::string input = stdinFile.empty() ? std::string("/dev/null") : stdinFile.string();
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!setting.workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, setting.workingDir.c_str());

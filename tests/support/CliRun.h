@@ -46,6 +46,10 @@ std::string ShellQuote(const std::string& text);
 CliResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                      const std::filesystem::path& scratch);
 
+// Runs program with its standard input read from stdinFile.
+CliResult RunProgramFrom(const std::filesystem::path& program, const std::vector<std::string>& args,
+                         const std::filesystem::path& stdinFile, const std::filesystem::path& scratch);
+
 // Runs program with its standard output going to stdoutFile (/dev/full, say);
 // stderr is captured.
 CliResult RunProgramTo(const std::filesystem::path& program, const std::vector<std::string>& args,
@@ -64,11 +68,11 @@ struct ProgramSetting {
     std::map<std::string, std::string> env;
 };
 
-// Starts program without waiting: stdin empty, stdout and stderr into the
+// Starts program without waiting: stdin empty (or stdinFile), stdout and stderr into the
 // files given. Returns its process id, -1 when it could not be started.
 int StartProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                  const std::filesystem::path& stdoutFile, const std::filesystem::path& stderrFile,
-                 const ProgramSetting& setting = {});
+                 const ProgramSetting& setting = {}, const std::filesystem::path& stdinFile = {});
 
 // Waits for a started program: its exit status, or 128 + the signal that ended
 // it (then *signalled, when given, is set: a program that exits with 130

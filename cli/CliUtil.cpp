@@ -153,6 +153,16 @@ std::vector<std::filesystem::path> InputPaths(const std::vector<std::string>& ar
     return paths;
 }
 
+OptionSpec EncodingOption(std::string help) {
+    return {"--encoding", 'e', ValueKind::Required, "ENC", std::move(help), Completion::Words, "cp1252 utf-8"};
+}
+
+OptionSpec KindOption() {
+    return {"--kind", 0, ValueKind::Required, "KIND",
+            "what standard input holds: img (a disk image) or wp1\n(a document file); by default its bytes tell",
+            Completion::Words, "img wp1"};
+}
+
 OptionSpec AnyImageOption(std::string help) {
     return {"--any-image", 0, ValueKind::None, {}, std::move(help)};
 }

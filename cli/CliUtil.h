@@ -101,6 +101,10 @@ void ForEachInputRun(const std::vector<std::string>& inputs,
 // Arguments as paths.
 std::vector<std::filesystem::path> InputPaths(const std::vector<std::string>& args);
 
+// --encoding (-e) ENC with its help, and --kind KIND for standard input.
+OptionSpec EncodingOption(std::string help);
+OptionSpec KindOption();
+
 // --any-image with its help, and the old spelling --force (-f) that still
 // means it in the commands where it never meant anything else.
 OptionSpec AnyImageOption(std::string help);

@@ -94,10 +94,10 @@ TEST_F(CliInput, LostCharactersOfAWindows1252TextFileAreNamed) {
     test::TempDir out, utf8;
     const test::CliResult r = Run({"convert", "-t", "txt,txt-float,rtf", "-o", out.Path().string(), image.string()});
     EXPECT_EQ(r.status, 0) << r.err;
-    const std::regex note(R"(wp1conv convert: (\S+): (\d+) characters have no Windows-1252 form and were written as '\?'; -e utf-8 keeps them\n)");
+    const std::regex note(R"(wp1conv convert: \S*?([^/\\\s]+): (\d+) characters have no Windows-1252 form and were written as '\?'; -e utf-8 keeps them\n)");
     std::map<std::string, std::size_t> noted;
     for (std::sregex_iterator it(r.err.begin(), r.err.end(), note), end; it != end; ++it)
-        noted[fs::path((*it)[1].str()).filename().string()] = std::stoul((*it)[2]);
+        noted[(*it)[1].str()] = std::stoul((*it)[2]);
     ASSERT_EQ(noted.size(), 2u) << r.err;  // FORMULAE's two text files; RTF keeps every character
     ASSERT_EQ(Run({"convert", "-q", "-t", "txt", "-e", "utf-8", "-o", utf8.Path().string(), image.string()}).status, 0);
     const auto questionMarks = [](const std::string& s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '?')); };

@@ -103,13 +103,25 @@ CliResult RunProgramFrom(const std::filesystem::path& program, const std::vector
     return RunWith(program, args, stdinFile, scratch / ".cli-stdout", scratch);
 }
 
-CliResult RunInTerminal(const std::filesystem::path& program, const std::vector<std::string>& args,
-                        const std::map<std::string, std::string>& env) {
-    std::vector<std::string> all{program.string()};
+namespace {
+
+// The program and its arguments as an argv (pointers into all, which keeps the words).
+std::vector<char*> Argv(const std::filesystem::path& program, const std::vector<std::string>& args,
+                        std::vector<std::string>& all) {
+    all.assign(1, program.string());
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
+    return argv;
+}
+
+}  // namespace
+
+CliResult RunInTerminal(const std::filesystem::path& program, const std::vector<std::string>& args,
+                        const std::map<std::string, std::string>& env) {
+    std::vector<std::string> all;
+    std::vector<char*> argv = Argv(program, args, all);
     int master = -1;
     const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
     CliResult r;
@@ -151,11 +163,8 @@ int StartProgram(const std::filesystem::path& program, const std::vector<std::st
     std::vector<char*> envp;
     for (auto& e : envText) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::vector<std::string> all{program.string()};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<std::string> all;
+    std::vector<char*> argv = Argv(program, args, all);
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

@@ -10,7 +10,7 @@ namespace wp1::cli {
 namespace {
 
 // Descriptions start in this column at most; a longer label gets a line of its own.
-constexpr std::size_t kMaxLabel = 24;
+constexpr std::size_t kMaxTag = 24;
 // Help lines are folded at blanks to stay within this width.
 constexpr std::size_t kLineWidth = 80;
 
@@ -39,7 +39,7 @@ bool Shown(const OptionSpec& o) { return o.oldSpellingOf.empty(); }
 OptionSpec HelpOption() { return {"--help", 'h', ValueKind::None, {}, "show this help"}; }
 
 // "-o, --out DIR", "--json", "--show-blanks[=MARK]".
-std::string Label(const OptionSpec& o) {
+std::string OptionTag(const OptionSpec& o) {
     std::string label = o.shortName ? std::string("-") + o.shortName + ", " : std::string();
     label += o.name;
     if (o.value == ValueKind::Required) label += " " + std::string(o.valueName);
@@ -50,11 +50,11 @@ std::string Label(const OptionSpec& o) {
 void PrintGroup(std::ostream& out, const OptionGroup& group) {
     std::size_t width = 0;
     for (const OptionSpec& o : group.options)
-        if (Shown(o)) width = std::max(width, std::min(Label(o).size(), kMaxLabel));
+        if (Shown(o)) width = std::max(width, std::min(OptionTag(o).size(), kMaxTag));
     const std::string indent(2 + width + 2, ' ');
     for (const OptionSpec& o : group.options) {
         if (!Shown(o)) continue;
-        const std::string label = Label(o);
+        const std::string label = OptionTag(o);
         out << "  " << label;
         std::istringstream lines(o.help);
         bool first = true;

@@ -76,7 +76,10 @@ TEST_F(Wp1conv, NamesFromTheDiskAreEscaped) {
     EXPECT_NE(refused.err.find("does not look like a WP-1 disk image (1 of 1 entries invalid)"), std::string::npos)
         << refused.err;
     const test::CliResult plain = Run({"list", "--force", (dir / "odd.img").string()});
-    EXPECT_NE(plain.out.find("A\\x01\"\\\\\xC3\xA4\\x1B[2\n"), std::string::npos) << plain.out;
+    // A backslash is doubled where it could be part of a name; on Windows it
+    // never is (it parts folders), and messages print it as the system does.
+    const std::string backslash = test::TestingWindowsBuild() ? "\\" : "\\\\";
+    EXPECT_NE(plain.out.find("A\\x01\"" + backslash + "\xC3\xA4\\x1B[2\n"), std::string::npos) << plain.out;
     const test::CliResult json = Run({"list", "--json", "--force", (dir / "odd.img").string()});
     EXPECT_NE(json.out.find("\"text\": \"A\\u0001\\\"\\\\\xC3\xA4\\u001B[2\""), std::string::npos) << json.out;
 }

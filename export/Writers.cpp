@@ -9,30 +9,23 @@
 namespace wp1 {
 namespace {
 
-bool ShowsText(const ScreenModel& screen, ScreenPart part) {
-    for (const auto& line : screen.Lines(part)) {
-        if (line.find_first_not_of(u" \v") != std::u16string::npos) return true;
-    }
-    return false;
-}
-
 std::string WriteRtf(const ConvertedDocument& d, const WriteOptions&, DocumentWrites&) {
-    return RtfBytes(d.document.header, d.screen, false);
+    return RtfBytes(d.document.header, d.conversion.page, d.fonts, false);
 }
 std::string WriteRtfFloat(const ConvertedDocument& d, const WriteOptions&, DocumentWrites&) {
-    return RtfBytes(d.document.header, d.screen, true);
+    return RtfBytes(d.document.header, d.conversion.page, d.fonts, true);
 }
 std::string WriteText(const ConvertedDocument& d, const WriteOptions& o, DocumentWrites& shared) {
     shared.unencodable = 0;
-    return TextBytes(d.screen, false, o.encoding, &shared.unencodable);
+    return TextBytes(d.conversion.page, false, o.encoding, &shared.unencodable);
 }
 std::string WriteTextFloat(const ConvertedDocument& d, const WriteOptions& o, DocumentWrites& shared) {
     shared.unencodable = 0;
-    return TextBytes(d.screen, true, o.encoding, &shared.unencodable);
+    return TextBytes(d.conversion.page, true, o.encoding, &shared.unencodable);
 }
 
 LayoutWriterInput LayoutInput(const ConvertedDocument& d, DocumentWrites& shared) {
-    return {d.screen, d.document.header, d.screen.fonts, &shared.layout};
+    return {d.conversion.page, d.document.header, d.fonts, &shared.layout};
 }
 std::string WriteOdtFile(const ConvertedDocument& d, const WriteOptions&, DocumentWrites& shared) {
     return WriteOdt(LayoutInput(d, shared));
@@ -90,33 +83,33 @@ std::vector<const Writer*> AllTypesWriters() {
     return all;
 }
 
-bool HeaderGroupFor(const TDocHeader& header, const ScreenModel& screen) {
-    return FieldHasContent(header.HeaderText()) || ShowsText(screen, ScreenPart::HeaderLine);
+bool HeaderGroupFor(const TDocHeader& header, const TypedPage& page) {
+    return FieldHasContent(header.HeaderText()) || ShowsText(page.header);
 }
 
-bool FooterGroupFor(const TDocHeader& header, const ScreenModel& screen) {
-    return FieldHasContent(header.FooterText()) || ShowsText(screen, ScreenPart::FooterLine);
+bool FooterGroupFor(const TDocHeader& header, const TypedPage& page) {
+    return FieldHasContent(header.FooterText()) || ShowsText(page.footer);
 }
 
-std::string RtfBytes(const TDocHeader& header, const ScreenModel& screen, bool asFloat) {
-    const bool headerGroup = HeaderGroupFor(header, screen);
-    LineList lines = RtfSaveLines(screen, headerGroup, FooterGroupFor(header, screen));
+std::string RtfBytes(const TDocHeader& header, const TypedPage& page, const FontNames& fonts, bool asFloat) {
+    const bool headerGroup = HeaderGroupFor(header, page);
+    LineList lines = RtfSaveLines(page, fonts, headerGroup, FooterGroupFor(header, page));
     if (!asFloat) return EncodeLines(lines, TextEncoding::Cp1252);
     // The prolog and the header group stay out of the per-line steps.
     const std::size_t untouched = std::min<std::size_t>(lines.size(), headerGroup ? 2 : 1);
     return EncodeText(FloatRtfText(lines, untouched), TextEncoding::Cp1252);
 }
 
-std::string TextBytes(const ScreenModel& screen, bool asFloat, TextEncoding encoding, std::size_t* unencodable) {
-    if (!asFloat) return EncodeLines(TextSaveLines(screen, false), encoding, unencodable);
-    LineList lines = ShownTextLines(screen);
+std::string TextBytes(const TypedPage& page, bool asFloat, TextEncoding encoding, std::size_t* unencodable) {
+    if (!asFloat) return EncodeLines(TextSaveLines(page, false), encoding, unencodable);
+    LineList lines = ShownTextLines(page);
     return EncodeText(FloatPlainText(lines), encoding, unencodable);
 }
 
 std::vector<std::string> WriteDocumentBytes(const ConvertedDocument& d, std::span<const Writer* const> writers,
                                             const WriteOptions& options, std::vector<WriteNote>* notes) {
     const TDocHeader& header = d.document.header;
-    const ScreenModel& screen = d.screen;
+    const TypedPage& page = d.conversion.page;
     // The shared lines are made on first use; the last writer to use them
     // takes them, the others work on a copy.
     std::size_t lastRtf = writers.size(), lastText = writers.size();
@@ -138,8 +131,8 @@ std::vector<std::string> WriteDocumentBytes(const ConvertedDocument& d, std::spa
         std::size_t unencodable = 0;
         if (write == WriteRtf || write == WriteRtfFloat) {
             if (!rtf) {
-                headerGroup = HeaderGroupFor(header, screen);
-                rtf = RtfSaveLines(screen, headerGroup, FooterGroupFor(header, screen));
+                headerGroup = HeaderGroupFor(header, page);
+                rtf = RtfSaveLines(page, d.fonts, headerGroup, FooterGroupFor(header, page));
             }
             if (write == WriteRtf) {
                 files.push_back(EncodeLines(*rtf, TextEncoding::Cp1252));
@@ -149,7 +142,7 @@ std::vector<std::string> WriteDocumentBytes(const ConvertedDocument& d, std::spa
                 files.push_back(EncodeText(FloatRtfText(lines, untouched), TextEncoding::Cp1252));
             }
         } else if (write == WriteText || write == WriteTextFloat) {
-            if (!shown) shown = ShownTextLines(screen);
+            if (!shown) shown = ShownTextLines(page);
             LineList lines = take(shown, i == lastText);
             files.push_back(write == WriteText
                                 ? EncodeLines(TextSaveLines(std::move(lines), false), options.encoding, &unencodable)

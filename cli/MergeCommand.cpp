@@ -7,6 +7,8 @@
 #include "capture/SectorLog.h"
 #include "cli/CliUtil.h"
 #include "cli/Command.h"
+#include "cli/Help.h"
+#include "cli/Messages.h"
 #include "convert/DiskCheck.h"
 #include "convert/MergeReport.h"
 #include "export/OutputFile.h"
@@ -15,12 +17,36 @@
 namespace wp1::cli {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: wp1conv merge READ.img READ.img... -o OUT.img [--log FILE...] [--report FILE.json]\n";
-
-constexpr OptionSpec kSpecs[] = {{"--out", 'o', ValueKind::Required},
-                                 {"--log", 0, ValueKind::Required},
-                                 {"--report", 0, ValueKind::Required}};
+const CommandSpec& MergeSpec() {
+    static const CommandSpec spec{
+        "merge",
+        "merge several reads of one disk into one image",
+        "wp1conv merge READ.img READ.img... -o OUT.img [--log FILE...] [--report FILE.json]\n",
+        "Merges two or more images read from the same disk, block by block. A read has\n"
+        "a block when its image holds the whole block and its log does not mark the\n"
+        "block's sector bad or missing. Where the reads that have a block agree, it is\n"
+        "taken; where they differ, the bytes most of them hold; on a tie, the bytes of\n"
+        "the read whose log marks the sector good. A read that lacks a block never\n"
+        "outvotes one that has it. A block no rule decides stays in doubt (the first\n"
+        "read's bytes are written). The merged image is as long as the longest read.\n",
+        {{"",
+          {{"--out", 'o', ValueKind::Required, "OUT.img", "the merged image; never replaces an existing file",
+            Completion::Files},
+           {"--log", 0, ValueKind::Required, "FILE",
+            "the reader's log of each read, once per read in the\n"
+            "order of the reads; by default NAME.log beside each\nNAME.img when there is one",
+            Completion::Files},
+           {"--report", 0, ValueKind::Required, "FILE.json",
+            "writes every block decided by vote, by log or filled\n"
+            "from some reads, and every block in doubt, with the\n"
+            "documents and lines of the merged image it touches;\nnever replaces an existing file",
+            Completion::Files}}}},
+        "Exit status: 0 when no block is in doubt, 1 when some are (the image is\n"
+        "written all the same) or a file could not be read or written, 2 for usage\n"
+        "errors.\n",
+        Completion::Images};
+    return spec;
+}
 
 struct ReadFile {
     std::filesystem::path image;
@@ -40,36 +66,13 @@ std::string Report(const std::vector<ReadFile>& reads, const std::filesystem::pa
 
 class MergeCommand final : public Command {
 public:
-    std::string_view Name() const override { return "merge"; }
-    std::string_view Summary() const override { return "merge several reads of one disk into one image"; }
-    void Help(std::ostream& out) const override {
-        out << kUsage
-            << "\nMerges two or more images read from the same disk, block by block. A read has\n"
-               "a block when its image holds the whole block and its log does not mark the\n"
-               "block's sector bad or missing. Where the reads that have a block agree, it is\n"
-               "taken; where they differ, the bytes most of them hold; on a tie, the bytes of\n"
-               "the read whose log marks the sector good. A read that lacks a block never\n"
-               "outvotes one that has it. A block no rule decides stays in doubt (the first\n"
-               "read's bytes are written). The merged image is as long as the longest read.\n\n"
-               "  -o, --out OUT.img    the merged image; never replaces an existing file\n"
-               "  --log FILE           the reader's log of each read, once per read in the\n"
-               "                       order of the reads; by default NAME.log beside each\n"
-               "                       NAME.img when there is one\n"
-               "  --report FILE.json   writes every block decided by vote, by log or filled\n"
-               "                       from some reads, and every block in doubt, with the\n"
-               "                       documents and lines of the merged image it touches;\n"
-               "                       never replaces an existing file\n\n"
-               "Exit status: 0 when no block is in doubt, 1 when some are (the image is\n"
-               "written all the same) or a file could not be read or written, 2 for usage\n"
-               "errors.\n";
-    }
-
+    const CommandSpec& Spec() const override { return MergeSpec(); }
     int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) override {
         std::optional<std::filesystem::path> output, report;
         std::vector<std::filesystem::path> logs;
         std::vector<ReadFile> reads;
         try {
-            const ParsedArgs parsed = ParseArgs(args, kSpecs);
+            const ParsedArgs parsed = ParseArgs(args, Spec().groups);
             for (const auto& o : parsed.options) {
                 if (o.name == "--out") output = ArgPath(*o.value);
                 if (o.name == "--log") logs.push_back(ArgPath(*o.value));
@@ -81,13 +84,11 @@ public:
             if (!logs.empty() && logs.size() != reads.size())
                 throw UsageError("give one --log per read (" + std::to_string(reads.size()) + "), or none");
         } catch (const UsageError& e) {
-            Complain(err, "merge", e.what());
-            err << kUsage;
-            return kExitUsage;
+            return UsageFailure(err, Spec(), e.what());
         }
         for (const auto& f : {output, report})
             if (f && PathExists(*f)) {
-                Complain(err, "merge", Printable(*f) + ": exists already; choose another name");
+                Complain(err, "merge", ExistsAlready(*f));
                 return kExitFailed;
             }
         const DiskGeometry& g = kWp1Geometry;
@@ -95,7 +96,7 @@ public:
             ReadFile& r = reads[i];
             FileRead read = ReadWholeFile(r.image);
             if (!read.opened || !read.message.empty()) {
-                Complain(err, "merge", Printable(Utf8ToU16(PathMessage(r.image, read.message))));
+                Complain(err, "merge", CannotUse(r.image, read.message));
                 return kExitFailed;
             }
             r.bytes = std::move(read.bytes);

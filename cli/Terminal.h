@@ -22,4 +22,12 @@ void PrepareStandardStreams();
 // progress is shown there only.
 bool ErrorIsTerminal();
 
+// True when standard output is a terminal (a console window on Windows).
+bool OutputIsTerminal();
+
+// UTF-8 text in the terminal's encoding: the locale's character set on
+// Linux (unchanged on a UTF-8 locale; what it cannot show as '?'), UTF-8 in
+// a Windows console (set up by PrepareStandardStreams).
+std::string ForTerminal(const std::string& utf8);
+
 }  // namespace wp1::cli

@@ -33,12 +33,19 @@ std::vector<std::string> ProgramArguments(int, char**) {
 }
 
 void PrepareStandardStreams() {
-    // Our text is UTF-8 with LF line ends, on every system: no translation.
+    // Our text is UTF-8 with LF line ends, on every system: no translation;
+    // standard input gives the bytes it holds.
+    ::_setmode(::_fileno(stdin), _O_BINARY);
     ::_setmode(::_fileno(stdout), _O_BINARY);
     ::_setmode(::_fileno(stderr), _O_BINARY);
     if (IsConsole(STD_OUTPUT_HANDLE) || IsConsole(STD_ERROR_HANDLE)) ::SetConsoleOutputCP(CP_UTF8);
 }
 
 bool ErrorIsTerminal() { return IsConsole(STD_ERROR_HANDLE); }
+
+bool OutputIsTerminal() { return IsConsole(STD_OUTPUT_HANDLE); }
+
+// The console shows UTF-8 (PrepareStandardStreams).
+std::string ForTerminal(const std::string& utf8) { return utf8; }
 
 }  // namespace wp1::cli

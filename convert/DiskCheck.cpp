@@ -21,6 +21,10 @@ std::string LineRangeText(const DocumentConversion& conversion, const LineRange&
     return LineSpanText(conversion.page.text, {r.first - 1, r.last - 1});
 }
 
+std::string LinesText(const DocumentConversion& conversion, const LineRange& r) {
+    return (r.first == r.last ? "line " : "lines ") + LineRangeText(conversion, r);
+}
+
 namespace {
 
 std::optional<LineRange> LinesOfPlace(const DocumentConversion& conversion, const BlockPlace& p) {
@@ -99,7 +103,7 @@ std::u16string DocumentCheck::Brief() const {
         }
         const bool header = std::all_of(r.blocks.begin(), r.blocks.end(), [](const DamagedBlock* b) { return b->place.header; });
         const bool after = std::all_of(r.blocks.begin(), r.blocks.end(), [](const DamagedBlock* b) { return b->place.afterText; });
-        parts.push_back(U16(r.lines ? "lines " + LineRangeText(conversion, *r.lines) + " from " + what
+        parts.push_back(U16(r.lines ? LinesText(conversion, *r.lines) + " from " + what
                                     : what + (after ? " after the text's end" : header ? " in the header" : "")));
     }
     if (!corruptRuns.empty())

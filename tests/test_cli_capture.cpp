@@ -65,8 +65,9 @@ protected:
             std::this_thread::sleep_for(*interruptAfter);
             ::kill(pid, signal);
         }
-        const int status = wp1::test::WaitProgram(pid);
-        r.status = status >= 128 ? -1 : status;
+        bool killed = false;
+        const int status = wp1::test::WaitProgram(pid, &killed);
+        r.status = killed ? -1 : status;
         r.out = Slurp(outFile);
         r.err = Slurp(errFile);
         return r;
@@ -263,7 +264,7 @@ TEST_F(CliCapture, InterruptEndsTheReader) {
         fs::remove(argsFile);
         const CliResult r =
             Run(Basic(), {{"FAKEFLUX_MODE", "slow"}, {"FAKEFLUX_ARGS_OUT", argsFile.string()}}, 1500ms, signal);
-        EXPECT_EQ(r.status, 1) << strsignal(signal);
+        EXPECT_EQ(r.status, 128 + signal) << strsignal(signal);  // as the shell reports the signal
         EXPECT_TRUE(Contains(r.err, "cancelled")) << strsignal(signal) << ": " << r.err;
         const auto lines = LinesOf(Slurp(argsFile));
         ASSERT_FALSE(lines.empty()) << strsignal(signal);

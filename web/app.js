@@ -167,9 +167,22 @@ async function addFiles(list) {
   $('zip').disabled = files.length === 0;
 }
 
+// The page's one message line, a live region: screen readers announce what
+// is put here. An error stays until the next action succeeds.
 function note(text, isError = false) {
   $('run-note').textContent = text;
   $('run-note').classList.toggle('error', isError);
+}
+
+// A message of the core as a sentence of its own: it ends with a full stop.
+function sentence(text) {
+  const t = text.trim();
+  return /[.!?:]$/.test(t) ? t : `${t}.`;
+}
+
+// What went wrong with one named thing: its name, then each message a line.
+function problems(name, messages) {
+  return messages.map((m) => `${name}: ${sentence(m)}`).join('\n');
 }
 
 // ------------------------------------------------------------ the list
@@ -184,12 +197,25 @@ function imageElement(entry) {
   return div;
 }
 
-function mark(outcome) {
+let describedCount = 0;
+
+// The grade of a document beside its name; the details show on hover and are
+// the button's description, so a screen reader reads them on focus.
+function mark(outcome, button) {
   const span = document.createElement('span');
   if (!outcome || outcome.grade === 'whole') return span;
   span.className = `mark ${outcome.grade}`;
-  span.textContent = outcome.grade === 'damaged' ? '\u26A0 damaged' : '\u2716 failed';
-  span.title = outcome.messages.join('\n');
+  const icon = document.createElement('span');
+  icon.setAttribute('aria-hidden', 'true');
+  icon.textContent = outcome.grade === 'damaged' ? '\u26A0 ' : '\u2716 ';
+  span.append(icon, outcome.grade === 'damaged' ? 'damaged' : 'failed');
+  span.title = outcome.messages.map(sentence).join('\n');
+  const details = document.createElement('span');
+  details.className = 'sr-only';
+  details.id = `damage-${++describedCount}`;
+  details.textContent = outcome.messages.map(sentence).join(' ');
+  span.append(details);
+  button.setAttribute('aria-describedby', details.id);
   return span;
 }
 
@@ -239,14 +265,23 @@ function documentItem(entry, slot, text, outcome) {
   const li = document.createElement('li');
   const button = document.createElement('button');
   button.type = 'button';
-  button.textContent = text;
+  // The name without the row's trailing blanks, which still keep the
+  // marks in one column but are no part of what a screen reader reads.
+  const name = text.trimEnd();
+  button.append(name);
+  if (name.length < text.length) {
+    const pad = document.createElement('span');
+    pad.setAttribute('aria-hidden', 'true');
+    pad.textContent = text.slice(name.length);
+    button.append(pad);
+  }
   button.dataset.slot = String(slot);
   button.addEventListener('click', () => {
     document.querySelectorAll('.rows button.current').forEach((b) => b.classList.remove('current'));
     button.classList.add('current');
     showDocument(entry, slot);
   });
-  li.append(button, mark(outcome));
+  li.append(button, mark(outcome, button));
   return li;
 }
 
@@ -287,10 +322,11 @@ async function showDocument(entry, slot) {
   try {
     d = await core.request('show', { bytes: entry.bytes, slot, name: entry.name, options: options() });
   } catch (error) {
-    if (!error.cancelled) note(error.message, true);
+    if (!error.cancelled) note(sentence(error.message), true);
     return;
   }
   if (shown.entry !== entry || shown.slot !== slot) return;
+  note('');
   shown.name = d.name;
   $('document').hidden = false;
   $('status-top').textContent = d.status ?? '';
@@ -309,17 +345,21 @@ async function showDocument(entry, slot) {
   $('text').replaceChildren(...rows);
   $('layout').textContent = (d.layout ?? '').replace(/\r/g, '\n');
   const damage = $('damage');
-  damage.replaceChildren(...d.outcome.messages.map((m) => {
+  const item = (text) => {
     const li = document.createElement('li');
-    li.textContent = m;
+    li.textContent = text;
     return li;
-  }));
-  for (const line of d.skips ?? []) {
-    if (!line) continue;
-    const li = document.createElement('li');
-    li.textContent = line;
-    damage.append(li);
-  }
+  };
+  damage.replaceChildren(...d.outcome.messages.map((m) => item(sentence(m))),
+    ...(d.corruptRuns ?? []).map((r) => item(corruptRunText(r))));
+}
+
+// A corrupt-text run in words: which, where, how much was skipped.
+function corruptRunText(run) {
+  const where = run.line ? ` on line ${run.line}` : '';
+  const bytes = `${run.skipped.toLocaleString('en')} byte${run.skipped === 1 ? '' : 's'}`;
+  const until = run.untilEnd ? ', to the end of the text' : '';
+  return `Corrupt text #${run.number}${where}: ${bytes} skipped${until}.`;
 }
 
 function download(bytes, name, type = 'application/octet-stream') {
@@ -338,10 +378,11 @@ async function downloadShown() {
   const type = $('format').value;
   try {
     const d = await core.request('write', { bytes: shown.entry.bytes, slot: shown.slot, name: shown.entry.name, options: options([type]) });
-    if (!d.files.length) { note(`${d.name}: ${d.outcome.messages.join(' ')}`, true); return; }
+    if (!d.files.length) { note(problems(d.name, d.outcome.messages), true); return; }
+    note('');
     for (const f of d.files) download(f.bytes, f.path);
   } catch (error) {
-    if (!error.cancelled) note(error.message, true);
+    if (!error.cancelled) note(sentence(error.message), true);
   }
 }
 
@@ -351,26 +392,31 @@ let running = false;
 
 async function downloadZip() {
   if (running || !files.length) return;
+  const o = options();
+  if (!o.types.length) {
+    note('Nothing written: a run needs at least one output type. Tick one under Settings, Files.', true);
+    return;
+  }
   running = true;
   $('zip').disabled = true;
   $('cancel').hidden = false;
   $('progress').hidden = false;
   $('progress').value = 0;
   $('progress-text').textContent = '';
-  note('');
+  note(`Converting ${files.length} file${files.length === 1 ? '' : 's'} into one zip.`);
   try {
-    const r = await core.request('run', { files: files.map(({ name, bytes }) => ({ name, bytes })), options: options() }, (p) => {
+    const r = await core.request('run', { files: files.map(({ name, bytes }) => ({ name, bytes })), options: o }, (p) => {
       $('progress').max = p.total;
       $('progress').value = p.done;
       $('progress-text').textContent = `${p.done} of ${p.total}: ${p.name}`;
     });
-    const problems = r.report.filter((i) => i.outcome.grade !== 'whole' || i.documents.some((d) => d.outcome.grade !== 'whole')).length;
-    note(`${r.files} files in ${(r.milliseconds / 1000).toFixed(2)} s` + (problems ? `, ${problems} with problems (marked in the list)` : ''));
+    const troubled = r.report.filter((i) => i.outcome.grade !== 'whole' || i.documents.some((d) => d.outcome.grade !== 'whole')).length;
+    note(`${r.files} files in ${(r.milliseconds / 1000).toFixed(2)} s` + (troubled ? `, ${troubled} with problems (marked in the list).` : '.'));
     document.body.dataset.lastRunMs = String(r.milliseconds);
     document.body.dataset.workerFetched = JSON.stringify(r.fetched);
     download(r.zip, 'wp1rescue.zip', 'application/zip');
   } catch (error) {
-    note(error.cancelled ? 'Cancelled: nothing was written.' : error.message, !error.cancelled);
+    note(error.cancelled ? 'Cancelled: nothing was written.' : sentence(error.message), !error.cancelled);
   } finally {
     running = false;
     $('zip').disabled = files.length === 0;

@@ -7,15 +7,20 @@ const $ = (id) => document.getElementById(id);
 
 // ------------------------------------------------------------ the worker
 
+// A worker and the requests it has not answered yet. kept() gives the files
+// a fresh worker is to keep (after a cancel ended the old one).
 class CoreWorker {
-  constructor() {
+  constructor(kept) {
     this.pending = new Map();
     this.next = 1;
+    this.kept = kept;
     this.start();
   }
 
   start() {
     this.worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
+    const kept = this.kept();
+    if (kept.length) this.request('keep', { files: kept }).catch(() => {});
     this.worker.onmessage = ({ data }) => {
       const p = this.pending.get(data.id);
       if (!p) return;
@@ -53,7 +58,14 @@ class CoreWorker {
   }
 }
 
-const core = new CoreWorker();
+const files = []; // {id, name, file, info, element}: the list, in order
+let nextFileId = 1;
+const keptFiles = (list = files) => list.map(({ id, name, file }) => ({ id, name, file }));
+
+// One worker answers the list and the documents, the other makes the zip: a
+// document clicked during a run is shown at once.
+const core = new CoreWorker(() => keptFiles());
+const runner = new CoreWorker(() => keptFiles());
 
 // ------------------------------------------------------------ settings
 
@@ -129,8 +141,6 @@ function options(types) {
 
 // ------------------------------------------------------------ files in
 
-const files = []; // {name, bytes, info, element}
-
 async function readEntry(entry, out) {
   if (entry.isFile) {
     out.push(await new Promise((resolve, reject) => entry.file(resolve, reject)));
@@ -144,7 +154,14 @@ async function readEntry(entry, out) {
   }
 }
 
-async function addFiles(list) {
+// Files wait here to be read and listed, one after the other.
+const toList = [];
+let listing = null; // the entry being read, while the queue is worked off
+
+// The files go to both workers as they are (File objects, no bytes read
+// here); the list shows their names at once and fills in each as the
+// worker has read it.
+function addFiles(list) {
   const wanted = [...list].filter((f) => kindOf(f.name) !== 'other');
   wanted.sort((a, b) => a.name.localeCompare(b.name, undefined, { numeric: true }));
   if (!wanted.length) {
@@ -152,19 +169,68 @@ async function addFiles(list) {
     return;
   }
   note('');
-  for (const f of wanted) {
-    const entry = { name: f.name, bytes: await f.arrayBuffer(), info: null };
+  const added = wanted.map((file) => ({ id: nextFileId++, name: file.name, file, info: null }));
+  for (const entry of added) {
     files.push(entry);
     entry.element = imageElement(entry);
     $('images').append(entry.element);
-    try {
-      entry.info = await core.request('inspect', { name: entry.name, bytes: entry.bytes });
-    } catch (error) {
-      entry.info = { error: error.message };
-    }
-    fillImage(entry);
   }
+  for (const w of [core, runner]) w.request('keep', { files: keptFiles(added) }).catch(() => {});
+  toList.push(...added);
   $('zip').disabled = files.length === 0;
+  if (!listing) listQueue();
+}
+
+async function listQueue() {
+  const total = () => toList.length + done + 1;
+  let done = 0;
+  $('add-progress').hidden = false;
+  $('add-cancel').hidden = false;
+  while (toList.length) {
+    const entry = toList.shift();
+    if (!files.includes(entry)) continue; // removed meanwhile
+    listing = entry;
+    $('add-progress').max = total();
+    $('add-progress').value = done;
+    $('add-progress-text').textContent = `Reading ${done + 1} of ${total()}: ${entry.name}`;
+    try {
+      entry.info = await core.request('inspect', { id: entry.id });
+    } catch (error) {
+      if (error.cancelled) break;
+      entry.info = { error: sentence(error.message) };
+    }
+    if (files.includes(entry)) fillImage(entry);
+    ++done;
+  }
+  listing = null;
+  $('add-progress').hidden = true;
+  $('add-cancel').hidden = true;
+  $('add-progress-text').textContent = '';
+}
+
+// Stops reading: the file being read and those still waiting leave the list.
+function cancelAdding() {
+  if (!listing) return;
+  const dropped = [listing, ...toList];
+  toList.length = 0;
+  for (const entry of dropped) removeFile(entry, false);
+  core.cancel();
+  note(`Cancelled: ${dropped.length} file${dropped.length === 1 ? '' : 's'} not added.`);
+}
+
+// Takes a file off the list; the workers forget it.
+function removeFile(entry, tell = true) {
+  const at = files.indexOf(entry);
+  if (at < 0) return;
+  files.splice(at, 1);
+  entry.element.remove();
+  for (const w of [core, runner]) w.request('forget', { ids: [entry.id] }).catch(() => {});
+  if (shown?.entry === entry) {
+    shown = null;
+    $('document').hidden = true;
+  }
+  $('zip').disabled = running || files.length === 0;
+  if (tell) note(`${entry.name} removed from the list.`);
 }
 
 // The page's one message line, a live region: screen readers announce what
@@ -192,7 +258,16 @@ function imageElement(entry) {
   div.className = 'image';
   const name = document.createElement('div');
   name.className = 'image-name';
-  name.textContent = entry.name;
+  const remove = document.createElement('button');
+  remove.type = 'button';
+  remove.className = 'remove';
+  remove.textContent = '\u2715';
+  remove.title = 'Remove from the list';
+  remove.setAttribute('aria-label', `Remove ${entry.name}`);
+  remove.addEventListener('click', () => removeFile(entry));
+  const text = document.createElement('span');
+  text.textContent = entry.name;
+  name.append(text, remove);
   div.append(name);
   return div;
 }
@@ -320,12 +395,12 @@ async function showDocument(entry, slot) {
   shown = { entry, slot };
   let d;
   try {
-    d = await core.request('show', { bytes: entry.bytes, slot, name: entry.name, options: options() });
+    d = await core.request('show', { id: entry.id, slot, options: options() });
   } catch (error) {
     if (!error.cancelled) note(sentence(error.message), true);
     return;
   }
-  if (shown.entry !== entry || shown.slot !== slot) return;
+  if (shown?.entry !== entry || shown.slot !== slot) return;
   note('');
   shown.name = d.name;
   $('document').hidden = false;
@@ -377,7 +452,7 @@ async function downloadShown() {
   if (!shown) return;
   const type = $('format').value;
   try {
-    const d = await core.request('write', { bytes: shown.entry.bytes, slot: shown.slot, name: shown.entry.name, options: options([type]) });
+    const d = await core.request('write', { id: shown.entry.id, slot: shown.slot, options: options([type]) });
     if (!d.files.length) { note(problems(d.name, d.outcome.messages), true); return; }
     note('');
     for (const f of d.files) download(f.bytes, f.path);
@@ -405,7 +480,7 @@ async function downloadZip() {
   $('progress-text').textContent = '';
   note(`Converting ${files.length} file${files.length === 1 ? '' : 's'} into one zip.`);
   try {
-    const r = await core.request('run', { files: files.map(({ name, bytes }) => ({ name, bytes })), options: o }, (p) => {
+    const r = await runner.request('run', { ids: files.map((f) => f.id), options: o }, (p) => {
       $('progress').max = p.total;
       $('progress').value = p.done;
       $('progress-text').textContent = `${p.done} of ${p.total}: ${p.name}`;
@@ -463,7 +538,8 @@ for (const id of ['pick-files', 'pick-folder']) {
   $(id).addEventListener('change', (e) => { addFiles(e.target.files); e.target.value = ''; });
 }
 $('zip').addEventListener('click', downloadZip);
-$('cancel').addEventListener('click', () => core.cancel());
+$('cancel').addEventListener('click', () => runner.cancel());
+$('add-cancel').addEventListener('click', cancelAdding);
 $('download').addEventListener('click', downloadShown);
 $('settings').addEventListener('change', () => {
   saveSettings();

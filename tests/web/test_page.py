@@ -168,7 +168,7 @@ class Page(unittest.TestCase):
         """Image name -> the document buttons' texts."""
         out = {}
         for image in self.driver.find_elements(By.CSS_SELECTOR, "#images .image"):
-            name = image.find_element(By.CSS_SELECTOR, ".image-name").text
+            name = image.find_element(By.CSS_SELECTOR, ".image-name > span").text
             out[name] = [b.get_attribute("textContent") for b in image.find_elements(By.CSS_SELECTOR, ".rows button")]
         return out
 
@@ -203,7 +203,7 @@ class Page(unittest.TestCase):
     def open_document(self, image, name):
         d = self.driver
         for img in d.find_elements(By.CSS_SELECTOR, "#images .image"):
-            if img.find_element(By.CSS_SELECTOR, ".image-name").text != image:
+            if img.find_element(By.CSS_SELECTOR, ".image-name > span").text != image:
                 continue
             for b in img.find_elements(By.CSS_SELECTOR, ".rows button"):
                 if b.get_attribute("textContent").strip() == name:
@@ -224,7 +224,7 @@ class Page(unittest.TestCase):
             self.assertEqual([t.rstrip() for t in listed[image]], [n.rstrip() for n in expected], image)
         self.assertIn("einladung.wp1", listed)
 
-        notes = {i.find_element(By.CSS_SELECTOR, ".image-name").text:
+        notes = {i.find_element(By.CSS_SELECTOR, ".image-name > span").text:
                  " ".join(n.text for n in i.find_elements(By.CSS_SELECTOR, ".image-note"))
                  for i in self.driver.find_elements(By.CSS_SELECTOR, "#images .image")}
         self.assertIn("does not look like a WP-1 disk", notes["random.img"])
@@ -411,6 +411,104 @@ class Page(unittest.TestCase):
                 d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
             self.assertIsInstance(found, list, found)
             self.assertEqual([v for v in found if v["impact"] in ("serious", "critical")], [], f"{width} px")
+
+    # ------------------------------------------------------------ the files stay in the workers
+
+    def copies(self, count):
+        """count copies of english.img under distinct names, made once."""
+        folder = self.tmp / "copies"
+        if not folder.exists():
+            folder.mkdir()
+            for i in range(count):
+                shutil.copy(SAMPLES / "english.img", folder / f"english-{i:03}.img")
+        return sorted(str(p) for p in folder.iterdir())[:count]
+
+    def open_copies(self, count):
+        """The page with count copies of a disk, every file type ticked: a long run."""
+        d = self.driver
+        d.get(self.origin + "/index.html")
+        WebDriverWait(d, 30).until(lambda d: d.execute_script("return document.body.dataset.ready") == "yes")
+        d.execute_script("""localStorage.setItem(arguments[0], JSON.stringify(
+            {types: [...document.querySelectorAll('#types input')].map((i) => i.value)}))""", SETTINGS_KEY)
+        d.get(self.origin + "/index.html")
+        WebDriverWait(d, 30).until(lambda d: d.execute_script("return document.body.dataset.ready") == "yes")
+        d.find_element(By.ID, "pick-files").send_keys("\n".join(self.copies(count)))
+
+    def filled(self):
+        return len(self.driver.find_elements(By.CSS_SELECTOR, "#images .image .rows, #images .image-note"))
+
+    def test_12_no_bytes_cross_to_the_worker(self):
+        # Every message the page posts to a worker is recorded: files go as
+        # File objects, never as their bytes, however often a document is
+        # shown or a zip is made.
+        script = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            window.sentBytes = [];
+            const hasBytes = (v, depth = 0) => v instanceof ArrayBuffer || ArrayBuffer.isView(v) ||
+              (depth < 6 && v !== null && typeof v === 'object' && !(v instanceof Blob) &&
+               Object.values(v).some((x) => hasBytes(x, depth + 1)));
+            const post = Worker.prototype.postMessage;
+            Worker.prototype.postMessage = function (message, ...rest) {
+              if (hasBytes(message)) window.sentBytes.push(message.type);
+              return post.call(this, message, ...rest);
+            };"""})
+        try:
+            self.open_page()
+            self.open_document("deutsch.img", "BRIEF")
+            self.open_document("english.img", "LETTER")
+            self.zip_run()
+            self.assertEqual(self.driver.execute_script("return window.sentBytes"), [])
+        finally:
+            self.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
+
+    def test_13_document_shown_during_a_run_and_the_run_cancelled(self):
+        d = self.driver
+        count = 300
+        self.open_copies(count)
+        WebDriverWait(d, 120).until(lambda d: self.filled() == count)
+        for old in self.downloads.glob("wp1rescue*.zip"):
+            old.unlink()
+        d.find_element(By.ID, "zip").click()
+        WebDriverWait(d, 30).until(lambda d: d.find_element(By.ID, "progress-text").text)
+        # The document comes from the other worker while the run goes on.
+        d.find_element(By.CSS_SELECTOR, "#images .rows button").click()
+        WebDriverWait(d, 30).until(lambda d: d.find_elements(By.CSS_SELECTOR, "#text .row"))
+        self.assertTrue(d.find_element(By.ID, "cancel").is_displayed(), "the run ended before the document showed")
+        d.find_element(By.ID, "cancel").click()
+        WebDriverWait(d, 30).until(lambda d: d.find_element(By.ID, "run-note").text == "Cancelled: nothing was written.")
+        self.assertEqual(list(self.downloads.glob("wp1rescue*.zip")), [])
+        # The fresh worker has every file again.
+        got = self.zip_run()
+        self.assertEqual(len({name.split("/")[0] for name in got}), count)
+
+    def test_14_adding_files_is_stopped(self):
+        d = self.driver
+        count = 300
+        self.open_copies(count)
+        WebDriverWait(d, 60).until(lambda d: self.filled() >= 1)
+        d.find_element(By.ID, "add-cancel").click()
+        note = d.find_element(By.ID, "run-note")
+        WebDriverWait(d, 30).until(lambda d: note.text.startswith("Cancelled: "))
+        dropped = int(note.text.split()[1])
+        listed = len(d.find_elements(By.CSS_SELECTOR, "#images .image"))
+        self.assertGreater(dropped, 0)
+        self.assertEqual(listed + dropped, count)
+        self.assertEqual(self.filled(), listed, "every file left in the list is read")
+        self.assertFalse(d.find_element(By.ID, "add-progress").is_displayed())
+        # The fresh worker still has the files that stayed.
+        d.find_element(By.CSS_SELECTOR, "#images .rows button").click()
+        WebDriverWait(d, 30).until(lambda d: d.find_elements(By.CSS_SELECTOR, "#text .row"))
+
+    def test_15_files_are_removed(self):
+        self.open_page()
+        self.open_document("deutsch.img", "BRIEF")
+        d = self.driver
+        d.find_element(By.CSS_SELECTOR, "button.remove[aria-label='Remove deutsch.img']").click()
+        self.assertNotIn("deutsch.img", self.listed())
+        self.assertFalse(d.find_element(By.ID, "document").is_displayed())
+        self.assertEqual(d.find_element(By.ID, "run-note").text, "deutsch.img removed from the list.")
+        got = self.zip_run()
+        self.assertFalse([n for n in got if n.startswith("deutsch/")])
+        self.assertTrue([n for n in got if n.startswith("english/")])
 
 
 if __name__ == "__main__":

@@ -154,13 +154,12 @@ async function readEntry(entry, out) {
   }
 }
 
-// Files wait here to be read and listed, one after the other.
-const toList = [];
-let listing = null; // the entry being read, while the queue is worked off
-
 // The files go to both workers as they are (File objects, no bytes read
 // here); the list shows their names at once and fills in each as the
-// worker has read it.
+// worker has read it. All are asked for at once: the worker reads the files
+// while it lists the ones before.
+const listing = { asked: 0, done: 0, started: 0 };
+
 function addFiles(list) {
   const wanted = [...list].filter((f) => kindOf(f.name) !== 'other');
   wanted.sort((a, b) => a.name.localeCompare(b.name, undefined, { numeric: true }));
@@ -176,45 +175,47 @@ function addFiles(list) {
     $('images').append(entry.element);
   }
   for (const w of [core, runner]) w.request('keep', { files: keptFiles(added) }).catch(() => {});
-  toList.push(...added);
   $('zip').disabled = files.length === 0;
-  if (!listing) listQueue();
+  if (!listing.asked) listing.started = performance.now();
+  listing.asked += added.length;
+  showListing();
+  for (const entry of added) listFile(entry);
 }
 
-async function listQueue() {
-  const total = () => toList.length + done + 1;
-  let done = 0;
-  $('add-progress').hidden = false;
-  $('add-cancel').hidden = false;
-  while (toList.length) {
-    const entry = toList.shift();
-    if (!files.includes(entry)) continue; // removed meanwhile
-    listing = entry;
-    $('add-progress').max = total();
-    $('add-progress').value = done;
-    $('add-progress-text').textContent = `Reading ${done + 1} of ${total()}: ${entry.name}`;
-    try {
-      entry.info = await core.request('inspect', { id: entry.id });
-    } catch (error) {
-      if (error.cancelled) break;
-      entry.info = { error: sentence(error.message) };
-    }
-    if (files.includes(entry)) fillImage(entry);
-    ++done;
+async function listFile(entry) {
+  try {
+    entry.info = await core.request('inspect', { id: entry.id });
+  } catch (error) {
+    if (error.cancelled) return; // stopped: the entry left the list
+    entry.info = { error: sentence(error.message) };
   }
-  listing = null;
-  $('add-progress').hidden = true;
-  $('add-cancel').hidden = true;
-  $('add-progress-text').textContent = '';
+  if (files.includes(entry)) fillImage(entry);
+  ++listing.done;
+  showListing(entry.name);
 }
 
-// Stops reading: the file being read and those still waiting leave the list.
+function showListing(name) {
+  const busy = listing.done < listing.asked;
+  if (!busy && listing.asked) {
+    // For the timing script: files given to every one listed.
+    document.body.dataset.lastListMs = String(performance.now() - listing.started);
+  }
+  if (!busy) listing.asked = listing.done = 0;
+  $('add-progress').hidden = !busy;
+  $('add-cancel').hidden = !busy;
+  $('add-progress').max = listing.asked || 1;
+  $('add-progress').value = listing.done;
+  $('add-progress-text').textContent = busy ? `Read ${listing.done} of ${listing.asked}` + (name ? `: ${name}` : '') : '';
+}
+
+// Stops reading: the files not listed yet leave the list.
 function cancelAdding() {
-  if (!listing) return;
-  const dropped = [listing, ...toList];
-  toList.length = 0;
+  const dropped = files.filter((f) => !f.info);
+  if (!dropped.length) return;
   for (const entry of dropped) removeFile(entry, false);
   core.cancel();
+  listing.asked = listing.done = 0;
+  showListing();
   note(`Cancelled: ${dropped.length} file${dropped.length === 1 ? '' : 's'} not added.`);
 }
 

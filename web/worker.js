@@ -8,8 +8,8 @@
 // gives it its files again.
 //
 // The files come as the page's File objects, which cost nothing to send: the
-// worker reads each one once, when first needed, and keeps its bytes until the
-// page says to forget it.
+// worker starts reading each one as it gets it, once, and keeps its bytes
+// until the page says to forget it.
 import createCore from './core/wp1core.js';
 import { storedZip } from './zip.js';
 import { kindOf } from './kinds.js';
@@ -18,22 +18,35 @@ const corePromise = createCore({
   locateFile: (file) => new URL(`./core/${file}`, import.meta.url).href,
 });
 
-// id -> {name, file, bytes}: bytes read on first use.
+// id -> {name, bytes}: bytes, a promise of the file's bytes.
 const kept = new Map();
 
-async function bytesOf(id) {
+function bytesOf(id) {
   const k = kept.get(id);
   if (!k) throw new Error('this file was removed from the list');
-  if (!k.bytes) k.bytes = new Uint8Array(await k.file.arrayBuffer());
   return k.bytes;
 }
 
 const handlers = {
   writers: (core) => ({ writers: core.writers(), definitions: core.defaultDefinitions() }),
 
-  // The page's files: kept under their ids, read when first needed.
+  // The page's files, kept under their ids.
   keep: (core, { files }) => {
-    for (const { id, name, file } of files) if (!kept.has(id)) kept.set(id, { name, file });
+    // One read for all of them (a read costs a round trip through the
+    // browser, whatever its size), cut into each file's bytes; when that
+    // fails, each file is read on its own, so that only a file that cannot
+    // be read says so.
+    const fresh = files.filter(({ id }) => !kept.has(id));
+    const all = new Blob(fresh.map(({ file }) => file)).arrayBuffer();
+    let at = 0;
+    for (const { id, name, file } of fresh) {
+      const begin = at;
+      at += file.size;
+      const bytes = all.then((b) => new Uint8Array(b.slice(begin, begin + file.size)),
+        () => file.arrayBuffer().then((b) => new Uint8Array(b)));
+      bytes.catch(() => {}); // told when the file is used
+      kept.set(id, { name, bytes });
+    }
     return {};
   },
 

@@ -415,13 +415,14 @@ class Page(unittest.TestCase):
     # ------------------------------------------------------------ the files stay in the workers
 
     def copies(self, count):
-        """count copies of english.img under distinct names, made once."""
+        """count copies of english.img under distinct names."""
         folder = self.tmp / "copies"
-        if not folder.exists():
-            folder.mkdir()
-            for i in range(count):
-                shutil.copy(SAMPLES / "english.img", folder / f"english-{i:03}.img")
-        return sorted(str(p) for p in folder.iterdir())[:count]
+        folder.mkdir(exist_ok=True)
+        paths = [folder / f"english-{i:03}.img" for i in range(count)]
+        for p in paths:
+            if not p.exists():
+                shutil.copy(SAMPLES / "english.img", p)
+        return [str(p) for p in paths]
 
     def open_copies(self, count):
         """The page with count copies of a disk, every file type ticked: a long run."""
@@ -481,22 +482,38 @@ class Page(unittest.TestCase):
         self.assertEqual(len({name.split("/")[0] for name in got}), count)
 
     def test_14_adding_files_is_stopped(self):
+        # The worker's answers for the list are let through for the first
+        # five files only: the other files stay in reading until stopped.
         d = self.driver
-        count = 300
-        self.open_copies(count)
-        WebDriverWait(d, 60).until(lambda d: self.filled() >= 1)
-        d.find_element(By.ID, "add-cancel").click()
-        note = d.find_element(By.ID, "run-note")
-        WebDriverWait(d, 30).until(lambda d: note.text.startswith("Cancelled: "))
-        dropped = int(note.text.split()[1])
-        listed = len(d.find_elements(By.CSS_SELECTOR, "#images .image"))
-        self.assertGreater(dropped, 0)
-        self.assertEqual(listed + dropped, count)
-        self.assertEqual(self.filled(), listed, "every file left in the list is read")
-        self.assertFalse(d.find_element(By.ID, "add-progress").is_displayed())
-        # The fresh worker still has the files that stayed.
-        d.find_element(By.CSS_SELECTOR, "#images .rows button").click()
-        WebDriverWait(d, 30).until(lambda d: d.find_elements(By.CSS_SELECTOR, "#text .row"))
+        script = d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            window.listedAnswers = 0;
+            const slot = Object.getOwnPropertyDescriptor(Worker.prototype, 'onmessage');
+            Object.defineProperty(Worker.prototype, 'onmessage', {
+              get() { return slot.get.call(this); },
+              set(handler) {
+                slot.set.call(this, (event) => {
+                  const r = event.data.result;
+                  if (r && 'kind' in r && ++window.listedAnswers > 5) return;
+                  handler(event);
+                });
+              },
+            });"""})
+        try:
+            count = 20
+            self.open_copies(count)
+            WebDriverWait(d, 60).until(lambda d: self.filled() == 5)
+            self.assertTrue(d.find_element(By.ID, "add-progress").is_displayed())
+            d.find_element(By.ID, "add-cancel").click()
+            note = d.find_element(By.ID, "run-note")
+            WebDriverWait(d, 30).until(lambda d: note.text.startswith("Cancelled: "))
+            self.assertEqual(note.text, f"Cancelled: {count - 5} files not added.")
+            self.assertEqual(len(d.find_elements(By.CSS_SELECTOR, "#images .image")), 5)
+            self.assertFalse(d.find_element(By.ID, "add-progress").is_displayed())
+            # The fresh worker still has the files that stayed.
+            d.find_element(By.CSS_SELECTOR, "#images .rows button").click()
+            WebDriverWait(d, 30).until(lambda d: d.find_elements(By.CSS_SELECTOR, "#text .row"))
+        finally:
+            d.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
 
     def test_15_files_are_removed(self):
         self.open_page()

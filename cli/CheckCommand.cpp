@@ -116,7 +116,8 @@ public:
                "               [{slot, name, health, blocks, missing_blocks, cycle,\n"
                "               partial_block, damaged_blocks [{block, sector, sector_state,\n"
                "               past_end, partial, header, why, lines [FIRST, LAST] or null}],\n"
-               "               corrupt_runs, messages}]\n\n"
+               "               corrupt_runs, messages}]; sector_state is good, conflicting,\n"
+               "               bad, missing, or unknown when no log tells of the sector\n\n"
                "Exit status: 0 when every document of every image is whole, 1 when anything is\n"
                "damaged, unreadable or not a WP-1 disk, 2 for usage errors.\n";
     }

@@ -12,12 +12,17 @@
 #include "cli/Command.h"
 #include "cli/Interrupt.h"
 #include "cli/ReaderProcess.h"
+#include "cli/Terminal.h"
 #include "base/wbasic.h"
 
 namespace wp1::cli {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The image was written, but with neither log nor picture nothing was
+// analysed: not a good read, and not a failed one.
+constexpr int kExitNotAnalysed = 3;
 
 // How often the run looks for the image and renews the elapsed time.
 constexpr auto kTick = std::chrono::milliseconds(100);
@@ -78,10 +83,15 @@ Options Parse(const std::vector<std::string>& args) {
     return o;
 }
 
-// Settings file values first, then the options given.
+// Settings file values first, then the options given. A capture folder given
+// here is taken from the current folder.
 void Configure(CaptureRun& run, const Options& o) {
     if (o.fluxengine) run.readerProgram = Utf8ToU16(*o.fluxengine);
-    if (o.out) run.captureFolder = Utf8ToU16(*o.out);
+    if (o.out) {
+        run.captureFolder = Utf8ToU16(*o.out);
+        std::error_code ec;
+        run.captureFolderBase = fs::current_path(ec);
+    }
     if (o.fluxOptions) run.readerOptions = Utf8ToU16(*o.fluxOptions);
     if (o.commandForm) run.commandForm = *ParseFluxCommandForm(*o.commandForm);
     if (o.logWaitSeconds)
@@ -131,9 +141,12 @@ int Report(const CaptureRun& run, std::ostream& out, std::ostream& err) {
         out << "Reading out done in " << U16ToUtf8(run.elapsed) << " (h:m:s)\n";
     for (const auto& note : r.notes) err << "wp1conv capture: " << U16ToUtf8(note) << "\n";
 
-    if (run.showLog && !r.logAnalysed) return kExitFailed;  // the read could not be checked
-    if (!run.showLog && r.exitCode.value_or(0) != 0) return kExitFailed;
-    return r.verdict == LogVerdict::Good ? kExitOk : kExitFailed;
+    if (r.logAnalysed) return r.verdict == LogVerdict::Good ? kExitOk : kExitFailed;
+    if (r.exitCode.value_or(0) != 0 || r.verdict != LogVerdict::Good) return kExitFailed;
+    if (run.showLog || run.analyseImage) return kExitFailed;  // the log was asked for: the read could not be checked
+    // Without a log nothing tells whether the disk was read whole.
+    err << "wp1conv capture: no log was kept, so the read was not analysed\n";
+    return kExitNotAnalysed;
 }
 
 class CaptureCommand final : public Command {
@@ -148,7 +161,9 @@ public:
                "options:\n"
                "  --settings FILE        take the defaults from a typcon.ini\n"
                "  --fluxengine PATH      the flux reader's executable\n"
-               "  --out DIR              capture folder (relative: under the reader's folder)\n"
+               "  --out DIR              capture folder for the image, its log and picture\n"
+               "                         (relative: from the current folder; default Images\n"
+               "                         there, or the settings file's, under the reader's)\n"
                "  --name NAME            disk name as given (no counting)\n"
                "  --count N              disk number (default 1) ...\n"
                "  --width W              ... with leading zeros up to W digits (default 3)\n"
@@ -160,7 +175,8 @@ public:
                "                         in them are taken from the current folder)\n"
                "  --command-form F       2021 (default) or current; current has no SVG picture\n"
                "  --log-wait SECONDS     wait for the reader to end after the image (default 5)\n\n"
-               "exit status: 0 good read, 1 failed, problem or empty read (or cancelled), 2 usage.\n"
+               "exit status: 0 good read, 1 failed, problem or empty read (or cancelled), 2 usage,\n"
+               "3 image written but not analysed (--no-log --no-svg: no log was kept).\n"
                "Ctrl-C, termination and a closed terminal cancel the run and end the reader.\n";
     }
 
@@ -176,8 +192,14 @@ public:
         const std::unique_ptr<ReaderProcess> process = MakeReaderProcess();
         CaptureRun run(*process);
         process->Attach(run);
+        // Without a setting: the reader on PATH or beside wp1conv, the
+        // capture folder Images in the current folder.
+        run.readerProgram = DefaultReaderProgram(ProgramFolder());
+        std::error_code ec;
+        run.captureFolderBase = fs::current_path(ec);
         if (o.settingsFile) {
             Settings s = DefaultSettings(fs::current_path());
+            s.fluxexe = run.readerProgram;
             try {
                 if (!ReadIni(*o.settingsFile, s)) {
                     err << "wp1conv capture: settings file '" << o.settingsFile->string() << "' not found\n";
@@ -188,6 +210,8 @@ public:
                 return kExitFailed;
             }
             ApplyCaptureSettings(s, run);
+            // A relative folder of the settings lies under the reader's, as in the window.
+            run.captureFolderBase.clear();
         }
         Configure(run, o);
 

@@ -3,6 +3,7 @@
 // cli/TerminalWindows.cpp hold the two sides; the build picks one.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,8 @@ void PrepareStandardStreams();
 // True when standard error is a terminal (a console window on Windows):
 // progress is shown there only.
 bool ErrorIsTerminal();
+
+// The folder of wp1conv's own executable; empty when the system does not say.
+std::filesystem::path ProgramFolder();
 
 }  // namespace wp1::cli

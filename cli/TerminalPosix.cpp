@@ -12,4 +12,10 @@ void PrepareStandardStreams() {}
 
 bool ErrorIsTerminal() { return ::isatty(STDERR_FILENO) != 0; }
 
+std::filesystem::path ProgramFolder() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : self.parent_path();
+}
+
 }  // namespace wp1::cli

@@ -41,4 +41,17 @@ void PrepareStandardStreams() {
 
 bool ErrorIsTerminal() { return IsConsole(STD_ERROR_HANDLE); }
 
+std::filesystem::path ProgramFolder() {
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+        if (n == 0) return {};
+        if (n < name.size()) {
+            name.resize(n);
+            return std::filesystem::path(name).parent_path();
+        }
+        name.resize(name.size() * 2);
+    }
+}
+
 }  // namespace wp1::cli

@@ -52,7 +52,8 @@ CliResult RunProgramTo(const std::filesystem::path& program, const std::vector<s
                        const std::filesystem::path& stdoutFile, const std::filesystem::path& scratch);
 
 // Where a started program runs: its working folder (the test's own when
-// empty) and variables added to the test's environment.
+// empty) and variables added to the test's environment (replacing its own of
+// the same name).
 struct ProgramSetting {
     std::filesystem::path workingDir;
     std::map<std::string, std::string> env;

@@ -224,7 +224,8 @@ bool IsProgram(const std::filesystem::path& file) {
 
 std::u16string DefaultReaderProgram(const std::filesystem::path& programFolder) {
     const std::filesystem::path name(kReaderName);
-    std::u16string_view rest = PathVariable();
+    const std::u16string path = PathVariable();
+    std::u16string_view rest = path;
     while (!rest.empty()) {
         const auto end = rest.find(kPathSeparator);
         const std::u16string_view dir = rest.substr(0, end);

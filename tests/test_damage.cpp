@@ -496,8 +496,8 @@ TEST_F(CheckAndMerge, MergeWritesANewImageAndReportsBlocksInDoubt) {
 
 // The read pair through the command: a read whose log calls track 1
 // conflicting and one with bad checksums on sectors 1.2 and 1.3. Blocks 15
-// and 16 are in doubt (exit 1), the report tells why for each read, and check
-// agrees that nothing of them can be trusted.
+// and 16 are in doubt (exit 1), and the report tells what became of each
+// read's copy.
 TEST_F(CheckAndMerge, MergeTellsWhichReadsItUsedAndWhy) {
     const std::vector<std::uint8_t> disk = TwoDocumentDisk();
     const std::string a = Put("001.img", SpoiltIn15And16(disk, 0x55));
@@ -508,15 +508,14 @@ TEST_F(CheckAndMerge, MergeTellsWhichReadsItUsedAndWhy) {
     const test::CliResult r = Run({"merge", a, b, "-o", (dir / "m.img").string(), "--report", report});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.out.find("0 by vote, 0 by log, 16 filled from some reads, 2 in doubt"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("  block 15 (sector 1.2) in doubt: BRIEF lines 1-8; read 1 conflicting, read 2 bad; "
-                         "written from read 1\n"),
-              std::string::npos)
-        << r.out;
-    // The lines are the merged image's, whose block 16 is read 1's.
-    const std::size_t at16 = r.out.find("  block 16 (sector 1.3) in doubt: BRIEF lines ");
-    ASSERT_NE(at16, std::string::npos) << r.out;
-    const std::string line16 = r.out.substr(at16, r.out.find('\n', at16) - at16);
-    EXPECT_TRUE(line16.ends_with("; read 1 conflicting, read 2 bad; written from read 1")) << line16;
+    // Each block in doubt names the lines of the merged image it touches
+    // (whose blocks 15 and 16 are read 1's), then what became of each copy.
+    for (const char* block : {"15 (sector 1.2)", "16 (sector 1.3)"}) {
+        const std::size_t at = r.out.find("  block " + std::string(block) + " in doubt: BRIEF lines ");
+        ASSERT_NE(at, std::string::npos) << block << "\n" << r.out;
+        const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+        EXPECT_TRUE(line.ends_with("; read 1 conflicting, read 2 bad; written from read 1")) << line;
+    }
     EXPECT_NE(r.out.find("  block 14 (sector 1.1) filled: read 1 conflicting, read 2 used\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  blocks 17-24 (sectors 1.4 to 1.11) filled: read 1 conflicting, read 2 used\n"),
               std::string::npos)

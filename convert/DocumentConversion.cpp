@@ -1,8 +1,10 @@
 #include "convert/DocumentConversion.h"
 
 #include <algorithm>
+#include <array>
 
 #include "convert/PieceLog.h"
+#include "image/DocHeader.h"
 
 namespace wp1 {
 namespace {
@@ -49,7 +51,81 @@ unsigned NumberTextLines(TypedPart& text, const std::vector<std::u16string>& lin
     return text.lines.empty() ? 0 : page;
 }
 
-DocumentConversion ConvertDocument(const Document& document, const ConversionOptions& options, bool withPreview) {
+std::vector<Loss> ReadLosses(const Document& document, const DocumentBytes* read) {
+    std::vector<Loss> losses;
+    // The text stream is the header's bytes after its tab area, then the
+    // file's bytes after the header: one run of the document's bytes.
+    std::array<std::uint16_t, 11> tabs{};
+    const std::size_t headText = ParseTabArea(document.header, tabs).size();
+    const std::size_t headStart = kHeaderSize - std::min(headText, kHeaderSize);
+    const std::size_t streamSize = document.textStream.size();
+    const auto toStream = [&](std::size_t offset) {
+        return std::min(offset > headStart ? offset - headStart : 0, streamSize);
+    };
+    if (read) {
+        const ChainDamage& damage = read->damage;
+        const auto missing = [&](std::uint16_t n) {
+            return std::find(damage.missingBlocks.begin(), damage.missingBlocks.end(), n) != damage.missingBlocks.end();
+        };
+        std::size_t at = 0;  // offset in the document's bytes
+        for (const std::uint16_t n : read->blocks) {
+            std::size_t got = kBlockSize;
+            if (missing(n)) {
+                got = 0;
+                // Neighbouring blocks that are missing are one loss.
+                if (!losses.empty() && losses.back().kind == LossKind::MissingBlocks && losses.back().streamAt == toStream(at) &&
+                    losses.back().inHeader == (at < kHeaderSize)) {
+                    losses.back().blocks.push_back(n);
+                    losses.back().bytes += kBlockSize;
+                } else {
+                    Loss& loss = losses.emplace_back();
+                    loss.kind = LossKind::MissingBlocks;
+                    loss.streamAt = toStream(at);
+                    loss.inHeader = at < kHeaderSize;
+                    loss.blocks = {n};
+                    loss.bytes = kBlockSize;
+                }
+            } else if (damage.partialBlock == n) {
+                got = std::min(kBlockSize, read->bytes.size() - std::min(at, read->bytes.size()));
+                Loss& loss = losses.emplace_back();
+                loss.kind = LossKind::CutBlock;
+                loss.streamAt = toStream(at + got);
+                loss.inHeader = at + got < kHeaderSize;
+                loss.blocks = {n};
+                loss.bytes = kBlockSize - got;
+            }
+            at += got;
+        }
+        if (damage.cycle) {
+            Loss& loss = losses.emplace_back();
+            loss.kind = LossKind::ChainCycle;
+            loss.streamAt = toStream(at);
+            loss.inHeader = at < kHeaderSize;
+            loss.chainBlocks = read->blocks.size();
+        }
+    }
+    if (document.streamEnd == StreamRead::FileEnd && document.HeaderComplete()) {
+        Loss& loss = losses.emplace_back();
+        loss.kind = LossKind::NoEndMark;
+        loss.streamAt = streamSize;
+    }
+    std::stable_sort(losses.begin(), losses.end(), [](const Loss& a, const Loss& b) { return a.streamAt < b.streamAt; });
+    return losses;
+}
+
+void PlaceLosses(const TypedPart& text, std::vector<Loss>& losses) {
+    for (Loss& loss : losses) {
+        if (text.lines.empty()) {
+            loss.line = 0;
+            continue;
+        }
+        const std::optional<LineSpan> span = LinesOfStream(text, loss.streamAt, loss.streamAt);
+        loss.line = span ? span->first : text.lines.size() - 1;
+    }
+}
+
+DocumentConversion ConvertDocument(const Document& document, const ConversionOptions& options, bool withPreview,
+                                   const DocumentBytes* read) {
     const OptionsHost host(options);
     WP1convert converter(host);
     converter.State.TabStops = document.tabStops;
@@ -86,6 +162,8 @@ DocumentConversion ConvertDocument(const Document& document, const ConversionOpt
     // stands for 24 (10 per inch).
     out.state.Cpi = header.WidthCode() == 0 ? 10 : WidthToCpi(header.WidthCode());
     out.page.pages = NumberTextLines(out.page.text, out.lineKinds, header.TextLines());
+    out.page.losses = ReadLosses(document, read);
+    PlaceLosses(out.page.text, out.page.losses);
     return out;
 }
 

@@ -47,9 +47,18 @@ struct DocumentConversion {
 
 // withPreview false leaves the preview empty (and the state is the one after
 // the footer line): for callers that read the text and never show the paper
-// look, at half the work of a long text.
+// look, at half the work of a long text. read, for a document of a disk
+// image, is how its chain was read: the blocks the image lacks are placed in
+// the page's losses.
 DocumentConversion ConvertDocument(const Document& document, const ConversionOptions& options,
-                                   bool withPreview = true);
+                                   bool withPreview = true, const DocumentBytes* read = nullptr);
+
+// What was lost of a document before its conversion, in the order of its
+// text stream: blocks past the image's end, a block the image cuts, a chain
+// that turns back, a text without its end mark. Lines are placed by
+// PlaceLosses.
+std::vector<Loss> ReadLosses(const Document& document, const DocumentBytes* read);
+void PlaceLosses(const TypedPart& text, std::vector<Loss>& losses);
 
 // The page and number of each line of the text, from the gutter's lines
 // (gutter line i stands beside screen line i: its number is the line's, and

@@ -68,6 +68,16 @@ std::optional<std::size_t> TypedPart::LineAt(TextPlace place) const {
     return it == lines.end() ? lines.size() - 1 : static_cast<std::size_t>(it - lines.begin());
 }
 
+const char* LossKindName(LossKind kind) {
+    switch (kind) {
+    case LossKind::MissingBlocks: return "missing blocks";
+    case LossKind::CutBlock: return "cut block";
+    case LossKind::ChainCycle: return "chain cycle";
+    case LossKind::NoEndMark: return "no end mark";
+    }
+    return "no end mark";
+}
+
 std::string LinePlaceText(const TypedLine& line) {
     const std::string n = std::to_string(line.number);
     return line.page > 1 ? "p" + std::to_string(line.page) + ":" + n : n;

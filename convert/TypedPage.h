@@ -151,11 +151,36 @@ struct LineSpan {
     std::size_t first = 0, last = 0;
 };
 
-// The typed page of one document: the four parts of the screen, and how many
-// pages the text is printed on.
+// Text lost on the way from the disk, where it would stand and what it was.
+// (Corrupt-text runs, which the conversion skips, are the text part's.)
+enum class LossKind : std::uint8_t {
+    MissingBlocks,  // blocks of the chain past the end of the image: none of their bytes were read
+    CutBlock,       // the image ends inside a block: the block's end was not read
+    ChainCycle,     // the block chain leads back into itself: what came after is unknown
+    NoEndMark,      // the text ends without its end mark: what came after is unknown
+};
+
+// "missing blocks", "cut block", "chain cycle", "no end mark".
+const char* LossKindName(LossKind kind);
+
+struct Loss {
+    LossKind kind = LossKind::NoEndMark;
+    std::size_t streamAt = 0;           // where in the text stream the lost bytes would stand
+    // The text's line there (index): the line whose bytes hold streamAt, the
+    // last line for a place past them; 0 in a text without lines.
+    std::size_t line = 0;
+    bool inHeader = false;              // the lost bytes would be in the header record, before the text
+    std::vector<std::uint16_t> blocks;  // MissingBlocks, CutBlock: the blocks, in chain order
+    std::size_t bytes = 0;              // MissingBlocks, CutBlock: how many bytes were not read
+    std::size_t chainBlocks = 0;        // ChainCycle: the blocks read before the chain turned back
+};
+
+// The typed page of one document: the four parts of the screen, how many
+// pages the text is printed on, and what was lost before the conversion.
 struct TypedPage {
     TypedPart text, header, footer, preview;
     unsigned pages = 0;
+    std::vector<Loss> losses;  // in the order of the text
 };
 
 // Where a line of the text is, as front ends print it: "7" on the first page,

@@ -12,6 +12,8 @@
 #include "convert/DocumentConversion.h"
 #include "convert/PieceLog.h"
 #include "convert/WP1convert.h"
+#include "image/DiskImage.h"
+#include "image/Document.h"
 #include "support/SampleDocument.h"
 #include "support/StreamBuilder.h"
 #include "test_rtf_samples.h"
@@ -205,6 +207,36 @@ TEST(TypedPage, LinesAreNumberedAsTheGutterNumbersThem) {
     std::vector<unsigned> pages;
     for (const TypedLine& l : text.lines) pages.push_back(l.page);
     EXPECT_EQ(pages, (std::vector<unsigned>{1, 1, 2, 2, 2, 3, 3}));
+}
+
+// What the image lacks of a document stands in the page where its bytes
+// would have been: LOST's chain runs past the image's end after the image
+// cuts its second block; LOOP's chain turns back into itself.
+TEST(TypedPage, LossesStandWhereTheBytesWouldHaveBeen) {
+    const LoadedImage loaded = LoadDiskImage(test::SamplesFolder() / "damaged.img");
+    ASSERT_TRUE(loaded.image);
+    std::vector<std::string> found;
+    for (const DocumentRow& row : loaded.image->Rows()) {
+        if (row.kind != RowKind::Document) continue;
+        const ImageDocument doc = ReadImageDocument(*loaded.image, *row.slot);
+        const DocumentConversion c = ConvertDocument(doc.document, ConversionOptions{}, false, &doc.read);
+        for (const Loss& loss : c.page.losses) {
+            std::string blocks;
+            for (const std::uint16_t b : loss.blocks) blocks += " " + std::to_string(b);
+            found.push_back(U16ToUtf8(doc.name) + ": " + LossKindName(loss.kind) + blocks + " bytes " +
+                            std::to_string(loss.bytes) + " line " + std::to_string(loss.line) +
+                            (loss.inHeader ? " header" : ""));
+            EXPECT_LE(loss.streamAt, doc.document.textStream.size());
+        }
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{
+                         "LOOP: chain cycle bytes 0 line 10",
+                         "LOOP: no end mark bytes 0 line 10",
+                         "LOST: missing blocks 600 bytes 256 line 0 header",
+                         "LOST: cut block 22 bytes 16 line 0",
+                         "LOST: missing blocks 23 24 25 bytes 768 line 0",
+                         "LOST: no end mark bytes 0 line 0",
+                     }));
 }
 
 }  // namespace

@@ -14,12 +14,17 @@
 #include "cli/Messages.h"
 #include "cli/Interrupt.h"
 #include "cli/ReaderProcess.h"
+#include "cli/Terminal.h"
 #include "base/wbasic.h"
 
 namespace wp1::cli {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The image was written, but with neither log nor picture nothing was
+// analysed: not a good read, and not a failed one.
+constexpr int kExitNotAnalysed = 3;
 
 // How often the run looks for the image and renews the elapsed time.
 constexpr auto kTick = std::chrono::milliseconds(100);
@@ -45,7 +50,9 @@ const CommandSpec& CaptureSpec() {
         {{"",
           {{"--settings", 0, ValueKind::Required, "FILE", "take the defaults from a typcon.ini", Completion::Files},
            {"--fluxengine", 0, ValueKind::Required, "PATH", "the flux reader's executable", Completion::Files},
-           {"--out", 'o', ValueKind::Required, "DIR", "capture folder (relative: under the reader's folder)",
+           {"--out", 'o', ValueKind::Required, "DIR",
+            "capture folder for the image, its log and picture\n(relative: from the current folder; default Images\n"
+            "there, or the settings file's, under the reader's)",
             Completion::Folders},
            {"--name", 0, ValueKind::Required, "NAME", "disk name as given (no counting)"},
            {"--count", 0, ValueKind::Required, "N", "disk number (default 1) ..."},
@@ -61,6 +68,7 @@ const CommandSpec& CaptureSpec() {
            {"--log-wait", 0, ValueKind::Required, "SECONDS",
             "wait for the reader to end after the image (default 5)"}}}},
         "Exit status: 0 good read; 1 failed, problem or empty read; 2 usage errors;\n"
+        "3 image written but not analysed (--no-log --no-svg: no log was kept);\n"
         "128 + the signal after Ctrl-C (130), SIGTERM (143) or SIGHUP (129), which\n"
         "cancel the run and end the reader.\n",
         Completion::None};
@@ -105,10 +113,15 @@ Options Parse(const std::vector<std::string>& args) {
     return o;
 }
 
-// Settings file values first, then the options given.
+// Settings file values first, then the options given. A capture folder given
+// here is taken from the current folder.
 void Configure(CaptureRun& run, const Options& o) {
     if (o.fluxengine) run.readerProgram = Utf8ToU16(*o.fluxengine);
-    if (o.out) run.captureFolder = Utf8ToU16(*o.out);
+    if (o.out) {
+        run.captureFolder = Utf8ToU16(*o.out);
+        std::error_code ec;
+        run.captureFolderBase = fs::current_path(ec);
+    }
     if (o.fluxOptions) run.readerOptions = Utf8ToU16(*o.fluxOptions);
     if (o.commandForm) run.commandForm = *ParseFluxCommandForm(*o.commandForm);
     if (o.logWaitSeconds)
@@ -158,9 +171,12 @@ int Report(const CaptureRun& run, std::ostream& out, std::ostream& err) {
         out << "Reading out done in " << U16ToUtf8(run.elapsed) << " (h:m:s)\n";
     for (const auto& note : r.notes) err << "wp1conv capture: " << U16ToUtf8(note) << "\n";
 
-    if (run.showLog && !r.logAnalysed) return kExitFailed;  // the read could not be checked
-    if (!run.showLog && r.exitCode.value_or(0) != 0) return kExitFailed;
-    return r.verdict == LogVerdict::Good ? kExitOk : kExitFailed;
+    if (r.logAnalysed) return r.verdict == LogVerdict::Good ? kExitOk : kExitFailed;
+    if (r.exitCode.value_or(0) != 0 || r.verdict != LogVerdict::Good) return kExitFailed;
+    if (run.showLog || run.analyseImage) return kExitFailed;  // the log was asked for: the read could not be checked
+    // Without a log nothing tells whether the disk was read whole.
+    err << "wp1conv capture: no log was kept, so the read was not analysed\n";
+    return kExitNotAnalysed;
 }
 
 class CaptureCommand final : public Command {
@@ -178,8 +194,14 @@ public:
         const std::unique_ptr<ReaderProcess> process = MakeReaderProcess();
         CaptureRun run(*process);
         process->Attach(run);
+        // Without a setting: the reader on PATH or beside wp1conv, the
+        // capture folder Images in the current folder.
+        run.readerProgram = DefaultReaderProgram(ProgramFolder());
+        std::error_code ec;
+        run.captureFolderBase = fs::current_path(ec);
         if (o.settingsFile) {
             Settings s = DefaultSettings(fs::current_path());
+            s.fluxexe = run.readerProgram;
             try {
                 if (!ReadIni(*o.settingsFile, s)) return UsageFailure(err, Spec(), NoSuchFile(*o.settingsFile));
             } catch (const SettingsError& e) {
@@ -187,6 +209,8 @@ public:
                 return kExitFailed;
             }
             ApplyCaptureSettings(s, run);
+            // A relative folder of the settings lies under the reader's, as in the window.
+            run.captureFolderBase.clear();
         }
         Configure(run, o);
 

@@ -43,7 +43,8 @@ const CommandSpec& CheckSpec() {
             "blocks, missing_blocks, cycle, partial_block,\n"
             "damaged_blocks [{block, sector, sector_state, past_end,\n"
             "partial, header, why, lines [FIRST, LAST] or null}],\n"
-            "corrupt_runs, messages}]"}}}},
+            "corrupt_runs, messages}]; sector_state is good,\n"
+            "conflicting, bad, missing, or unknown when no log tells\nof the sector"}}}},
         "Exit status: 0 when every document of every image is whole, 1 when anything is\n"
         "damaged, unreadable or not a WP-1 disk, 2 for usage errors.\n",
         Completion::Images};

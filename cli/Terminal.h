@@ -3,6 +3,7 @@
 // cli/TerminalWindows.cpp hold the two sides; the build picks one.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,5 +30,8 @@ bool OutputIsTerminal();
 // Linux (unchanged on a UTF-8 locale; what it cannot show as '?'), UTF-8 in
 // a Windows console (set up by PrepareStandardStreams).
 std::string ForTerminal(const std::string& utf8);
+
+// The folder of wp1conv's own executable; empty when the system does not say.
+std::filesystem::path ProgramFolder();
 
 }  // namespace wp1::cli

@@ -54,4 +54,10 @@ std::string ForTerminal(const std::string& utf8) {
     return out;
 }
 
+std::filesystem::path ProgramFolder() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : self.parent_path();
+}
+
 }  // namespace wp1::cli

@@ -48,4 +48,17 @@ bool OutputIsTerminal() { return IsConsole(STD_OUTPUT_HANDLE); }
 // The console shows UTF-8 (PrepareStandardStreams).
 std::string ForTerminal(const std::string& utf8) { return utf8; }
 
+std::filesystem::path ProgramFolder() {
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+        if (n == 0) return {};
+        if (n < name.size()) {
+            name.resize(n);
+            return std::filesystem::path(name).parent_path();
+        }
+        name.resize(name.size() * 2);
+    }
+}
+
 }  // namespace wp1::cli

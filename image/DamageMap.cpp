@@ -5,7 +5,7 @@
 namespace wp1 {
 
 std::string BlockPlace::Why() const {
-    if (sectorState != SectorState::Good)
+    if (IsMarked(sectorState))
         return std::string(SectorStateName(sectorState)) + " sector " + sector.Text();
     if (pastEnd) return "block " + std::to_string(block) + " past the end of the image";
     if (partial) return "block " + std::to_string(block) + " cut off by the image's end";
@@ -79,7 +79,7 @@ std::vector<BlockPlace> DirectoryDamage(const DiskImage& image, const SectorFact
 std::vector<std::uint16_t> MarkedBlocks(const DiskGeometry& geometry, const SectorFacts& facts) {
     std::vector<std::uint16_t> out;
     for (const auto& [sector, state] : facts.marked)
-        if (const std::uint16_t n = geometry.BlockAt(sector); n != 0 && state != SectorState::Good) out.push_back(n);
+        if (const std::uint16_t n = geometry.BlockAt(sector); n != 0 && IsMarked(state)) out.push_back(n);
     std::sort(out.begin(), out.end());
     return out;
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace wp1::test {
 
@@ -158,7 +159,11 @@ int StartProgram(const std::filesystem::path& program, const std::vector<std::st
     posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!setting.workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, setting.workingDir.c_str());
     std::vector<std::string> envText;
-    for (char** e = environ; *e; ++e) envText.emplace_back(*e);
+    // A variable given replaces the test's own of that name.
+    for (char** e = environ; *e; ++e) {
+        const std::string_view entry(*e);
+        if (!setting.env.count(std::string(entry.substr(0, entry.find('='))))) envText.emplace_back(entry);
+    }
     for (const auto& [k, v] : setting.env) envText.push_back(k + "=" + v);
     std::vector<char*> envp;
     for (auto& e : envText) envp.push_back(e.data());

@@ -62,7 +62,8 @@ CliResult RunInTerminal(const std::filesystem::path& program, const std::vector<
                         const std::map<std::string, std::string>& env = {});
 
 // Where a started program runs: its working folder (the test's own when
-// empty) and variables added to the test's environment.
+// empty) and variables added to the test's environment (replacing its own of
+// the same name).
 struct ProgramSetting {
     std::filesystem::path workingDir;
     std::map<std::string, std::string> env;

@@ -3,33 +3,29 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/wbasic.h"
 #include "export/LayoutWriters.h"
 
 namespace wp1 {
 namespace {
 
-bool ShowsText(const ScreenModel& screen, ScreenPart part) {
-    for (const auto& line : screen.Lines(part)) {
-        if (line.find_first_not_of(u" \v") != std::u16string::npos) return true;
-    }
-    return false;
-}
-
 std::string WriteRtf(const ConvertedDocument& d, const WriteOptions&, DocumentWrites&) {
-    return RtfBytes(d.document.header, d.screen, false);
+    return RtfBytes(d.document.header, d.conversion.page, d.fonts, false);
 }
 std::string WriteRtfFloat(const ConvertedDocument& d, const WriteOptions&, DocumentWrites&) {
-    return RtfBytes(d.document.header, d.screen, true);
+    return RtfBytes(d.document.header, d.conversion.page, d.fonts, true);
 }
-std::string WriteText(const ConvertedDocument& d, const WriteOptions& o, DocumentWrites&) {
-    return TextBytes(d.screen, false, o.encoding);
+std::string WriteText(const ConvertedDocument& d, const WriteOptions& o, DocumentWrites& shared) {
+    shared.unencodable = 0;
+    return TextBytes(d.conversion.page, false, o.encoding, &shared.unencodable);
 }
-std::string WriteTextFloat(const ConvertedDocument& d, const WriteOptions& o, DocumentWrites&) {
-    return TextBytes(d.screen, true, o.encoding);
+std::string WriteTextFloat(const ConvertedDocument& d, const WriteOptions& o, DocumentWrites& shared) {
+    shared.unencodable = 0;
+    return TextBytes(d.conversion.page, true, o.encoding, &shared.unencodable);
 }
 
 LayoutWriterInput LayoutInput(const ConvertedDocument& d, DocumentWrites& shared) {
-    return {d.screen, d.document.header, d.screen.fonts, &shared.layout};
+    return {d.conversion.page, d.document.header, d.fonts, &shared.layout};
 }
 std::string WriteOdtFile(const ConvertedDocument& d, const WriteOptions&, DocumentWrites& shared) {
     return WriteOdt(LayoutInput(d, shared));
@@ -61,9 +57,18 @@ constexpr std::size_t kAllTypes = 4;
 
 std::span<const Writer> Writers() { return kWriters; }
 
-std::string WriteFile(const Writer& writer, const ConvertedDocument& document, const WriteOptions& options) {
+std::string WriteFile(const Writer& writer, const ConvertedDocument& document, const WriteOptions& options,
+                      WriteNote* note) {
     DocumentWrites shared;
-    return writer.write(document, options, shared);
+    std::string bytes = writer.write(document, options, shared);
+    if (note) note->unencodable = shared.unencodable;
+    return bytes;
+}
+
+std::u16string UnencodableText(std::size_t unencodable) {
+    return U16(std::to_string(unencodable)) +
+           (unencodable == 1 ? u" character has no Windows-1252 form and was written as '?'"
+                             : u" characters have no Windows-1252 form and were written as '?'");
 }
 
 const Writer* FindWriter(std::string_view name) {
@@ -78,33 +83,33 @@ std::vector<const Writer*> AllTypesWriters() {
     return all;
 }
 
-bool HeaderGroupFor(const TDocHeader& header, const ScreenModel& screen) {
-    return FieldHasContent(header.HeaderText()) || ShowsText(screen, ScreenPart::HeaderLine);
+bool HeaderGroupFor(const TDocHeader& header, const TypedPage& page) {
+    return FieldHasContent(header.HeaderText()) || ShowsText(page.header);
 }
 
-bool FooterGroupFor(const TDocHeader& header, const ScreenModel& screen) {
-    return FieldHasContent(header.FooterText()) || ShowsText(screen, ScreenPart::FooterLine);
+bool FooterGroupFor(const TDocHeader& header, const TypedPage& page) {
+    return FieldHasContent(header.FooterText()) || ShowsText(page.footer);
 }
 
-std::string RtfBytes(const TDocHeader& header, const ScreenModel& screen, bool asFloat) {
-    const bool headerGroup = HeaderGroupFor(header, screen);
-    LineList lines = RtfSaveLines(screen, headerGroup, FooterGroupFor(header, screen));
+std::string RtfBytes(const TDocHeader& header, const TypedPage& page, const FontNames& fonts, bool asFloat) {
+    const bool headerGroup = HeaderGroupFor(header, page);
+    LineList lines = RtfSaveLines(page, fonts, headerGroup, FooterGroupFor(header, page));
     if (!asFloat) return EncodeLines(lines, TextEncoding::Cp1252);
     // The prolog and the header group stay out of the per-line steps.
     const std::size_t untouched = std::min<std::size_t>(lines.size(), headerGroup ? 2 : 1);
     return EncodeText(FloatRtfText(lines, untouched), TextEncoding::Cp1252);
 }
 
-std::string TextBytes(const ScreenModel& screen, bool asFloat, TextEncoding encoding) {
-    if (!asFloat) return EncodeLines(TextSaveLines(screen, false), encoding);
-    LineList lines = ShownTextLines(screen);
-    return EncodeText(FloatPlainText(lines), encoding);
+std::string TextBytes(const TypedPage& page, bool asFloat, TextEncoding encoding, std::size_t* unencodable) {
+    if (!asFloat) return EncodeLines(TextSaveLines(page, false), encoding, unencodable);
+    LineList lines = ShownTextLines(page);
+    return EncodeText(FloatPlainText(lines), encoding, unencodable);
 }
 
 std::vector<std::string> WriteDocumentBytes(const ConvertedDocument& d, std::span<const Writer* const> writers,
-                                            const WriteOptions& options) {
+                                            const WriteOptions& options, std::vector<WriteNote>* notes) {
     const TDocHeader& header = d.document.header;
-    const ScreenModel& screen = d.screen;
+    const TypedPage& page = d.conversion.page;
     // The shared lines are made on first use; the last writer to use them
     // takes them, the others work on a copy.
     std::size_t lastRtf = writers.size(), lastText = writers.size();
@@ -120,12 +125,14 @@ std::vector<std::string> WriteDocumentBytes(const ConvertedDocument& d, std::spa
     DocumentWrites shared;
     std::vector<std::string> files;
     files.reserve(writers.size());
+    if (notes) notes->assign(writers.size(), WriteNote{});
     for (std::size_t i = 0; i < writers.size(); ++i) {
         const auto write = writers[i]->write;
+        std::size_t unencodable = 0;
         if (write == WriteRtf || write == WriteRtfFloat) {
             if (!rtf) {
-                headerGroup = HeaderGroupFor(header, screen);
-                rtf = RtfSaveLines(screen, headerGroup, FooterGroupFor(header, screen));
+                headerGroup = HeaderGroupFor(header, page);
+                rtf = RtfSaveLines(page, d.fonts, headerGroup, FooterGroupFor(header, page));
             }
             if (write == WriteRtf) {
                 files.push_back(EncodeLines(*rtf, TextEncoding::Cp1252));
@@ -135,13 +142,17 @@ std::vector<std::string> WriteDocumentBytes(const ConvertedDocument& d, std::spa
                 files.push_back(EncodeText(FloatRtfText(lines, untouched), TextEncoding::Cp1252));
             }
         } else if (write == WriteText || write == WriteTextFloat) {
-            if (!shown) shown = ShownTextLines(screen);
+            if (!shown) shown = ShownTextLines(page);
             LineList lines = take(shown, i == lastText);
-            files.push_back(write == WriteText ? EncodeLines(TextSaveLines(std::move(lines), false), options.encoding)
-                                               : EncodeText(FloatPlainText(lines), options.encoding));
+            files.push_back(write == WriteText
+                                ? EncodeLines(TextSaveLines(std::move(lines), false), options.encoding, &unencodable)
+                                : EncodeText(FloatPlainText(lines), options.encoding, &unencodable));
         } else {
+            shared.unencodable = 0;
             files.push_back(write(d, options, shared));
+            unencodable = shared.unencodable;
         }
+        if (notes) (*notes)[i].unencodable = unencodable;
     }
     return files;
 }

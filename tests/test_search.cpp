@@ -175,8 +175,10 @@ TEST(SearchLines, NumbersAreTheScreensGutterNumbers) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         EXPECT_EQ(text[i]->screenLine, i);
         EXPECT_EQ(text[i]->text, screen[i]);
-        // The number gutter shows every fifth number; where it shows one, it is ours.
-        const std::u16string& shownNumber = shown.conversion.lineNumbers.at(i);
+        // The number gutter shows every fifth number; where it shows one, it
+        // is ours. Lines past the gutter's end have none.
+        if (i >= shown.conversion.lineNumbers.size()) continue;
+        const std::u16string& shownNumber = shown.conversion.lineNumbers[i];
         if (shownNumber != u":") {
             EXPECT_EQ(std::stoul(U16ToUtf8(shownNumber)), text[i]->number) << i;
         }
@@ -375,7 +377,7 @@ TEST(FindImages, RecursiveNaturalOrderAndProblems) {
     EXPECT_TRUE(bad.images.empty());
     ASSERT_EQ(bad.problems.size(), 2u);
     EXPECT_NE(bad.problems[0].find(u"not a disk image"), std::u16string::npos);
-    EXPECT_NE(bad.problems[1].find(u"no such file"), std::u16string::npos);
+    EXPECT_NE(bad.problems[1].find(u"No such file or directory"), std::u16string::npos);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@ side by side in one run: the click on the zip button to the finished
 download, and the same with listing the folder first (the files picked to
 every image listed).
 
-usage: time_page.py WP1CONV FOLDER [RUNS]
+usage: bench/time_page.py WP1CONV FOLDER [RUNS]
 The benchmark folder of 200 images is the one bench/bench_export.cpp makes
 (wp1_bench --benchmark_filter=FolderRun leaves it in /tmp/wp1-bench-export-images).
 """
@@ -16,7 +16,8 @@ import tempfile
 import time
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent))
+# The page's server and browser come from its tests.
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "web"))
 from test_page import By, WebDriverWait, browser, serve  # noqa: E402
 
 

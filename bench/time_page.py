@@ -1,6 +1,9 @@
 #!/usr/bin/python3
 """Times a folder of disk images converted in the page (all four types, one
-zip) against `wp1conv convert -t all` of the same folder, best of RUNS each.
+zip) against `wp1conv convert -t all` of the same folder, best of RUNS each,
+side by side in one run: the click on the zip button to the finished
+download, and the same with listing the folder first (the files picked to
+every image listed).
 
 usage: bench/time_page.py WP1CONV FOLDER [RUNS]
 The benchmark folder of 200 images is the one bench/bench_export.cpp makes
@@ -32,7 +35,10 @@ def main():
             out = tmp / "native"
             shutil.rmtree(out, ignore_errors=True)
             start = time.perf_counter()
-            subprocess.run([wp1conv, "convert", "-q", "-t", "all", "-o", str(out), str(folder)], check=True)
+            # 1: an input was damaged; its files are written all the same.
+            done = subprocess.run([wp1conv, "convert", "-q", "-t", "all", "-o", str(out), str(folder)], check=False)
+            if done.returncode not in (0, 1):
+                raise SystemExit(f"wp1conv convert exited with {done.returncode}")
             native.append(time.perf_counter() - start)
         files = sum(1 for p in out.rglob("*") if p.is_file())
 
@@ -46,8 +52,12 @@ def main():
             d.execute_script("localStorage.setItem('wp1rescue.settings', JSON.stringify({types: ['rtf', 'rtf-float', 'txt', 'txt-float']}))")
             d.get(origin + "/index.html")
             WebDriverWait(d, 30).until(lambda d: d.execute_script("return document.body.dataset.ready") == "yes")
+            start = time.perf_counter()
             d.find_element(By.ID, "pick-files").send_keys("\n".join(str(p) for p in images))
-            WebDriverWait(d, 300).until(lambda d: len(d.find_elements(By.CSS_SELECTOR, "#images .rows")) == len(images))
+            WebDriverWait(d, 300, poll_frequency=0.01).until(lambda d: d.execute_script(
+                "return document.querySelectorAll('#images .rows, #images .image-note').length") >= len(images))
+            listing = time.perf_counter() - start
+            listed_in_page = float(d.execute_script("return document.body.dataset.lastListMs")) / 1000
             page, worker = [], []
             for _ in range(runs):
                 for z in downloads.glob("*.zip"):
@@ -65,7 +75,10 @@ def main():
         print(f"native wp1conv convert -t all: {min(native):.2f} s (best of {runs})")
         print(f"page, converting and zipping in the worker: {min(worker):.2f} s (best of {runs})")
         print(f"page, click to finished download: {min(page):.2f} s (best of {runs})")
+        print(f"page, listing the folder first: {listing:.2f} s (once; {listed_in_page:.2f} s of it from the"
+              " files arriving in the page to the last one listed, the rest is the driver handing them over)")
         print(f"ratio page/native: {min(page) / min(native):.2f}")
+        print(f"ratio page with listing/native: {(listed_in_page + min(page)) / min(native):.2f}")
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
     return 0

@@ -7,15 +7,20 @@ const $ = (id) => document.getElementById(id);
 
 // ------------------------------------------------------------ the worker
 
+// A worker and the requests it has not answered yet. kept() gives the files
+// a fresh worker is to keep (after a cancel ended the old one).
 class CoreWorker {
-  constructor() {
+  constructor(kept) {
     this.pending = new Map();
     this.next = 1;
+    this.kept = kept;
     this.start();
   }
 
   start() {
     this.worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
+    const kept = this.kept();
+    if (kept.length) this.request('keep', { files: kept }).catch(() => {});
     this.worker.onmessage = ({ data }) => {
       const p = this.pending.get(data.id);
       if (!p) return;
@@ -53,7 +58,14 @@ class CoreWorker {
   }
 }
 
-const core = new CoreWorker();
+const files = []; // {id, name, file, info, element}: the list, in order
+let nextFileId = 1;
+const keptFiles = (list = files) => list.map(({ id, name, file }) => ({ id, name, file }));
+
+// One worker answers the list and the documents, the other makes the zip: a
+// document clicked during a run is shown at once.
+const core = new CoreWorker(() => keptFiles());
+const runner = new CoreWorker(() => keptFiles());
 
 // ------------------------------------------------------------ settings
 
@@ -129,8 +141,6 @@ function options(types) {
 
 // ------------------------------------------------------------ files in
 
-const files = []; // {name, bytes, info, element}
-
 async function readEntry(entry, out) {
   if (entry.isFile) {
     out.push(await new Promise((resolve, reject) => entry.file(resolve, reject)));
@@ -144,7 +154,13 @@ async function readEntry(entry, out) {
   }
 }
 
-async function addFiles(list) {
+// The files go to both workers as they are (File objects, no bytes read
+// here); the list shows their names at once and fills in each as the
+// worker has read it. All are asked for at once: the worker reads the files
+// while it lists the ones before.
+const listing = { asked: 0, done: 0, started: 0 };
+
+function addFiles(list) {
   const wanted = [...list].filter((f) => kindOf(f.name) !== 'other');
   wanted.sort((a, b) => a.name.localeCompare(b.name, undefined, { numeric: true }));
   if (!wanted.length) {
@@ -152,24 +168,88 @@ async function addFiles(list) {
     return;
   }
   note('');
-  for (const f of wanted) {
-    const entry = { name: f.name, bytes: await f.arrayBuffer(), info: null };
+  const added = wanted.map((file) => ({ id: nextFileId++, name: file.name, file, info: null }));
+  for (const entry of added) {
     files.push(entry);
     entry.element = imageElement(entry);
     $('images').append(entry.element);
-    try {
-      entry.info = await core.request('inspect', { name: entry.name, bytes: entry.bytes });
-    } catch (error) {
-      entry.info = { error: error.message };
-    }
-    fillImage(entry);
   }
+  for (const w of [core, runner]) w.request('keep', { files: keptFiles(added) }).catch(() => {});
   $('zip').disabled = files.length === 0;
+  if (!listing.asked) listing.started = performance.now();
+  listing.asked += added.length;
+  showListing();
+  for (const entry of added) listFile(entry);
 }
 
+async function listFile(entry) {
+  try {
+    entry.info = await core.request('inspect', { id: entry.id });
+  } catch (error) {
+    if (error.cancelled) return; // stopped: the entry left the list
+    entry.info = { error: sentence(error.message) };
+  }
+  if (files.includes(entry)) fillImage(entry);
+  ++listing.done;
+  showListing(entry.name);
+}
+
+function showListing(name) {
+  const busy = listing.done < listing.asked;
+  if (!busy && listing.asked) {
+    // For the timing script: files given to every one listed.
+    document.body.dataset.lastListMs = String(performance.now() - listing.started);
+  }
+  if (!busy) listing.asked = listing.done = 0;
+  $('add-progress').hidden = !busy;
+  $('add-cancel').hidden = !busy;
+  $('add-progress').max = listing.asked || 1;
+  $('add-progress').value = listing.done;
+  $('add-progress-text').textContent = busy ? `Read ${listing.done} of ${listing.asked}` + (name ? `: ${name}` : '') : '';
+}
+
+// Stops reading: the files not listed yet leave the list.
+function cancelAdding() {
+  const dropped = files.filter((f) => !f.info);
+  if (!dropped.length) return;
+  for (const entry of dropped) removeFile(entry, false);
+  core.cancel();
+  listing.asked = listing.done = 0;
+  showListing();
+  note(`Cancelled: ${dropped.length} file${dropped.length === 1 ? '' : 's'} not added.`);
+}
+
+// Takes a file off the list; the workers forget it.
+function removeFile(entry, tell = true) {
+  const at = files.indexOf(entry);
+  if (at < 0) return;
+  files.splice(at, 1);
+  entry.element.remove();
+  for (const w of [core, runner]) w.request('forget', { ids: [entry.id] }).catch(() => {});
+  if (shown?.entry === entry) {
+    shown = null;
+    $('document').hidden = true;
+  }
+  $('zip').disabled = running || files.length === 0;
+  if (tell) note(`${entry.name} removed from the list.`);
+}
+
+// The page's one message line, a live region: screen readers announce what
+// is put here. An error stays until the next action succeeds.
 function note(text, isError = false) {
   $('run-note').textContent = text;
   $('run-note').classList.toggle('error', isError);
+}
+
+// A message of the core as a sentence of its own: it ends with a full stop.
+function sentence(text) {
+  const t = text.trim();
+  return /[.!?:]$/.test(t) ? t : `${t}.`;
+}
+
+// What went wrong with one named thing: its name, then each message a line.
+function problems(name, messages) {
+  return messages.map((m) => `${name}: ${sentence(m)}`).join('\n');
 }
 
 // ------------------------------------------------------------ the list
@@ -179,17 +259,39 @@ function imageElement(entry) {
   div.className = 'image';
   const name = document.createElement('div');
   name.className = 'image-name';
-  name.textContent = entry.name;
+  const remove = document.createElement('button');
+  remove.type = 'button';
+  remove.className = 'remove';
+  remove.textContent = '\u2715';
+  remove.title = 'Remove from the list';
+  remove.setAttribute('aria-label', `Remove ${entry.name}`);
+  remove.addEventListener('click', () => removeFile(entry));
+  const text = document.createElement('span');
+  text.textContent = entry.name;
+  name.append(text, remove);
   div.append(name);
   return div;
 }
 
-function mark(outcome) {
+let describedCount = 0;
+
+// The grade of a document beside its name; the details show on hover and are
+// the button's description, so a screen reader reads them on focus.
+function mark(outcome, button) {
   const span = document.createElement('span');
   if (!outcome || outcome.grade === 'whole') return span;
   span.className = `mark ${outcome.grade}`;
-  span.textContent = outcome.grade === 'damaged' ? '\u26A0 damaged' : '\u2716 failed';
-  span.title = outcome.messages.join('\n');
+  const icon = document.createElement('span');
+  icon.setAttribute('aria-hidden', 'true');
+  icon.textContent = outcome.grade === 'damaged' ? '\u26A0 ' : '\u2716 ';
+  span.append(icon, outcome.grade === 'damaged' ? 'damaged' : 'failed');
+  span.title = outcome.messages.map(sentence).join('\n');
+  const details = document.createElement('span');
+  details.className = 'sr-only';
+  details.id = `damage-${++describedCount}`;
+  details.textContent = outcome.messages.map(sentence).join(' ');
+  span.append(details);
+  button.setAttribute('aria-describedby', details.id);
   return span;
 }
 
@@ -239,14 +341,23 @@ function documentItem(entry, slot, text, outcome) {
   const li = document.createElement('li');
   const button = document.createElement('button');
   button.type = 'button';
-  button.textContent = text;
+  // The name without the row's trailing blanks, which still keep the
+  // marks in one column but are no part of what a screen reader reads.
+  const name = text.trimEnd();
+  button.append(name);
+  if (name.length < text.length) {
+    const pad = document.createElement('span');
+    pad.setAttribute('aria-hidden', 'true');
+    pad.textContent = text.slice(name.length);
+    button.append(pad);
+  }
   button.dataset.slot = String(slot);
   button.addEventListener('click', () => {
     document.querySelectorAll('.rows button.current').forEach((b) => b.classList.remove('current'));
     button.classList.add('current');
     showDocument(entry, slot);
   });
-  li.append(button, mark(outcome));
+  li.append(button, mark(outcome, button));
   return li;
 }
 
@@ -285,12 +396,13 @@ async function showDocument(entry, slot) {
   shown = { entry, slot };
   let d;
   try {
-    d = await core.request('show', { bytes: entry.bytes, slot, name: entry.name, options: options() });
+    d = await core.request('show', { id: entry.id, slot, options: options() });
   } catch (error) {
-    if (!error.cancelled) note(error.message, true);
+    if (!error.cancelled) note(sentence(error.message), true);
     return;
   }
-  if (shown.entry !== entry || shown.slot !== slot) return;
+  if (shown?.entry !== entry || shown.slot !== slot) return;
+  note('');
   shown.name = d.name;
   $('document').hidden = false;
   $('status-top').textContent = d.status ?? '';
@@ -309,17 +421,21 @@ async function showDocument(entry, slot) {
   $('text').replaceChildren(...rows);
   $('layout').textContent = (d.layout ?? '').replace(/\r/g, '\n');
   const damage = $('damage');
-  damage.replaceChildren(...d.outcome.messages.map((m) => {
+  const item = (text) => {
     const li = document.createElement('li');
-    li.textContent = m;
+    li.textContent = text;
     return li;
-  }));
-  for (const line of d.skips ?? []) {
-    if (!line) continue;
-    const li = document.createElement('li');
-    li.textContent = line;
-    damage.append(li);
-  }
+  };
+  damage.replaceChildren(...d.outcome.messages.map((m) => item(sentence(m))),
+    ...(d.corruptRuns ?? []).map((r) => item(corruptRunText(r))));
+}
+
+// A corrupt-text run in words: which, where, how much was skipped.
+function corruptRunText(run) {
+  const where = run.line ? ` on line ${run.line}` : '';
+  const bytes = `${run.skipped.toLocaleString('en')} byte${run.skipped === 1 ? '' : 's'}`;
+  const until = run.untilEnd ? ', to the end of the text' : '';
+  return `Corrupt text #${run.number}${where}: ${bytes} skipped${until}.`;
 }
 
 function download(bytes, name, type = 'application/octet-stream') {
@@ -337,11 +453,12 @@ async function downloadShown() {
   if (!shown) return;
   const type = $('format').value;
   try {
-    const d = await core.request('write', { bytes: shown.entry.bytes, slot: shown.slot, name: shown.entry.name, options: options([type]) });
-    if (!d.files.length) { note(`${d.name}: ${d.outcome.messages.join(' ')}`, true); return; }
+    const d = await core.request('write', { id: shown.entry.id, slot: shown.slot, options: options([type]) });
+    if (!d.files.length) { note(problems(d.name, d.outcome.messages), true); return; }
+    note('');
     for (const f of d.files) download(f.bytes, f.path);
   } catch (error) {
-    if (!error.cancelled) note(error.message, true);
+    if (!error.cancelled) note(sentence(error.message), true);
   }
 }
 
@@ -351,26 +468,31 @@ let running = false;
 
 async function downloadZip() {
   if (running || !files.length) return;
+  const o = options();
+  if (!o.types.length) {
+    note('Nothing written: a run needs at least one output type. Tick one under Settings, Files.', true);
+    return;
+  }
   running = true;
   $('zip').disabled = true;
   $('cancel').hidden = false;
   $('progress').hidden = false;
   $('progress').value = 0;
   $('progress-text').textContent = '';
-  note('');
+  note(`Converting ${files.length} file${files.length === 1 ? '' : 's'} into one zip.`);
   try {
-    const r = await core.request('run', { files: files.map(({ name, bytes }) => ({ name, bytes })), options: options() }, (p) => {
+    const r = await runner.request('run', { ids: files.map((f) => f.id), options: o }, (p) => {
       $('progress').max = p.total;
       $('progress').value = p.done;
       $('progress-text').textContent = `${p.done} of ${p.total}: ${p.name}`;
     });
-    const problems = r.report.filter((i) => i.outcome.grade !== 'whole' || i.documents.some((d) => d.outcome.grade !== 'whole')).length;
-    note(`${r.files} files in ${(r.milliseconds / 1000).toFixed(2)} s` + (problems ? `, ${problems} with problems (marked in the list)` : ''));
+    const troubled = r.report.filter((i) => i.outcome.grade !== 'whole' || i.documents.some((d) => d.outcome.grade !== 'whole')).length;
+    note(`${r.files} files in ${(r.milliseconds / 1000).toFixed(2)} s` + (troubled ? `, ${troubled} with problems (marked in the list).` : '.'));
     document.body.dataset.lastRunMs = String(r.milliseconds);
     document.body.dataset.workerFetched = JSON.stringify(r.fetched);
     download(r.zip, 'wp1rescue.zip', 'application/zip');
   } catch (error) {
-    note(error.cancelled ? 'Cancelled: nothing was written.' : error.message, !error.cancelled);
+    note(error.cancelled ? 'Cancelled: nothing was written.' : sentence(error.message), !error.cancelled);
   } finally {
     running = false;
     $('zip').disabled = files.length === 0;
@@ -417,7 +539,8 @@ for (const id of ['pick-files', 'pick-folder']) {
   $(id).addEventListener('change', (e) => { addFiles(e.target.files); e.target.value = ''; });
 }
 $('zip').addEventListener('click', downloadZip);
-$('cancel').addEventListener('click', () => core.cancel());
+$('cancel').addEventListener('click', () => runner.cancel());
+$('add-cancel').addEventListener('click', cancelAdding);
 $('download').addEventListener('click', downloadShown);
 $('settings').addEventListener('change', () => {
   saveSettings();

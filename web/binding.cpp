@@ -20,6 +20,7 @@
 #include "base/Outcome.h"
 #include "base/PathText.h"
 #include "base/wbasic.h"
+#include "convert/TypedPage.h"
 #include "export/ExportName.h"
 #include "export/Writers.h"
 #include "image/DiskImage.h"
@@ -259,6 +260,20 @@ val ScreenLines(const wp1::ScreenModel& screen, wp1::ScreenPart part) {
     return lines;
 }
 
+// The corrupt-text runs the conversion skipped: their number, the line their
+// notice stands on ("7", "p2:7") and how many bytes they skipped; never the
+// skipped bytes themselves.
+val CorruptRuns(const wp1::TypedPart& text) {
+    return ArrayOf(text.corruptRuns, [&](const wp1::CorruptRun& run) {
+        val r = val::object();
+        r.set("number", run.number);
+        r.set("line", run.line < text.lines.size() ? val(wp1::LinePlaceText(text.lines[run.line])) : val::null());
+        r.set("skipped", static_cast<double>(run.skipped));
+        r.set("untilEnd", run.untilEnd);
+        return r;
+    });
+}
+
 // A document converted for the screen: its parts, gutters, status lines, the
 // layout summary and what went wrong.
 val ShowDocument(const val& array, int slot, const std::string& fileName, const val& options) {
@@ -276,7 +291,7 @@ val ShowDocument(const val& array, int slot, const std::string& fileName, const 
     out.set("status", Str(wp1::StatusLine(wp1::kStatusHint, wp1::TrimBlanks(s.name), 0, 0)));
     out.set("statusBottom", Str(c.conversion.statusLine));
     out.set("layout", Str(c.layout.text));
-    out.set("skips", Strings(c.conversion.skips.Lines()));
+    out.set("corruptRuns", CorruptRuns(c.conversion.page.text));
     return out;
 }
 

@@ -1,7 +1,15 @@
 // The page's worker: the core in WebAssembly does all reading, converting and
 // writing here, so the page stays responsive. Requests carry an id; each gets
-// one reply {id, result} or {id, error}, a run also {id, progress}. A run is
-// cancelled by ending the worker; the page starts a fresh one.
+// one reply {id, result} or {id, error}, a run also {id, progress}.
+//
+// The page runs two of these: one answers the list and the documents, the
+// other makes the zip, so that a document clicked during a run is shown at
+// once. Either is cancelled by ending it; the page starts a fresh one and
+// gives it its files again.
+//
+// The files come as the page's File objects, which cost nothing to send: the
+// worker starts reading each one as it gets it, once, and keeps its bytes
+// until the page says to forget it.
 import createCore from './core/wp1core.js';
 import { storedZip } from './zip.js';
 import { kindOf } from './kinds.js';
@@ -10,34 +18,71 @@ const corePromise = createCore({
   locateFile: (file) => new URL(`./core/${file}`, import.meta.url).href,
 });
 
+// id -> {name, bytes}: bytes, a promise of the file's bytes.
+const kept = new Map();
+
+function bytesOf(id) {
+  const k = kept.get(id);
+  if (!k) throw new Error('this file was removed from the list');
+  return k.bytes;
+}
+
 const handlers = {
   writers: (core) => ({ writers: core.writers(), definitions: core.defaultDefinitions() }),
 
-  inspect: (core, { name, bytes }) => {
-    const kind = kindOf(name);
-    if (kind === 'image') return { kind, ...core.inspectImage(new Uint8Array(bytes)) };
-    if (kind === 'document') return { kind, outcome: core.inspectDocumentFile(new Uint8Array(bytes)) };
+  // The page's files, kept under their ids.
+  keep: (core, { files }) => {
+    // One read for all of them (a read costs a round trip through the
+    // browser, whatever its size), cut into each file's bytes; when that
+    // fails, each file is read on its own, so that only a file that cannot
+    // be read says so.
+    const fresh = files.filter(({ id }) => !kept.has(id));
+    const all = new Blob(fresh.map(({ file }) => file)).arrayBuffer();
+    let at = 0;
+    for (const { id, name, file } of fresh) {
+      const begin = at;
+      at += file.size;
+      const bytes = all.then((b) => new Uint8Array(b.slice(begin, begin + file.size)),
+        () => file.arrayBuffer().then((b) => new Uint8Array(b)));
+      bytes.catch(() => {}); // told when the file is used
+      kept.set(id, { name, bytes });
+    }
+    return {};
+  },
+
+  forget: (core, { ids }) => {
+    for (const id of ids) kept.delete(id);
+    return {};
+  },
+
+  inspect: async (core, { id }) => {
+    const { name } = kept.get(id) ?? {};
+    const kind = kindOf(name ?? '');
+    if (kind === 'image') return { kind, ...core.inspectImage(await bytesOf(id)) };
+    if (kind === 'document') return { kind, outcome: core.inspectDocumentFile(await bytesOf(id)) };
     return { kind };
   },
 
-  show: (core, { bytes, slot, name, options }) => core.showDocument(new Uint8Array(bytes), slot, name, options),
+  show: async (core, { id, slot, options }) => core.showDocument(await bytesOf(id), slot, kept.get(id).name, options),
 
-  write: (core, { bytes, slot, name, options }) => core.writeDocument(new Uint8Array(bytes), slot, name, options),
+  write: async (core, { id, slot, options }) => core.writeDocument(await bytesOf(id), slot, kept.get(id).name, options),
 
   // Every document of every file, named as the folder run names them, in one zip.
-  run: (core, { files, options }, progress) => {
+  run: async (core, { ids, options }, progress) => {
     const started = performance.now();
+    const files = [];
+    for (const id of ids) files.push({ name: kept.get(id).name, bytes: await bytesOf(id) });
     core.beginRun();
     const entries = [];
     const report = [];
     files.forEach(({ name, bytes }, index) => {
       const kind = kindOf(name);
       if (kind === 'image') {
-        const r = core.runImage(name, new Uint8Array(bytes), options);
+        const r = core.runImage(name, bytes, options);
         report.push({ name, outcome: r.outcome, documents: r.documents.map(({ name, outcome }) => ({ name, outcome })) });
         for (const d of r.documents) entries.push(...d.files);
       } else if (kind === 'document') {
-        const d = core.runDocumentFile(name, new Uint8Array(bytes), options);
+        const d = core.runDocumentFile(name, bytes, options);
         report.push({ name, outcome: d.outcome, documents: [] });
         entries.push(...d.files);
       }
@@ -56,7 +101,7 @@ self.onmessage = async ({ data }) => {
   const { id, type, request } = data;
   try {
     const core = await corePromise;
-    const result = handlers[type](core, request, (progress) => self.postMessage({ id, progress }));
+    const result = await handlers[type](core, request, (progress) => self.postMessage({ id, progress }));
     const transfer = result && result.zip ? [result.zip.buffer] : [];
     self.postMessage({ id, result }, transfer);
   } catch (error) {

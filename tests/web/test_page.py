@@ -2,7 +2,9 @@
 """The browser edition in headless Chromium: the bundled samples and a disk of
 random bytes go in through the page's file input, and what comes out must be
 byte for byte what `wp1conv convert` writes for the same files and options.
-The page must make no request outside its own origin.
+The page must make no request outside its own origin. Every case runs under
+the page's Content-Security-Policy sent as a header, as scripts/web_server.py
+sends it.
 
 usage: test_page.py WP1CONV   (exit 77: skipped, the reason on stdout)
 """
@@ -18,6 +20,7 @@ import tempfile
 import threading
 import time
 import unittest
+import urllib.request
 import zipfile
 from functools import partial
 from pathlib import Path
@@ -26,6 +29,8 @@ ROOT = Path(__file__).resolve().parents[2]
 WEB = ROOT / "web"
 SAMPLES = ROOT / "samples"
 SKIP = 77
+sys.path.insert(0, str(ROOT / "scripts"))
+import web_server  # noqa: E402
 
 
 def skip(reason):
@@ -50,7 +55,15 @@ WP1CONV = None
 SETTINGS_KEY = "wp1rescue.settings"
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
+# A worker script of the page's origin that tries to reach the URL in its
+# query and says whether it could.
+PROBE = b"""
+const target = new URL(location.href).searchParams.get('target');
+fetch(target, {mode: 'no-cors'}).then(() => postMessage('fetched'), () => postMessage('refused'));
+"""
+
+
+class QuietHandler(web_server.Handler):
     requests = []
 
     def log_message(self, *args):
@@ -59,14 +72,26 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_request(self, code="-", size="-"):
         QuietHandler.requests.append(self.path)
 
+    def do_GET(self):
+        if self.path.startswith("/probe-worker.js"):
+            self.send_response(200)
+            self.send_header("Content-Type", "text/javascript")
+            self.send_header("Content-Length", str(len(PROBE)))
+            self.end_headers()
+            self.wfile.write(PROBE)
+            return
+        super().do_GET()
+
 
 class QuietServer(http.server.ThreadingHTTPServer):
     def handle_error(self, request, client_address):
         pass  # the browser drops connections as it quits
 
 
-def serve():
-    server = QuietServer(("127.0.0.1", 0), partial(QuietHandler, directory=str(WEB)))
+def serve(policy_header=True):
+    """The page on a free port; with policy_header, as web_server.py serves it."""
+    handler = web_server.handler(WEB, QuietHandler) if policy_header else partial(QuietHandler, directory=str(WEB))
+    server = QuietServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -102,6 +127,8 @@ class Page(unittest.TestCase):
             shutil.copy(SAMPLES / name, cls.inputs / name)
         # A disk that never was one: bytes from a fixed seed, the size of a real image.
         (cls.inputs / "random.img").write_bytes(random.Random(19).randbytes(160 * 1024))
+        # A document file of random bytes: its text is mostly corrupt runs.
+        (cls.inputs / "noise.wp1").write_bytes(random.Random(23).randbytes(4096))
         # The same image once more from another folder: its documents join the
         # first one's folder under the next free number.
         cls.again = cls.tmp / "again" / "deutsch.img"
@@ -141,7 +168,7 @@ class Page(unittest.TestCase):
         """Image name -> the document buttons' texts."""
         out = {}
         for image in self.driver.find_elements(By.CSS_SELECTOR, "#images .image"):
-            name = image.find_element(By.CSS_SELECTOR, ".image-name").text
+            name = image.find_element(By.CSS_SELECTOR, ".image-name > span").text
             out[name] = [b.get_attribute("textContent") for b in image.find_elements(By.CSS_SELECTOR, ".rows button")]
         return out
 
@@ -176,7 +203,7 @@ class Page(unittest.TestCase):
     def open_document(self, image, name):
         d = self.driver
         for img in d.find_elements(By.CSS_SELECTOR, "#images .image"):
-            if img.find_element(By.CSS_SELECTOR, ".image-name").text != image:
+            if img.find_element(By.CSS_SELECTOR, ".image-name > span").text != image:
                 continue
             for b in img.find_elements(By.CSS_SELECTOR, ".rows button"):
                 if b.get_attribute("textContent").strip() == name:
@@ -197,7 +224,7 @@ class Page(unittest.TestCase):
             self.assertEqual([t.rstrip() for t in listed[image]], [n.rstrip() for n in expected], image)
         self.assertIn("einladung.wp1", listed)
 
-        notes = {i.find_element(By.CSS_SELECTOR, ".image-name").text:
+        notes = {i.find_element(By.CSS_SELECTOR, ".image-name > span").text:
                  " ".join(n.text for n in i.find_elements(By.CSS_SELECTOR, ".image-note"))
                  for i in self.driver.find_elements(By.CSS_SELECTOR, "#images .image")}
         self.assertIn("does not look like a WP-1 disk", notes["random.img"])
@@ -249,6 +276,256 @@ class Page(unittest.TestCase):
         self.assertIn(self.origin + "/core/wp1core.wasm", urls, "the worker's requests were not recorded")
         outside = [u for u in urls if not (u.startswith(self.origin + "/") or u.startswith(("blob:" + self.origin, "data:")))]
         self.assertEqual(outside, [])
+
+    def test_5_policy_header_binds_the_worker(self):
+        # Every file of the page carries the <meta> tag's policy as a header;
+        # the samples for other servers send the same.
+        policy = web_server.page_policy()
+        for path in ("/index.html", "/worker.js", "/core/wp1core.js", "/core/wp1core.wasm"):
+            with urllib.request.urlopen(self.origin + path) as r:
+                self.assertTrue(r.headers["Content-Security-Policy"].startswith(policy), path)
+        self.assertNotIn("unsafe-eval'", policy.replace("wasm-unsafe-eval", ""))
+        samples = (ROOT / "docs" / "web-server.md").read_text(encoding="utf-8")
+        self.assertEqual(samples.count(web_server.headers()["Content-Security-Policy"]), 3)
+        # A worker of the page's origin tries another origin: refused under
+        # the header, let through with the <meta> tag alone (which binds the
+        # page only). The conversions of the other cases run under the header.
+        other = serve(policy_header=False)
+        plain = serve(policy_header=False)
+        try:
+            for n, (server, expected) in enumerate(((self.server, "refused"), (plain, "fetched"))):
+                target = f"http://127.0.0.1:{other.server_address[1]}/probe-target-{n}"
+                origin = f"http://127.0.0.1:{server.server_address[1]}"
+                self.driver.get(origin + "/index.html")
+                got = self.driver.execute_async_script("""
+                    const done = arguments[arguments.length - 1];
+                    const w = new Worker('/probe-worker.js?target=' + encodeURIComponent(arguments[0]));
+                    w.onmessage = (e) => done(e.data);
+                    w.onerror = (e) => done('worker failed: ' + e.message);""", target)
+                self.assertEqual(got, expected, origin)
+                reached = any(r.startswith(f"/probe-target-{n}") for r in QuietHandler.requests)
+                self.assertEqual(reached, expected == "fetched", target)
+        finally:
+            for server in (other, plain):
+                server.shutdown()
+                server.server_close()
+
+    def test_6_opens_without_a_document(self):
+        self.open_page()
+        for element in ("document", "download", "damage"):
+            self.assertFalse(self.driver.find_element(By.ID, element).is_displayed(), element)
+
+    def test_7_layout_fits_every_width(self):
+        self.open_page()
+        self.open_document("english.img", "FORMULAE")
+        d = self.driver
+        try:
+            for width in (320, 360, 768, 1280, 1400, 1920, 2560):
+                d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                  {"width": width, "height": 900, "deviceScaleFactor": 1, "mobile": False})
+                got = d.execute_script("""
+                    const w = window.innerWidth;
+                    const out = {page: document.documentElement.scrollWidth, view: w, off: []};
+                    for (const id of ['zip', 'format', 'download', 'pick-files', 'settings', 'images', 'screen']) {
+                      const e = document.getElementById(id);
+                      const r = (id === 'pick-files' ? e.parentElement : e).getBoundingClientRect();
+                      if (r.left < 0 || r.right > w + 0.5) out.off.push(id);
+                    }
+                    return out;""")
+                self.assertLessEqual(got["page"], got["view"], f"{width} px: the page is wider than the screen")
+                self.assertEqual(got["off"], [], f"{width} px: controls outside the screen")
+        finally:
+            d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+    def test_8_messages_are_cleared_and_no_type_is_refused(self):
+        for old in self.downloads.glob("wp1rescue*.zip"):
+            old.unlink()
+        self.open_page({"types": []})
+        note = self.driver.find_element(By.ID, "run-note")
+        self.driver.find_element(By.ID, "zip").click()
+        WebDriverWait(self.driver, 10).until(lambda d: note.text)
+        self.assertEqual(note.text, "Nothing written: a run needs at least one output type. "
+                                    "Tick one under Settings, Files.")
+        self.assertIn("error", note.get_attribute("class"))
+        self.assertEqual(list(self.downloads.glob("wp1rescue*.zip")), [])
+        self.open_document("deutsch.img", "BRIEF")
+        WebDriverWait(self.driver, 10).until(lambda d: note.text == "")
+
+    def accessibility_tree(self):
+        self.driver.execute_cdp_cmd("Accessibility.enable", {})
+        return self.driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+
+    def test_9_screen_reader_names_and_regions(self):
+        self.open_page()
+        self.open_document("damaged.img", self.listed()["damaged.img"][0].strip())
+        self.driver.find_element(By.ID, "settings").click()
+        nodes = [n for n in self.accessibility_tree() if not n.get("ignored")]
+        role = lambda n: n.get("role", {}).get("value")  # noqa: E731
+        name = lambda n: n.get("name", {}).get("value", "")  # noqa: E731
+        controls = [n for n in nodes if role(n) in ("button", "checkbox", "textbox", "combobox", "spinbutton",
+                                                      "slider", "progressbar")]
+        self.assertGreater(len(controls), 10)
+        self.assertEqual([n for n in controls if not name(n).strip()], [], "controls without a name")
+        self.assertEqual([name(n) for n in controls if name(n) != name(n).strip()], [], "names with blanks around")
+        regions = {name(n): role(n) for n in nodes if role(n) in ("region", "navigation", "main", "banner", "status")}
+        self.assertEqual(regions.get("The document as on the WP-1"), "region")
+        self.assertEqual(regions.get("Images and documents"), "navigation")
+        self.assertIn("main", regions.values())
+        self.assertEqual(self.driver.find_element(By.ID, "run-note").get_attribute("role"), "status")
+        # The damaged documents' details are their buttons' descriptions, as text.
+        described = [n for n in controls if role(n) == "button" and n.get("description", {}).get("value")]
+        self.assertTrue(described, "no damaged document is described")
+        # The drop area is no Tab stop of its own.
+        self.assertLess(self.driver.execute_script("return document.getElementById('drop').tabIndex"), 0)
+
+    def test_10_damage_in_words(self):
+        self.open_page()
+        self.open_document("noise.wp1", "noise.wp1")
+        items = [li.text for li in self.driver.find_elements(By.CSS_SELECTOR, "#damage li")]
+        runs = [t for t in items if t.startswith("Corrupt text #")]
+        self.assertTrue(runs, items)
+        for t in runs:
+            self.assertRegex(t, r"^Corrupt text #\d+( on line (p\d+:)?\d+)?: [\d,]+ bytes? skipped(, to the end of the text)?\.$")
+        for t in items:
+            self.assertTrue(t.endswith("."), t)
+
+    def test_11_accessibility_check(self):
+        axe = ROOT / "build" / "web-tools" / "node_modules" / "axe-core" / "axe.min.js"
+        if not axe.exists():
+            self.skipTest("axe-core is not installed (scripts/install-deps --web)")
+        self.open_page()
+        self.open_document("damaged.img", self.listed()["damaged.img"][0].strip())
+        self.driver.find_element(By.ID, "settings").click()
+        d = self.driver
+        d.execute_script(axe.read_text(encoding="utf-8"))
+        for width in (360, 1920):
+            d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                              {"width": width, "height": 900, "deviceScaleFactor": 1, "mobile": False})
+            try:
+                found = d.execute_async_script("""
+                    const done = arguments[arguments.length - 1];
+                    axe.run(document, {runOnly: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice']})
+                      .then((r) => done(r.violations.map((v) => ({id: v.id, impact: v.impact,
+                        nodes: v.nodes.map((n) => n.target.join(' '))}))), (e) => done(String(e)));""")
+            finally:
+                d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+            self.assertIsInstance(found, list, found)
+            self.assertEqual([v for v in found if v["impact"] in ("serious", "critical")], [], f"{width} px")
+
+    # ------------------------------------------------------------ the files stay in the workers
+
+    def copies(self, count):
+        """count copies of english.img under distinct names."""
+        folder = self.tmp / "copies"
+        folder.mkdir(exist_ok=True)
+        paths = [folder / f"english-{i:03}.img" for i in range(count)]
+        for p in paths:
+            if not p.exists():
+                shutil.copy(SAMPLES / "english.img", p)
+        return [str(p) for p in paths]
+
+    def open_copies(self, count):
+        """The page with count copies of a disk, every file type ticked: a long run."""
+        d = self.driver
+        d.get(self.origin + "/index.html")
+        WebDriverWait(d, 30).until(lambda d: d.execute_script("return document.body.dataset.ready") == "yes")
+        d.execute_script("""localStorage.setItem(arguments[0], JSON.stringify(
+            {types: [...document.querySelectorAll('#types input')].map((i) => i.value)}))""", SETTINGS_KEY)
+        d.get(self.origin + "/index.html")
+        WebDriverWait(d, 30).until(lambda d: d.execute_script("return document.body.dataset.ready") == "yes")
+        d.find_element(By.ID, "pick-files").send_keys("\n".join(self.copies(count)))
+
+    def filled(self):
+        return len(self.driver.find_elements(By.CSS_SELECTOR, "#images .image .rows, #images .image-note"))
+
+    def test_12_no_bytes_cross_to_the_worker(self):
+        # Every message the page posts to a worker is recorded: files go as
+        # File objects, never as their bytes, however often a document is
+        # shown or a zip is made.
+        script = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            window.sentBytes = [];
+            const hasBytes = (v, depth = 0) => v instanceof ArrayBuffer || ArrayBuffer.isView(v) ||
+              (depth < 6 && v !== null && typeof v === 'object' && !(v instanceof Blob) &&
+               Object.values(v).some((x) => hasBytes(x, depth + 1)));
+            const post = Worker.prototype.postMessage;
+            Worker.prototype.postMessage = function (message, ...rest) {
+              if (hasBytes(message)) window.sentBytes.push(message.type);
+              return post.call(this, message, ...rest);
+            };"""})
+        try:
+            self.open_page()
+            self.open_document("deutsch.img", "BRIEF")
+            self.open_document("english.img", "LETTER")
+            self.zip_run()
+            self.assertEqual(self.driver.execute_script("return window.sentBytes"), [])
+        finally:
+            self.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
+
+    def test_13_document_shown_during_a_run_and_the_run_cancelled(self):
+        d = self.driver
+        count = 300
+        self.open_copies(count)
+        WebDriverWait(d, 120).until(lambda d: self.filled() == count)
+        for old in self.downloads.glob("wp1rescue*.zip"):
+            old.unlink()
+        d.find_element(By.ID, "zip").click()
+        WebDriverWait(d, 30).until(lambda d: d.find_element(By.ID, "progress-text").text)
+        # The document comes from the other worker while the run goes on.
+        d.find_element(By.CSS_SELECTOR, "#images .rows button").click()
+        WebDriverWait(d, 30).until(lambda d: d.find_elements(By.CSS_SELECTOR, "#text .row"))
+        self.assertTrue(d.find_element(By.ID, "cancel").is_displayed(), "the run ended before the document showed")
+        d.find_element(By.ID, "cancel").click()
+        WebDriverWait(d, 30).until(lambda d: d.find_element(By.ID, "run-note").text == "Cancelled: nothing was written.")
+        self.assertEqual(list(self.downloads.glob("wp1rescue*.zip")), [])
+        # The fresh worker has every file again.
+        got = self.zip_run()
+        self.assertEqual(len({name.split("/")[0] for name in got}), count)
+
+    def test_14_adding_files_is_stopped(self):
+        # The worker's answers for the list are let through for the first
+        # five files only: the other files stay in reading until stopped.
+        d = self.driver
+        script = d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            window.listedAnswers = 0;
+            const slot = Object.getOwnPropertyDescriptor(Worker.prototype, 'onmessage');
+            Object.defineProperty(Worker.prototype, 'onmessage', {
+              get() { return slot.get.call(this); },
+              set(handler) {
+                slot.set.call(this, (event) => {
+                  const r = event.data.result;
+                  if (r && 'kind' in r && ++window.listedAnswers > 5) return;
+                  handler(event);
+                });
+              },
+            });"""})
+        try:
+            count = 20
+            self.open_copies(count)
+            WebDriverWait(d, 60).until(lambda d: self.filled() == 5)
+            self.assertTrue(d.find_element(By.ID, "add-progress").is_displayed())
+            d.find_element(By.ID, "add-cancel").click()
+            note = d.find_element(By.ID, "run-note")
+            WebDriverWait(d, 30).until(lambda d: note.text.startswith("Cancelled: "))
+            self.assertEqual(note.text, f"Cancelled: {count - 5} files not added.")
+            self.assertEqual(len(d.find_elements(By.CSS_SELECTOR, "#images .image")), 5)
+            self.assertFalse(d.find_element(By.ID, "add-progress").is_displayed())
+            # The fresh worker still has the files that stayed.
+            d.find_element(By.CSS_SELECTOR, "#images .rows button").click()
+            WebDriverWait(d, 30).until(lambda d: d.find_elements(By.CSS_SELECTOR, "#text .row"))
+        finally:
+            d.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
+
+    def test_15_files_are_removed(self):
+        self.open_page()
+        self.open_document("deutsch.img", "BRIEF")
+        d = self.driver
+        d.find_element(By.CSS_SELECTOR, "button.remove[aria-label='Remove deutsch.img']").click()
+        self.assertNotIn("deutsch.img", self.listed())
+        self.assertFalse(d.find_element(By.ID, "document").is_displayed())
+        self.assertEqual(d.find_element(By.ID, "run-note").text, "deutsch.img removed from the list.")
+        got = self.zip_run()
+        self.assertFalse([n for n in got if n.startswith("deutsch/")])
+        self.assertTrue([n for n in got if n.startswith("english/")])
 
 
 if __name__ == "__main__":

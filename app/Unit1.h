@@ -68,6 +68,7 @@ class RichTextEdit;
 
 namespace wp1 {
 struct ImageCheck;
+struct Writer;
 class CaptureRun;
 class Exporter;
 struct Settings;
@@ -166,10 +167,11 @@ public:
     QCheckBox* chk_toRF = nullptr;
     QCheckBox* chk_toT = nullptr;
     QCheckBox* chk_toTF = nullptr;
-    QCheckBox* chk_toODT = nullptr;
-    QCheckBox* chk_toDOCX = nullptr;
-    QCheckBox* chk_toHTML = nullptr;
-    QCheckBox* chk_toMD = nullptr;
+    // A box for each further writer of the writer table (the page as it was
+    // typed: ODT, DOCX, HTML, Markdown), in the table's order.
+    std::vector<QCheckBox*> chk_toMore;
+    // The box of any writer of the table (the four above included).
+    QCheckBox* TypeBox(const wp1::Writer& writer) const;
     QPushButton* Button6 = nullptr;        // "Convert whole image"
     QLabel* lb_istatus = nullptr;
     QCheckBox* chk_silent = nullptr;

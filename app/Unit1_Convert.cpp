@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -31,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include "app/Fonts.h"
+#include "export/Writers.h"
 #include "view/ScreenStatus.h"
 #include "view/widgets/FileBrowser.h"
 #include "view/widgets/LayoutPanel.h"
@@ -289,15 +291,26 @@ void TForm1::BuildToolsPanel(QWidget* parent) {
     chk_toT = Check(pn_Tools, "chk_toT", QStringLiteral("to Text"), false);
     chk_toTF = Check(pn_Tools, "chk_toTF", QStringLiteral("Floattext"), false);
     for (QCheckBox* c : {CheckBox2, chk_toR, chk_toRF, chk_toT, chk_toTF}) v->addWidget(c);
-    // The page as it was typed, in today's formats; not part of "All types".
-    chk_toODT = Check(pn_Tools, "chk_toODT", QStringLiteral("ODT"), false);
-    chk_toDOCX = Check(pn_Tools, "chk_toDOCX", QStringLiteral("DOCX"), false);
-    chk_toHTML = Check(pn_Tools, "chk_toHTML", QStringLiteral("HTML"), false);
-    chk_toMD = Check(pn_Tools, "chk_toMD", QStringLiteral("Markdown"), false);
+    // The writer table's further types (the page as it was typed, in
+    // today's formats), two to a row; not part of "All types". The box
+    // shows the type's ending, its tooltip the whole name.
     {
-        auto* row = new QHBoxLayout;
-        for (QCheckBox* c : {chk_toODT, chk_toDOCX, chk_toHTML, chk_toMD}) row->addWidget(c);
-        v->addLayout(row);
+        auto* grid = new QGridLayout;
+        grid->setContentsMargins(0, 0, 0, 0);
+        const auto four = wp1::AllTypesWriters();
+        int at = 0;
+        for (const wp1::Writer& w : wp1::Writers()) {
+            if (std::find(four.begin(), four.end(), &w) != four.end()) continue;
+            QString caption = QString::fromStdU16String(std::u16string(w.ending)).mid(1).toUpper();
+            auto* box = Check(pn_Tools, "", caption, false);
+            box->setObjectName(QStringLiteral("chk_to_") + QString::fromUtf8(w.name.data(), static_cast<qsizetype>(w.name.size())));
+            box->setToolTip(QString::fromUtf8(w.title.data(), static_cast<qsizetype>(w.title.size())));
+            box->setProperty("Writer", QVariant::fromValue(reinterpret_cast<quintptr>(&w)));
+            chk_toMore.push_back(box);
+            grid->addWidget(box, at / 2, at % 2);
+            ++at;
+        }
+        v->addLayout(grid);
     }
     Button6 = Button(pn_Tools, "Button6", QStringLiteral("Convert whole image"), false);
     Button6->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
@@ -699,9 +712,12 @@ void TForm1::UpdateRTF(wp1::gui::RichTextEdit* rte) {
 }
 
 void TForm1::StoreScreenEdits() {
-    Screen().SetDocument(wp1::ScreenPart::Text, RichEdit1->ToRichDocument());
-    Screen().SetDocument(wp1::ScreenPart::HeaderLine, RichEdit2->ToRichDocument());
-    Screen().SetDocument(wp1::ScreenPart::FooterLine, RichEdit3->ToRichDocument());
+    // Only a part the user changed is taken back: the others stay as they
+    // were converted, with everything the writers read of them.
+    const std::pair<wp1::gui::RichTextEdit*, wp1::ScreenPart> parts[] = {
+        {RichEdit1, wp1::ScreenPart::Text}, {RichEdit2, wp1::ScreenPart::HeaderLine}, {RichEdit3, wp1::ScreenPart::FooterLine}};
+    for (const auto& [edit, part] : parts)
+        if (edit->document()->isModified()) Screen().SetDocument(part, edit->ToRichDocument());
 }
 
 // ---------------------------------------------------------------- the core's hooks

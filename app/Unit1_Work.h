@@ -72,7 +72,7 @@ struct TForm1::WorkParts {
     // The folder the save dialog opens in.
     QString SaveDialogFolder() const;
     std::filesystem::path lastSaveSource;  // the image or file a user save wrote from last
-    std::filesystem::path floatFolder;     // "save floattext": the image's output folder
+    bool floatSave = false;                // "save floattext" runs the dialog
     QComboBox* saveEncoding = nullptr;  // in SaveDialog1
 
     // ---------------------------------------------------------- batch (Unit1_Tools.cpp)

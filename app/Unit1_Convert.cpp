@@ -638,7 +638,9 @@ void TForm1::ScreenRefresh() {
     const wp1::ConvertPage& page = session_->Page();
     std::u16string name = page.lb_image_hint;
     if (name.empty() && page.documentShown && !page.btn_image) name = page.selectedFile.stem().u16string();
-    const std::u16string status = wp1::StatusLine(Hint(lb_Status).toStdU16String(), name, line, column);
+    // Page and line as the gutter numbers them.
+    const wp1::GutterPlace place = wp1::PlaceOfScreenLine(session_->Conversion(), static_cast<std::size_t>(line));
+    const std::u16string status = wp1::StatusLine(Hint(lb_Status).toStdU16String(), name, place, column);
     lb_Status->setText(QString::fromStdU16String(status));
     // 2. The gutters' carets go to the caret's line.
     for (wp1::gui::RichTextEdit* g : {re_left, re_linle})

@@ -66,30 +66,6 @@ const char* LinePlaceName(LinePlace place) {
     return "text";
 }
 
-std::vector<GutterPlace> GutterPlaces(const DocumentConversion& conversion, std::size_t lines) {
-    std::vector<GutterPlace> places;
-    places.reserve(lines);
-    GutterPlace at{0, 1};
-    bool first = true;
-    for (std::size_t i = 0; i < lines; ++i) {
-        if (i < conversion.lineKinds.size()) {
-            // "NN marker": the number the gutter shows, then the line's kind;
-            // a page break's line ("00 ------") starts the next page.
-            const std::u16string& kind = conversion.lineKinds[i];
-            unsigned n = 0;
-            std::size_t k = 0;
-            for (; k < kind.size() && kind[k] >= u'0' && kind[k] <= u'9'; ++k) n = n * 10 + (kind[k] - u'0');
-            if (!first && kind.compare(k, 7, u" ------") == 0) ++at.page;
-            at.number = n;
-        } else {
-            at.number = (at.number + 1) % 256;  // the gutter's counter is 8 bits wide
-        }
-        first = false;
-        places.push_back(at);
-    }
-    return places;
-}
-
 namespace {
 
 // A document's lines held compactly: the text of each part of the screen in

@@ -24,6 +24,7 @@
 #include "image/DiskImage.h"
 #include "image/DocHeader.h"
 #include "view/ConvertedDocument.h"
+#include "view/ScreenStatus.h"
 
 namespace wp1 {
 
@@ -55,14 +56,8 @@ struct DocumentLine {
     std::u16string text;         // as a text file holds it: soft line breaks removed
 };
 
-// The gutter numbers of the first `lines` lines of the screen text, and their
-// pages: the numbers the conversion's line-kind gutter gives each line (every
-// page counts from 1 again). Lines beyond the gutter go on counting.
-struct GutterPlace {
-    unsigned number = 0;
-    unsigned page = 1;
-};
-std::vector<GutterPlace> GutterPlaces(const DocumentConversion& conversion, std::size_t lines);
+// The gutter numbers of the screen text's lines and their pages:
+// GutterPlaces (view/ScreenStatus.h), as the status line shows them.
 
 // A document of an image read and converted for searching and listing.
 struct DocumentText {

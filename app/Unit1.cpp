@@ -560,6 +560,7 @@ void TForm1::ReadIni() {
     QStringList defs;
     for (const auto& d : s.ownDefinitions) defs.append(QString::fromStdU16String(d));
     m_op->setPlainText(defs.join(QLatin1Char('\n')));
+    // A name kept with a foundry by an earlier version is cleaned here.
     SetSlotFont(1, QString::fromStdU16String(s.f10));
     SetSlotFont(2, QString::fromStdU16String(s.f12));
     SetSlotFont(3, QString::fromStdU16String(s.f15));

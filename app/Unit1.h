@@ -202,14 +202,17 @@ public:
     QGroupBox* gb_f10 = nullptr;
     QPushButton* btn_f10 = nullptr;
     QLabel* lb_f10 = nullptr;
+    QLabel* lb_f10Note = nullptr;         // the font is not installed: what shows instead
     QLineEdit* le_f10 = nullptr;
     QGroupBox* gb_f12 = nullptr;
     QPushButton* btn_f12 = nullptr;
     QLabel* lb_f12 = nullptr;
+    QLabel* lb_f12Note = nullptr;         // the font is not installed: what shows instead
     QLineEdit* le_f12 = nullptr;
     QGroupBox* gb_f15 = nullptr;
     QPushButton* btn_f15 = nullptr;
     QLabel* lb_f15 = nullptr;
+    QLabel* lb_f15Note = nullptr;         // the font is not installed: what shows instead
     QLineEdit* le_f15 = nullptr;
     QCheckBox* chk_20 = nullptr;
     QLineEdit* ed_20 = nullptr;

@@ -347,6 +347,35 @@ private slots:
             qputenv("XDG_CONFIG_HOME", oldConfig);
     }
 
+    // A font is kept as its family, without the foundry the font database
+    // and the dialog add; a name that is not installed is shown with a note
+    // on the Setup page and kept as it is.
+    void fontNamesAreKeptAsTheirFamily() {
+        const QString ini = QDir(config_.path()).filePath(QStringLiteral("typcon.ini"));
+        {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QFile::encodeName(samples_.path()) + "\r\n\"\"\r\nDejaVu Sans Mono [PfEd]\r\nLM Mono 10\r\n"
+                    "No Such Font 9\r\n");
+        }
+        {
+            auto f = NewForm();
+            QCOMPARE(f->lb_f10->text(), QStringLiteral("DejaVu Sans Mono"));
+            QVERIFY(f->lb_f10Note->isHidden());
+            QCOMPARE(f->lb_f15->text(), QStringLiteral("No Such Font 9"));
+            QVERIFY(!f->lb_f15Note->isHidden());
+            QVERIFY2(f->lb_f15Note->text().contains(QStringLiteral("\"No Such Font 9\" is not installed here")),
+                     qPrintable(f->lb_f15Note->text()));
+            QVERIFY(f->Screen().fonts.f10 == u"DejaVu Sans Mono");
+            QVERIFY(f->close());
+        }
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        QCOMPARE(lines.value(2), QByteArray("DejaVu Sans Mono\r"));
+        QCOMPARE(lines.value(4), QByteArray("No Such Font 9\r"));
+    }
+
     void cancelledFontDialogChangesNothing() {
         auto f = NewForm();
         QTimer::singleShot(0, [] {

@@ -34,6 +34,7 @@
 #include <limits>
 
 #include "app/Fonts.h"
+#include "capture/DiskNaming.h"
 #include "settings/Settings.h"
 #include "app/ConvertSession.h"
 #include "view/widgets/ActivityIndicator.h"
@@ -568,26 +569,12 @@ void TForm1::ReadIni() {
     le_FluxOut->setText(QString::fromStdU16String(s.FluxOut));
     le_fluxConv->setText(QString::fromStdU16String(s.fluxConv));
     le_fluxOptions->setText(QString::fromStdU16String(s.fluxOptions));
-    // The window's other choices, from the second file.
-    chk_20->setChecked(s.window.showBlanks);
-    chk_F4->setChecked(s.window.showSpaces);
-    rg_screenFont->SetItemIndex(s.window.screenFont);
-    rg_screenFontClick(rg_screenFont);
-    // The batch tools take their boxes from their own state when they are
-    // set up: set them up first, then tick the boxes and hand them over.
-    Work();
-    {
-        // "All types" follows the four boxes here, not the other way round.
-        const QSignalBlocker quiet(CheckBox2);
-        CheckBox2->setChecked(s.window.toRtf && s.window.toRtfFloat && s.window.toText && s.window.toTextFloat);
-    }
-    chk_toR->setChecked(s.window.toRtf);
-    chk_toRF->setChecked(s.window.toRtfFloat);
-    chk_toT->setChecked(s.window.toText);
-    chk_toTF->setChecked(s.window.toTextFloat);
-    Work().ToolsToCore();
-    se_FluxCount->setValue(static_cast<int>(s.window.captureCounter));
     settings_ = std::make_unique<wp1::Settings>(s);
+    // The reader's command form: the list shows it and the run uses it.
+    Work();
+    cb_fluxForm->setCurrentIndex(s.fluxCommandForm == wp1::FluxCommandForm::Current ? 1 : 0);
+    Work().capture.commandForm = s.fluxCommandForm;
+    ApplyChoices(s.choices);
 }
 
 void TForm1::WriteIni() {
@@ -601,15 +588,116 @@ void TForm1::WriteIni() {
     s.FluxOut = le_FluxOut->text().toStdU16String();
     s.fluxConv = le_fluxConv->text().toStdU16String();
     s.fluxOptions = le_fluxOptions->text().toStdU16String();
-    s.window.showBlanks = chk_20->isChecked();
-    s.window.showSpaces = chk_F4->isChecked();
-    s.window.screenFont = std::max(0, rg_screenFont->ItemIndex());
-    s.window.toRtf = chk_toR->isChecked();
-    s.window.toRtfFloat = chk_toRF->isChecked();
-    s.window.toText = chk_toT->isChecked();
-    s.window.toTextFloat = chk_toTF->isChecked();
-    s.window.captureCounter = se_FluxCount->value();
+    for (const PersistedChoice& c : PersistedChoices()) s.choices[c.key] = ChoiceValue(c.control).toStdU16String();
     wp1::WriteIni(wp1::IniPath(configFolder_.toStdU16String()), s);
+}
+
+std::vector<TForm1::PersistedChoice> TForm1::PersistedChoices() const {
+    std::vector<PersistedChoice> t = {
+        // "Read new WP-Floppy"
+        {"analyseImage", chk_fluxA},
+        {"showLog", chk_fluxLog},
+        {"convertAfterReading", chk_FluxThenConvert},
+        {"usePrefix", chk_prefix},
+        {"prefix", le_FluxDisknamePrefix},
+        {"usePostfix", chk_postFix},
+        {"postfix", le_FluxDisknamePostfix},
+        {"countUp", chk_FluxCountUp},
+        {"fillWithZeros", CheckBox3},
+        {"counterWidth", se_stellen},
+        {"captureCounter", se_FluxCount},
+        // "Convert"
+        {"imagesListed", ToggleSwitch1},
+        {"toolsShown", CheckBox1},
+        {"toRtf", chk_toR},
+        {"toRtfFloat", chk_toRF},
+        {"toText", chk_toT},
+        {"toTextFloat", chk_toTF},
+    };
+    // A box for each further writer of the table, by the writer's name.
+    for (QCheckBox* box : chk_toMore)
+        t.push_back({"to_" + box->objectName().mid(QStringLiteral("chk_to_").size()).toStdString(), box});
+    const PersistedChoice rest[] = {
+        {"noFinishMessage", chk_silent},
+        {"skipExisting", chk_convSkip},
+        {"tintDamage", chk_tintDamage},
+        // "Setup"
+        {"showBlanks", chk_20},
+        {"blankMark", ed_20},
+        {"showSpaces", chk_F4},
+        {"spaceMark", ed_F4},
+        {"stopItalic", chk_stop},
+        {"screenFont", rg_screenFont},
+    };
+    t.insert(t.end(), std::begin(rest), std::end(rest));
+    return t;
+}
+
+QString TForm1::ChoiceValue(const QWidget* control) {
+    if (const auto* b = qobject_cast<const QCheckBox*>(control)) return b->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    if (const auto* e = qobject_cast<const QLineEdit*>(control)) return e->text();
+    if (const auto* n = qobject_cast<const QSpinBox*>(control)) return QString::number(n->value());
+    if (const auto* r = qobject_cast<const wp1::gui::RadioGroup*>(control)) return QString::number(std::max(0, r->ItemIndex()));
+    if (const auto* c = qobject_cast<const QComboBox*>(control)) return QString::number(c->currentIndex());
+    return QString();
+}
+
+bool TForm1::SetChoiceValue(QWidget* control, const QString& value) {
+    bool number = false;
+    const int n = value.toInt(&number);
+    if (auto* b = qobject_cast<QCheckBox*>(control)) {
+        if (value != QStringLiteral("0") && value != QStringLiteral("1")) return false;
+        b->setChecked(value == QStringLiteral("1"));
+        return true;
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(control)) {
+        e->setText(value);
+        return true;
+    }
+    if (auto* s = qobject_cast<QSpinBox*>(control)) {
+        if (!number || n < s->minimum() || n > s->maximum()) return false;
+        s->setValue(n);
+        return true;
+    }
+    if (auto* r = qobject_cast<wp1::gui::RadioGroup*>(control)) {
+        if (!number || n < 0 || n >= r->Count()) return false;
+        r->SetItemIndex(n);
+        return true;
+    }
+    if (auto* c = qobject_cast<QComboBox*>(control)) {
+        if (!number || n < 0 || n >= c->count()) return false;
+        c->setCurrentIndex(n);
+        return true;
+    }
+    return false;
+}
+
+void TForm1::ApplyChoices(const std::map<std::string, std::u16string>& choices) {
+    // A value that does not fit its control (a box neither 0 nor 1, a number
+    // out of range) leaves the control as it starts.
+    for (const PersistedChoice& c : PersistedChoices()) {
+        const auto it = choices.find(c.key);
+        if (it == choices.end() || !c.control) continue;
+        if (c.control == se_FluxCount) continue;  // after the width and the zeros, below
+        SetChoiceValue(c.control, QString::fromStdU16String(it->second));
+    }
+    // What the controls' own handlers would have done.
+    ToggleSwitch1Click(nullptr);
+    CheckBox1Click(nullptr);
+    rg_screenFontClick(rg_screenFont);
+    {
+        // "All types" follows the four boxes here, not the other way round.
+        const QSignalBlocker quiet(CheckBox2);
+        CheckBox2->setChecked(chk_toR->isChecked() && chk_toRF->isChecked() && chk_toT->isChecked() &&
+                              chk_toTF->isChecked());
+    }
+    Work().ToolsToCore();
+    wp1::DiskNaming& naming = Work().capture.naming;
+    naming.fillWithZeros = CheckBox3->isChecked();
+    chk_fluxCountClick(chk_FluxCountUp);
+    if (const auto it = choices.find("captureCounter"); it != choices.end())
+        SetChoiceValue(se_FluxCount, QString::fromStdU16String(it->second));
+    se_FluxCountChange(se_FluxCount);
 }
 
 // ---------------------------------------------------------------- dropping

@@ -25,6 +25,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -332,6 +333,19 @@ public:
     void UpdateRTF(wp1::gui::RichTextEdit* rte);
     void ReadIni();
     void WriteIni();  // throws wp1::SettingsError
+    // The one table of the window's choices that survive a restart, besides
+    // typcon.ini's nine lines (folder, own definitions, fonts, the reader's
+    // four texts) and the reader's command form: every box, field and choice
+    // of the pages, each by its key in the settings. Boxes are kept as 1 or 0,
+    // fields as their text, spin boxes, radio groups and lists by number.
+    struct PersistedChoice {
+        std::string key;
+        QWidget* control = nullptr;
+    };
+    std::vector<PersistedChoice> PersistedChoices() const;
+    // A control's value as kept, and back; false when the value does not fit.
+    static QString ChoiceValue(const QWidget* control);
+    static bool SetChoiceValue(QWidget* control, const QString& value);
     // The skip list of the last conversion (shown by memo_skips).
     std::uint8_t Skipcount() const;
 
@@ -459,6 +473,8 @@ private:
     void MarkDamagedDocuments();          // colours and tooltips of the document list
     void TintDamagedLines();              // the screen lines from damaged blocks
     std::shared_ptr<const wp1::ImageCheck> damage_;  // the open image's check, with its log
+
+    void ApplyChoices(const std::map<std::string, std::u16string>& choices);
 
     // page 2 helpers (Unit1_Setup.cpp)
     void SetSlotFont(int slot, const QString& name);

@@ -3,6 +3,7 @@
 // close.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QSpinBox>
@@ -17,8 +18,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <map>
+#include <set>
+
 #include "GuiFixture.h"
 #include "app/Unit1.h"
+#include "capture/CaptureRun.h"
 #include "view/widgets/FileBrowser.h"
 #include "view/widgets/LayoutPanel.h"
 #include "view/widgets/RadioGroup.h"
@@ -305,6 +310,72 @@ private slots:
         QVERIFY(g->chk_toR->isChecked() && g->chk_toTF->isChecked());
         QVERIFY(!g->chk_toRF->isChecked() && !g->chk_toT->isChecked());
         QCOMPARE(g->se_FluxCount->value(), 42);
+    }
+
+    // Every entry of the window's table of kept choices is set to another
+    // value, the window closed and opened again: each comes back, and so
+    // does the reader's command form.
+    void everyChoiceSurvivesARestart() {
+        std::map<std::string, QString> set;
+        int form = 0;
+        {
+            auto f = NewForm();
+            const auto table = f->PersistedChoices();
+            std::set<std::string> keys;
+            for (const auto& c : table) keys.insert(c.key);
+            QCOMPARE(keys.size(), table.size());  // one entry a key
+            for (const char* named : {"showLog", "analyseImage", "to_odt", "to_docx", "to_html", "to_md", "toolsShown",
+                                      "noFinishMessage", "skipExisting", "showBlanks", "blankMark", "screenFont"})
+                QVERIFY2(keys.count(named), named);
+            for (const auto& c : table) {
+                QVERIFY2(c.control, c.key.c_str());
+                const QString now = TForm1::ChoiceValue(c.control);
+                QString want;
+                if (qobject_cast<QCheckBox*>(c.control))
+                    want = now == QStringLiteral("1") ? QStringLiteral("0") : QStringLiteral("1");
+                else if (qobject_cast<QLineEdit*>(c.control))
+                    want = QString::fromStdString(c.key) + QStringLiteral(" \u00E4=");
+                else if (auto* r = qobject_cast<wp1::gui::RadioGroup*>(c.control))
+                    want = QString::number((now.toInt() + 1) % r->Count());
+                else
+                    want = QString::number(now.toInt() + 1);
+                QVERIFY2(TForm1::SetChoiceValue(c.control, want), c.key.c_str());
+                set[c.key] = want;
+            }
+            form = 1 - f->cb_fluxForm->currentIndex();
+            f->cb_fluxForm->setCurrentIndex(form);
+            QVERIFY(f->close());
+        }
+        auto g = NewForm();
+        for (const auto& c : g->PersistedChoices())
+            QVERIFY2(TForm1::ChoiceValue(c.control) == set[c.key],
+                     qPrintable(QString::fromStdString(c.key) + QStringLiteral(": ") + TForm1::ChoiceValue(c.control)));
+        QCOMPARE(g->cb_fluxForm->currentIndex(), form);
+        QCOMPARE(g->Capture().commandForm == wp1::FluxCommandForm::Current, form == 1);
+        // The choices take effect: the panel is shown, the list shows documents.
+        QCOMPARE(g->pn_Tools->isVisible(), set["toolsShown"] == QStringLiteral("1"));
+        QCOMPARE(g->FileListBox1->Mask(), set["imagesListed"] == QStringLiteral("1") ? QStringLiteral("*.img")
+                                                                                     : QStringLiteral("*.wp1"));
+        QCOMPARE(g->ShowBlanks(), set["showBlanks"] == QStringLiteral("1"));
+        QVERIFY(g->BlankMark() == set["blankMark"].toStdU16String());
+    }
+
+    // A kept value that does not fit its control leaves the control as it
+    // starts.
+    void choicesThatDoNotFitAreLeftOut() {
+        {
+            auto f = NewForm();
+            QVERIFY(f->close());
+        }
+        QFile second(QDir(config_.path()).filePath(QStringLiteral("typcon-capture.ini")));
+        QVERIFY(second.open(QIODevice::WriteOnly));
+        second.write("commandForm=classic2021\nshowLog=yes\nscreenFont=9\ncaptureCounter=12x\nshowBlanks=1\n");
+        second.close();
+        auto g = NewForm();
+        QVERIFY(g->chk_fluxLog->isChecked());
+        QCOMPARE(g->rg_screenFont->ItemIndex(), 0);
+        QCOMPARE(g->se_FluxCount->value(), 1);
+        QVERIFY(g->chk_20->isChecked());
     }
 
     void settingsLiveBesideTheProgramOnlyWhenTheyCanBeWrittenThere() {

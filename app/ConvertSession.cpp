@@ -163,6 +163,18 @@ ShowReport ConvertSession::lb_imageClick(int row) {
     return btn_ConvertClick();
 }
 
+void ConvertSession::Forget() {
+    image_.reset();
+    const ConvertPage fresh;
+    page_.selectedFile.clear();
+    page_.btn_Convert = false;
+    page_.btn_image = false;
+    page_.Label1 = fresh.Label1;
+    page_.lb_image_visible = false;
+    ClearList();
+    DropShown();
+}
+
 std::filesystem::path ConvertSession::ExtractionFolder() const { return page_.selectedFile.parent_path() / "wp1_temp"; }
 
 std::filesystem::path ConvertSession::FallbackFolder() const {

@@ -184,6 +184,11 @@ public:
     // "show file": shows the selected document (see the top of this file).
     ShowReport btn_ConvertClick();
 
+    // The file list shows another folder, or no longer lists the selected
+    // file: nothing is selected, listed or shown any more (the info label,
+    // the document list, the screen and the buttons start over).
+    void Forget();
+
     // The folder for extracted documents: "wp1_temp" beside the selected image.
     std::filesystem::path ExtractionFolder() const;
     // Where extracted documents go when that folder cannot be written:

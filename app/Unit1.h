@@ -454,6 +454,10 @@ private:
 
     // page 1 helpers (Unit1_Convert.cpp)
     void SetBrowserFolder(const QString& folder);
+    // The file browser goes to another folder: asks about unsaved edits (false:
+    // stay) and lets go of what the folder left open.
+    bool LeaveFolder();
+    void ClearSearch();  // the hits of the folder left; a running search ends
     void FillDrives();
     void MirrorSession();        // buttons, Label1, list, skip memo from the core
     void ShowDocumentList();

@@ -194,6 +194,7 @@ void TForm1::BuildFileColumn(QWidget* parent) {
     pn_choose = new QLabel(QStringLiteral("Choose an image file!"), pn_list);
     pn_choose->setObjectName(QStringLiteral("pn_choose"));
     pn_choose->setAlignment(Qt::AlignCenter);
+    pn_choose->setWordWrap(true);
     pn_choose->setFrameShape(QFrame::StyledPanel);
     lb_image = new wp1::gui::ClickListBox(pn_list);
     lb_image->setObjectName(QStringLiteral("lb_image"));
@@ -514,8 +515,15 @@ void TForm1::FillDrives() {
 }
 
 void TForm1::SetBrowserFolder(const QString& folder) {
+    const QString before = FileListBox1->Directory();
     if (!DirectoryListBox1->SetDirectory(folder)) return;
     const QString dir = DirectoryListBox1->Directory();
+    if (!before.isEmpty() && QDir::cleanPath(dir) != QDir::cleanPath(before) && !LeaveFolder()) {
+        // The folder stays: the list goes back to it.
+        DirectoryListBox1->SetDirectory(before);
+        ed_path->setText(QDir::toNativeSeparators(before));
+        return;
+    }
     FileListBox1->SetDirectory(dir);
     ed_path->setText(QDir::toNativeSeparators(dir));
     // The drive box follows: the volume that holds the folder.
@@ -526,6 +534,24 @@ void TForm1::SetBrowserFolder(const QString& folder) {
         at = DriveComboBox1->count() - 1;
     }
     DriveComboBox1->setCurrentIndex(at);
+}
+
+bool TForm1::LeaveFolder() {
+    // A run converts the open image's documents from the session: the folder
+    // stays until it is over.
+    if (BatchRunning()) {
+        ShowMessage(QStringLiteral("A conversion is running. Tick \"cancel\" to stop it first."));
+        return false;
+    }
+    if (!MayDropScreenEdits()) return false;
+    // Nothing of the folder left behind stays: its image and document list,
+    // the shown document, the save buttons and the search's hits.
+    if (!session_->Page().selectedFile.empty()) {
+        session_->Forget();
+        ShowDocumentList();
+    }
+    ClearSearch();
+    return true;
 }
 
 void TForm1::ed_pathEnter(QObject*) {
@@ -547,8 +573,20 @@ void TForm1::ed_pathEnter(QObject*) {
 
 void TForm1::ToggleSwitch1Click(QObject*) {
     const bool images = ToggleSwitch1->isChecked();
-    ToggleSwitch1->setText(images ? QStringLiteral("*.img") : QStringLiteral("*.wp1"));
-    FileListBox1->SetMask(images ? QStringLiteral("*.img") : QStringLiteral("*.wp1"));
+    const QString mask = images ? QStringLiteral("*.img") : QStringLiteral("*.wp1");
+    // A file of the other kind that is open is no longer listed: it is let go.
+    const QString open = QString::fromStdU16String(session_->Page().selectedFile.filename().u16string());
+    if (!open.isEmpty() && !QDir::match(mask, open)) {
+        if (!MayDropScreenEdits() || BatchRunning()) {
+            const QSignalBlocker quiet(ToggleSwitch1);
+            ToggleSwitch1->setChecked(!images);
+            return;
+        }
+        session_->Forget();
+        ShowDocumentList();
+    }
+    ToggleSwitch1->setText(mask);
+    FileListBox1->SetMask(mask);
 }
 
 // ---------------------------------------------------------------- the screen
@@ -806,6 +844,12 @@ void TForm1::MirrorSession() {
     Label1->setText(info.replace(QLatin1Char('\r'), QLatin1Char('\n')));
     SetHint(lb_image, QString::fromStdU16String(p.lb_image_hint), false);
     lb_image->setVisible(p.lb_image_visible);
+    // A document file has no list of documents; the place says what is shown.
+    const bool documentFile = !p.btn_image && !p.selectedFile.empty() && (p.btn_Convert || p.documentShown);
+    pn_choose->setText(documentFile ? QStringLiteral("Document file %1 is selected.\nChoose an image file to list "
+                                                     "its documents.")
+                                          .arg(QString::fromStdU16String(p.selectedFile.filename().u16string()))
+                                    : QStringLiteral("Choose an image file!"));
     pn_list->setCurrentWidget(p.lb_image_visible ? static_cast<QWidget*>(lb_image) : pn_choose);
     if (p.lb_image_itemIndex != lb_image->currentRow() && p.lb_image_itemIndex < lb_image->count()) {
         const QSignalBlocker block(lb_image);

@@ -39,6 +39,9 @@ struct TForm1::SearchParts {
     std::thread worker;
     std::atomic<bool> cancel{false};
     bool running = false;
+    // Counts the lists of hits: what a search of a folder left behind still
+    // delivers is dropped.
+    std::uint64_t generation = 0;
     std::size_t lines = 0;
     std::size_t documents = 0;
     std::size_t problems = 0;
@@ -110,6 +113,7 @@ void TForm1::btn_searchClick(QObject*) {
     const fs::path folder(FileListBox1->Directory().toStdU16String());
     std::vector<fs::path> images = wp1::ImagesInFolder(folder);
     lb_searchHits->clear();
+    const std::uint64_t generation = ++s.generation;
     s.cancel = false;
     s.running = true;
     s.lines = s.documents = s.problems = 0;
@@ -129,15 +133,16 @@ void TForm1::btn_searchClick(QObject*) {
     // Plain text, case and accents folded: what people type into a box.
     auto matcher = std::make_shared<wp1::LineMatcher>(text.toStdU16String(), wp1::PatternKind::Fixed, true);
 
-    s.worker = std::thread([this, &s, images = std::move(images), options, matcher] {
+    s.worker = std::thread([this, &s, images = std::move(images), options, matcher, generation] {
         const wp1::SearchRun run = wp1::SearchImages(
             images, *matcher, options,
-            [this](const wp1::SearchProgress& p, const wp1::ImageHits& hits) {
+            [this, generation](const wp1::SearchProgress& p, const wp1::ImageHits& hits) {
                 // The hits go to the window's thread; the list is filled there.
                 QMetaObject::invokeMethod(
                     this,
-                    [this, p, hits] {
+                    [this, p, hits, generation] {
                         SearchParts& parts = *search_;
+                        if (parts.generation != generation) return;
                         if (hits.outcome.grade == wp1::Grade::Fatal) {
                             ++parts.problems;
                             auto* item = new QListWidgetItem(
@@ -176,11 +181,12 @@ void TForm1::btn_searchClick(QObject*) {
         const bool cancelled = run.cancelled;
         QMetaObject::invokeMethod(
             this,
-            [this, cancelled] {
+            [this, cancelled, generation] {
                 SearchParts& parts = *search_;
                 parts.running = false;
                 btn_search->setEnabled(true);
                 btn_searchCancel->setEnabled(false);
+                if (parts.generation != generation) return;
                 QString status = QStringLiteral("%1 lines in %2 documents").arg(parts.lines).arg(parts.documents);
                 if (parts.lines == 0) status = QStringLiteral("nothing found");
                 if (parts.problems) status += QStringLiteral(", %1 images not searched").arg(parts.problems);
@@ -189,6 +195,16 @@ void TForm1::btn_searchClick(QObject*) {
             },
             Qt::QueuedConnection);
     });
+}
+
+void TForm1::ClearSearch() {
+    SearchParts& s = *search_;
+    if (s.running) s.cancel = true;
+    ++s.generation;
+    lb_searchHits->clear();
+    lb_searchStatus->clear();
+    pb_search->setRange(0, 1);
+    pb_search->setValue(0);
 }
 
 void TForm1::btn_searchCancelClick(QObject*) {

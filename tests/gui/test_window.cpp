@@ -10,6 +10,7 @@
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -264,6 +265,54 @@ private slots:
         QVERIFY(!shown.contains(QStringLiteral("Charmap")));
         QVERIFY(shown.contains(QStringLiteral("the desktop's character map")));
 #endif
+    }
+
+    // Another folder lets go of everything the last one had open: its
+    // image's documents, the shown document and its save buttons, the target
+    // of "Convert whole image" and the search's hits.
+    void anotherFolderLeavesNothingStale() {
+        QTemporaryDir other;
+        WriteSampleFolder(Path(other.path()));
+        QDir(other.path()).remove(QStringLiteral("disk.img"));
+        auto f = NewForm();
+        QStringList messages;
+        f->messageHook = [&](const QString& t) { messages << t; };
+        f->OpenPath(samples_.path());
+        OpenImage(*f);
+        ClickRow(*f, 0);
+        QVERIFY(f->Button1->isEnabled());
+        f->lb_searchHits->addItem(QStringLiteral("disk.img [BRIEF] 1: Sehr geehrte"));
+        f->ed_path->setText(other.path());
+        f->ed_pathEnter(f->ed_path);
+        QCOMPARE(QDir(f->FileListBox1->Directory()), QDir(other.path()));
+        QVERIFY(f->Session().Page().selectedFile.empty());
+        QCOMPARE(f->lb_image->count(), 0);
+        QCOMPARE(f->pn_list->currentWidget(), static_cast<QWidget*>(f->pn_choose));
+        QVERIFY(!f->Button1->isEnabled() && !f->Button4->isEnabled() && !f->btn_Convert->isEnabled());
+        QCOMPARE(f->Label1->text(), QStringLiteral("File-Infos"));
+        QVERIFY(!f->RichEdit1->toPlainText().contains(QStringLiteral("Sehr geehrte")));
+        QCOMPARE(f->lb_searchHits->count(), 0);
+        f->CheckBox1->setChecked(true);
+        f->CheckBox1Click(f->CheckBox1);
+        f->Button6Click(f->Button6);
+        QCOMPARE(messages, QStringList{QStringLiteral("Please select a disk image first.")});
+
+        // A document file shown after a document of an image (the image is
+        // let go when the list shows document files), then images listed in
+        // another folder.
+        f->OpenPath(samples_.path());
+        OpenImage(*f);
+        ClickRow(*f, 0);
+        f->OpenPath(QDir(samples_.path()).filePath(QStringLiteral("doc.wp1")));
+        QCOMPARE(f->Label1->text(), QStringLiteral("This is a WP-1 document file - click 'show file'."));
+        QVERIFY2(f->pn_choose->text().startsWith(QStringLiteral("Document file doc.wp1 is selected.")),
+                 qPrintable(f->pn_choose->text()));
+        f->OpenPath(other.path());
+        f->ToggleSwitch1->setChecked(true);
+        f->ToggleSwitch1Click(f->ToggleSwitch1);
+        QCOMPARE(f->Label1->text(), QStringLiteral("File-Infos"));
+        QVERIFY(!f->Button1->isEnabled() && !f->Button4->isEnabled());
+        QCOMPARE(f->pn_choose->text(), QStringLiteral("Choose an image file!"));
     }
 
     void settingsSurviveACloseAndANewStart() {

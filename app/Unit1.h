@@ -312,6 +312,13 @@ public:
     void Button5Click(QObject* Sender);
     void CheckBox2Click(QObject* Sender);
     void btn_mergeReadsClick(QObject* Sender);
+    // The window's keys: F3 shows the selected file (opens a file picked in
+    // the list, or shows the first document of an open image when none was
+    // chosen yet); Ctrl+E and Ctrl+Shift+E open the Tools panel when it is
+    // closed and convert the image or the folder.
+    void ShowFileKey();
+    void ConvertImageKey();
+    void ConvertFolderKey();
     void RichEdit1Click(QObject* Sender);
     void RichEdit1KeyUp(QObject* Sender);
     void RichEdit1MouseWheel(QObject* Sender);

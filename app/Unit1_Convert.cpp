@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
@@ -232,8 +233,8 @@ void TForm1::BuildFileColumn(QWidget* parent) {
     Button4 = Button(bottom, "Button4", QStringLiteral("save floattext"), false);
     btn_image = Button(bottom, "btn_image", QStringLiteral("open image"), false);
     btn_image->hide();
-    // Keys for the buttons, named in their tooltips.
-    btn_Convert->setShortcut(QKeySequence(Qt::Key_F3));
+    // Keys for the buttons, named in their tooltips; F3 is the window's own
+    // key (WireConvertEvents), so it works before the button is enabled.
     btn_Convert->setToolTip(QStringLiteral("Show the selected file on the screen (F3, or Enter in a list)"));
     Button1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     Button1->setToolTip(QStringLiteral("Save the shown document as Rich Text or plain text (Ctrl+S)"));
@@ -314,7 +315,6 @@ void TForm1::BuildToolsPanel(QWidget* parent) {
         v->addLayout(grid);
     }
     Button6 = Button(pn_Tools, "Button6", QStringLiteral("Convert whole image"), false);
-    Button6->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     Button6->setToolTip(QStringLiteral("Convert every document of the selected image into the ticked types (Ctrl+E)"));
     v->addWidget(Button6);
     lb_istatus = new QLabel(QStringLiteral("Document..."), pn_Tools);
@@ -325,7 +325,6 @@ void TForm1::BuildToolsPanel(QWidget* parent) {
     v->addWidget(chk_silent);
     Button5 = Button(pn_Tools, "Button5", QStringLiteral("Convert all images\nfrom whole folder"), false);
     Button5->setMinimumHeight(Button5->fontMetrics().lineSpacing() * 2 + 12);
-    Button5->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     Button5->setToolTip(QStringLiteral("Convert every image of the folder into the ticked types (Ctrl+Shift+E)"));
     v->addWidget(Button5);
     chk_convSkip = Check(pn_Tools, "chk_convSkip", QStringLiteral("but skip yet existing"), true);
@@ -476,6 +475,19 @@ void TForm1::BuildScreen(QWidget* parent) {
 }
 
 void TForm1::WireConvertEvents() {
+    // F3, Ctrl+E and Ctrl+Shift+E belong to the window, not to their buttons:
+    // they work on every page, before a document was shown and with the
+    // Tools panel closed (they open it).
+    const std::pair<QKeySequence, void (TForm1::*)()> keys[] = {
+        {QKeySequence(Qt::Key_F3), &TForm1::ShowFileKey},
+        {QKeySequence(Qt::CTRL | Qt::Key_E), &TForm1::ConvertImageKey},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), &TForm1::ConvertFolderKey},
+    };
+    for (const auto& [sequence, run] : keys) {
+        auto* key = new QShortcut(sequence, this);
+        key->setContext(Qt::WindowShortcut);
+        connect(key, &QShortcut::activated, this, [this, run = run] { (this->*run)(); });
+    }
     connect(ToggleSwitch1, &QCheckBox::clicked, this, [this] { ToggleSwitch1Click(ToggleSwitch1); });
     connect(FileListBox1, &wp1::gui::FileListBox::userClicked, this, [this] { FileListBox1Click(FileListBox1); });
     connect(lb_image, &wp1::gui::ClickListBox::userClicked, this, [this] { lb_imageClick(lb_image); });
@@ -500,6 +512,61 @@ void TForm1::WireConvertEvents() {
         const QString root = DriveComboBox1->itemData(index).toString();
         if (!root.isEmpty()) SetBrowserFolder(root);
     });
+}
+
+namespace {
+bool Usable(const QWidget* w) {
+    return w->isVisible() && w->isEnabled();
+}
+}  // namespace
+
+void TForm1::ShowFileKey() {
+    PageControl1->setCurrentWidget(TabSheet2);
+    if (Usable(btn_Convert)) {
+        btn_Convert->click();
+        return;
+    }
+    const wp1::ConvertPage& p = session_->Page();
+    const QString picked = FileListBox1->FileName();
+    // A file picked in the list but not open yet is opened.
+    if (!picked.isEmpty() && std::filesystem::path(picked.toStdU16String()) != p.selectedFile) {
+        FileListBox1Click(nullptr);
+        return;
+    }
+    // An image is open and none of its documents chosen: its first document
+    // (or the row the list stands at) is shown.
+    if (p.btn_image && lb_image->count() > 0) {
+        int row = lb_image->currentRow();
+        for (int i = 0; row < 0 && i < static_cast<int>(p.lb_image.size()); ++i)
+            if (p.lb_image[static_cast<std::size_t>(i)].kind == wp1::RowKind::Document) row = i;
+        if (row >= 0) {
+            lb_image->setCurrentRow(row);
+            lb_imageClick(nullptr);
+            return;
+        }
+    }
+    ShowMessage(p.btn_image ? QStringLiteral("This image lists no document to show.")
+                            : QStringLiteral("Choose a disk image or a document file in the file list first."));
+}
+
+void TForm1::ConvertImageKey() {
+    PageControl1->setCurrentWidget(TabSheet2);
+    if (!CheckBox1->isChecked()) {
+        CheckBox1->setChecked(true);
+        CheckBox1Click(CheckBox1);
+    }
+    if (Usable(Button6)) Button6->click();
+    else Button6Click(Button6);
+}
+
+void TForm1::ConvertFolderKey() {
+    PageControl1->setCurrentWidget(TabSheet2);
+    if (!CheckBox1->isChecked()) {
+        CheckBox1->setChecked(true);
+        CheckBox1Click(CheckBox1);
+    }
+    if (Usable(Button5)) Button5->click();
+    else Button5Click(Button5);
 }
 
 // ---------------------------------------------------------------- file browser

@@ -485,8 +485,13 @@ void TForm1::FormCreate(QObject*) {
 }
 
 void TForm1::FormCloseQuery(QObject*, bool& CanClose) {
-    if (CaptureRunning()) CancelCapture();
     CanClose = false;
+    if (CaptureRunning()) {
+        // A floppy is in the drive and half read: only the user ends that.
+        if (!closingUnasked_ && !AskYesNo(QStringLiteral("A disk is being read now.\rStop reading it and close the window?")))
+            return;
+        CancelCapture();
+    }
     try {
         WriteIni();
     } catch (const std::exception& e) {
@@ -526,6 +531,12 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->accept();
     else
         event->ignore();
+}
+
+void TForm1::EndFromOutside() {
+    closingUnasked_ = true;
+    close();
+    closingUnasked_ = false;
 }
 
 void TForm1::CheckBox1Click(QObject*) {

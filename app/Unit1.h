@@ -407,6 +407,11 @@ public:
     static QString SettingsFolderFor(const QString& programFolder, const QString& userFolder);
     QString ConfigFolder() const { return configFolder_; }
 
+    // Closes the window for a signal from outside (Ctrl-C, a closed terminal,
+    // termination): a running capture ends without the question the close
+    // button asks.
+    void EndFromOutside();
+
     // Opens a folder or file as if dropped on the window: a folder becomes the
     // browser's folder, a file is selected in it and clicked.
     bool OpenPath(const QString& path);
@@ -498,5 +503,6 @@ private:
     std::unique_ptr<wp1::Settings> settings_;  // as read, for values no control shows
     int screenFontItem_ = 0;
     bool syncingGutters_ = false;
+    bool closingUnasked_ = false;  // EndFromOutside runs
     bool placingRuler_ = false;  // PlaceRuler runs: the layout it settles resizes the text
 };

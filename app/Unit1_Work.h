@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QObject>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 
@@ -52,6 +53,9 @@ struct TForm1::WorkParts {
         bool ignoreEnd = false;  // the end of a reader that was stopped on purpose
         QByteArray pendingOut;   // output not yet ended by a line feed
         QByteArray pendingErr;   // error output likewise
+        // The log: the reader's standard output comes through a pipe, so
+        // that the page can show it as it comes, and is written here.
+        QFile log;
     };
 
     // Sees the window's close before its close query: a running batch stops.

@@ -81,7 +81,7 @@ int main(int argc, char* argv[]) {
     // A closed terminal, Ctrl-C or termination close the window as its close
     // button does, so a running flux reader ends with it.
     wp1::gui::EndSignals endSignals([&form] {
-        form.close();
+        form.EndFromOutside();
         QApplication::quit();
     });
     const QStringList args = parser.positionalArguments();

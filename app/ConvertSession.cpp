@@ -51,7 +51,7 @@ void ShowHeader(const TDocHeader& header, LayoutPanel& panel) {
 
 std::u16string HeaderQuestion(std::u16string_view name) {
     return u"Document \"" + std::u16string(name) +
-           u"\" is corrupt.\rBut we could try to convert. Maybe the converter hang or crash...\r\r - Should we try?";
+           u"\" is corrupt.\rBut we could try to convert. Maybe the converter hangs or crashes...\r\r - Should we try?";
 }
 
 std::u16string NotWp1Question(const std::filesystem::path& image, const std::string& verdict) {

@@ -34,6 +34,7 @@
 #include <limits>
 
 #include "app/Fonts.h"
+#include "app/SaveRequest.h"
 #include "capture/DiskNaming.h"
 #include "settings/Settings.h"
 #include "app/ConvertSession.h"
@@ -79,6 +80,8 @@ QCheckBox* Check(QWidget* parent, const QString& name, const QString& text, bool
 }
 
 // The help page, in our own words after the outline of the old help text.
+// %TYPES% is the list of the save dialog's types, %COUNT% the number of types
+// of file the program writes: both from the writer table.
 const char* const kHelpText =
     "WP-1 Textconverter to RTF\n"
     "-------------------------\n"
@@ -86,10 +89,13 @@ const char* const kHelpText =
     "Remarks/ToDos\n"
     "-------------\n"
     "- This converter is still a beta version; check what it shows before you rely on it.\n"
-    "- Plain text knows only one character set: international characters saved as plain text\n"
-    "  may come out wrong. Save as Rich Text to keep them.\n"
+    "- Plain text in Windows-1252 knows only one character set: international characters may\n"
+    "  come out wrong. Choose UTF-8 in the save dialog, or save as Rich Text, to keep them.\n"
     "- Some control codes of the WP-1 still want a better translation into Rich Text.\n"
-    "- Page set-up, margins and line spacing are shown but not carried into the saved text.\n"
+    "- Rich Text and plain text hold the text as the screen shows it. OpenDocument text, Word\n"
+    "  documents and web pages also carry the page as it was typed: paper, margins, pitch,\n"
+    "  line spacing, tab stops (decimal tabs too), header and footer with page numbers.\n"
+    "  Markdown keeps what it can say of the page.\n"
     "- Float text joins the lines of running text, so tables and columns come out poorly.\n"
     "- Columns set with blanks may not line up in a word processor, where blanks are narrower;\n"
     "  that is a matter of the font: choose a monospaced one there as well.\n"
@@ -110,15 +116,27 @@ const char* const kHelpText =
     "  image. For debugging it also writes each shown document into the folder wp1_temp\n"
     "  beside the image.\n"
     "- Click a document in the list to see it on the WP-1-like screen; you may edit it there.\n"
-    "- \"save text\" writes Rich Text or plain text; pick the format in the save dialog.\n"
+    "- \"save text\" writes the shown document; pick the type in the save dialog:\n"
+    "%TYPES%"
     "  \"save floattext\" does the same with the line ends of running text removed.\n"
-    "- With \"Tools\" ticked, whole images or whole folders of images convert in one go.\n"
+    "- With \"Tools\" ticked, whole images or whole folders of images convert in one go, into\n"
+    "  any of the %COUNT% types of file at once.\n"
     "- Keys: F3 shows the selected file (so does Enter in a list), Ctrl+S saves the text,\n"
     "  Ctrl+Shift+S saves float text, Ctrl+E converts the whole image, Ctrl+Shift+E the whole\n"
     "  folder. In the screen text Tab moves on to the next control; Ctrl+Tab types a tab.\n"
     "- A folder or file can be typed or pasted into the line above the file list (Enter opens it).\n"
     "- A print preview that places the document on the page, lays a background under it and\n"
     "  prints it as if typewritten is planned and under construction.\n";
+
+// The help text with the writer table's types filled in.
+QString HelpText() {
+    QString types;
+    for (const wp1::SaveFilter& f : wp1::SaveFilters())
+        types += QStringLiteral("    ") + QString::fromStdU16String(f.label) + QLatin1Char('\n');
+    return QString::fromUtf8(kHelpText)
+        .replace(QStringLiteral("%TYPES%"), types)
+        .replace(QStringLiteral("%COUNT%"), QString::number(wp1::Writers().size()));
+}
 
 }  // namespace
 
@@ -178,6 +196,11 @@ bool TForm1::AskYesNo(const QString& text) {
 void TForm1::ShowMessage(const QString& text) {
     if (messageHook) return messageHook(text);
     QMessageBox::information(this, windowTitle(), BoxText(text));
+}
+
+void TForm1::ShowWarning(const QString& text) {
+    if (messageHook) return messageHook(text);
+    QMessageBox::warning(this, windowTitle(), BoxText(text));
 }
 
 void TForm1::ShowError(const QString& text) {
@@ -441,7 +464,7 @@ void TForm1::BuildHelpPage(QWidget* page) {
     // Reading matter: it can be selected and copied, not changed.
     Memo2->setReadOnly(true);
     Memo2->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    Memo2->setPlainText(QString::fromUtf8(kHelpText));
+    Memo2->setPlainText(HelpText());
     v->addWidget(Memo2);
 }
 

@@ -389,6 +389,7 @@ public:
     // answers when set, else the window's box.
     std::function<QMessageBox::StandardButton(const QString& text)> askBatchDamageHook;
     void ShowMessage(const QString& text);
+    void ShowWarning(const QString& text);  // something to put right first (a setting, a name)
     void ShowError(const QString& text);
 
     // ShowFileUi: the core's questions, messages and screen hooks.

@@ -31,6 +31,7 @@
 #include "app/ManualDialog.h"
 #include "settings/Settings.h"
 #include "app/DiskReads.h"
+#include "base/FileIo.h"
 #include "base/PathText.h"
 #include "base/wbasic.h"
 #include "app/Unit1_Work.h"
@@ -140,7 +141,10 @@ void TForm1::WorkParts::SetUpCapturePage() {
     });
     QObject::connect(&p, &QProcess::errorOccurred, &form, [this](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart) return;  // an end is reported by finished()
-        capture.OnStartFailed(ENOENT, ToU(flux.process.errorString()));
+        // A reader that is there but may not be run is told as such.
+        const QFileInfo program(flux.process.program());
+        const int code = program.exists() && !program.isExecutable() ? EACCES : ENOENT;
+        capture.OnStartFailed(code, ToU(flux.process.program()) + u": " + wp1::Utf8ToU16(wp1::OsMessage(code)));
         AfterEvent();
     });
     QObject::connect(&p, &QProcess::finished, &form, [this](int exitCode, QProcess::ExitStatus status) {
@@ -200,7 +204,16 @@ void TForm1::WorkParts::ProcessImpl::Start(const wp1::FluxCommand& command) {
         // Made empty at the start, as a shell's redirection would. A log that
         // cannot be made leaves the run without one; the run says so at its end.
         log.setFileName(PathQ(*command.stdoutFile));
-        if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate)) log.setFileName(QString());
+        errno = 0;
+        if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            // The reader is not started: its log (and its image beside it)
+            // could not be written there.
+            const int code = errno != 0 ? errno : EACCES;
+            log.setFileName(QString());
+            work.capture.OnStartFailed(code, u"Cannot write the log " + command.stdoutFile->u16string() + u": " +
+                                                 wp1::Utf8ToU16(wp1::OsMessage(code)));
+            return;
+        }
     }
     QStringList args;
     for (const auto& a : command.arguments) args.append(ToQ(a));
@@ -411,9 +424,10 @@ bool TForm1::WorkParts::StartRun(bool again) {
     const bool started = again ? run.ReadAgain(now) : run.Start(now);
     NamingToControls();
     if (!started) {
-        // Refused before anything ran: no reader, a bad or taken name, no folder.
+        // Refused before anything ran: no reader, a bad or taken name, no
+        // folder. The settings or the name want putting right: a warning.
         ShowCapture();
-        if (!run.Result().message.empty()) form.ShowMessage(ToQ(run.Result().message));
+        if (!run.Result().message.empty()) form.ShowWarning(ToQ(run.Result().message));
         return false;
     }
     // The ring turns slowly while the reader runs: it takes minutes.

@@ -632,10 +632,22 @@ void TForm1::ed_pathEnter(QObject*) {
     // A relative path starts in the folder shown.
     const QString path = QDir::cleanPath(QDir(FileListBox1->Directory()).filePath(QDir::fromNativeSeparators(typed)));
     if (!OpenPath(path)) {
-        ShowError(QDir::toNativeSeparators(path) + QStringLiteral(": there is no such folder or file."));
+        // Why it cannot be opened, as the system says: a folder on the way
+        // that may not be entered is no missing file.
+        std::error_code ec;
+        (void)std::filesystem::status(std::filesystem::path(path.toStdU16String()), ec);
+        const QString why = ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory
+                                ? QString::fromStdString(ec.message())
+                                : QStringLiteral("there is no such folder or file");
+        ShowError(QDir::toNativeSeparators(path) + QStringLiteral(": ") + why + QLatin1Char('.'));
         ed_path->setFocus();
         ed_path->selectAll();
+        return;
     }
+    // A folder that may not be read shows no files: say why.
+    const QFileInfo opened(path);
+    if (opened.isDir() && !opened.isReadable())
+        ShowError(QDir::toNativeSeparators(path) + QStringLiteral(": permission denied; its files cannot be listed."));
 }
 
 void TForm1::ToggleSwitch1Click(QObject*) {

@@ -30,6 +30,11 @@ QString ToQ(std::u16string_view s) {
     return QString::fromStdU16String(std::u16string(s));
 }
 
+// "1 line", "2 lines".
+QString Counted(std::size_t n, const char* what) {
+    return QString::number(n) + QLatin1Char(' ') + QLatin1String(what) + (n == 1 ? QString() : QStringLiteral("s"));
+}
+
 // What a result row leads to.
 enum HitRole { kImageRole = Qt::UserRole, kSlotRole, kPlaceRole, kLineRole };
 
@@ -187,9 +192,9 @@ void TForm1::btn_searchClick(QObject*) {
                 btn_search->setEnabled(true);
                 btn_searchCancel->setEnabled(false);
                 if (parts.generation != generation) return;
-                QString status = QStringLiteral("%1 lines in %2 documents").arg(parts.lines).arg(parts.documents);
+                QString status = Counted(parts.lines, "line") + QStringLiteral(" in ") + Counted(parts.documents, "document");
                 if (parts.lines == 0) status = QStringLiteral("nothing found");
-                if (parts.problems) status += QStringLiteral(", %1 images not searched").arg(parts.problems);
+                if (parts.problems) status += QStringLiteral(", ") + Counted(parts.problems, "image") + QStringLiteral(" not searched");
                 if (cancelled) status += QStringLiteral(" (cancelled)");
                 lb_searchStatus->setText(status);
             },

@@ -19,6 +19,10 @@ std::string LineRangeText(const LineRange& r) {
     return r.first == r.last ? std::to_string(r.first) : std::to_string(r.first) + "-" + std::to_string(r.last);
 }
 
+std::string LinesText(const LineRange& r) {
+    return (r.first == r.last ? "line " : "lines ") + LineRangeText(r);
+}
+
 namespace {
 
 std::optional<LineRange> LinesOfPlace(const DocumentConversion& conversion, const BlockPlace& p) {
@@ -97,7 +101,7 @@ std::u16string DocumentCheck::Brief() const {
         }
         const bool header = std::all_of(r.blocks.begin(), r.blocks.end(), [](const DamagedBlock* b) { return b->place.header; });
         const bool after = std::all_of(r.blocks.begin(), r.blocks.end(), [](const DamagedBlock* b) { return b->place.afterText; });
-        parts.push_back(U16(r.lines ? "lines " + LineRangeText(*r.lines) + " from " + what
+        parts.push_back(U16(r.lines ? LinesText(*r.lines) + " from " + what
                                     : what + (after ? " after the text's end" : header ? " in the header" : "")));
     }
     if (!corruptRuns.empty())

@@ -60,5 +60,7 @@ ImageCheck CheckImage(const DiskImage& image, const SectorFacts& facts, const Co
 
 // "14-19", or "14" for one line.
 std::string LineRangeText(const LineRange& r);
+// "lines 14-19", or "line 14" for one line.
+std::string LinesText(const LineRange& r);
 
 }  // namespace wp1

@@ -113,7 +113,7 @@ private slots:
         QVERIFY2(rows[2].startsWith(QStringLiteral("junk.img: does not look like a WP-1 disk image")), qPrintable(rows[2]));
         QCOMPARE(F().pb_search->value(), 3);
         QCOMPARE(F().pb_search->maximum(), 3);
-        QCOMPARE(F().lb_searchStatus->text(), QStringLiteral("2 lines in 2 documents, 1 images not searched"));
+        QCOMPARE(F().lb_searchStatus->text(), QStringLiteral("2 lines in 2 documents, 1 image not searched"));
         QVERIFY(F().btn_search->isEnabled());
         QVERIFY(!F().btn_searchCancel->isEnabled());
     }
@@ -183,7 +183,7 @@ private slots:
         QVERIFY(F().OpenPath(shelf_.path()));
         Search(QStringLiteral("verkauft"));
         QTRY_VERIFY_WITH_TIMEOUT(!F().SearchRunning(), 20000);
-        QCOMPARE(F().lb_searchStatus->text(), QStringLiteral("1 lines in 1 documents, 1 images not searched"));
+        QCOMPARE(F().lb_searchStatus->text(), QStringLiteral("1 line in 1 document, 1 image not searched"));
     }
 
     void cleanupTestCase() { form_.reset(); }

@@ -92,6 +92,10 @@ private slots:
         QCOMPARE(f->RichEdit1->toPlainText(), QStringLiteral("...!!!''' Document"));
         QCOMPARE(f->re_linle->LineCount(), 11);
         QVERIFY(f->Memo2->toPlainText().startsWith(QStringLiteral("WP-1 Textconverter to RTF\n")));
+        // The help says what the program does today: every type it writes.
+        QVERIFY(f->Memo2->toPlainText().contains(QStringLiteral("any of the 8 types of file")));
+        QVERIFY(f->Memo2->toPlainText().contains(QStringLiteral("    Word document (Office Open XML) (*.docx)\n")));
+        QVERIFY(!f->Memo2->toPlainText().contains(QStringLiteral("not carried")));
         QVERIFY(f->m_op->toPlainText().startsWith(QStringLiteral("O/\u00D8\no/\u00F8")));
 #ifndef Q_OS_WIN
         // The reader and the converted disks in places of this system, not drive Z:.
@@ -212,7 +216,7 @@ private slots:
         });
         ClickRow(*f, 4);
         QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
-        QVERIFY(seen.startsWith(QStringLiteral("File can't read out complete, the image seems be corrupt.\n")));
+        QVERIFY(seen.startsWith(QStringLiteral("The file can't be read completely; the image seems to be corrupt.\n")));
         QCOMPARE(f->RichEdit1->toPlainText(), before);
     }
 

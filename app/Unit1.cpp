@@ -274,7 +274,7 @@ void TForm1::BuildCapturePage(QWidget* page) {
     auto* h = new QHBoxLayout(page);
     auto* left = new QWidget(page);
     left->setObjectName(QStringLiteral("pn_fluxLeft"));
-    left->setFixedWidth(457);
+    left->setMinimumWidth(457);
     auto* lv = new QVBoxLayout(left);
     lv->setContentsMargins(4, 4, 4, 4);
 
@@ -429,7 +429,11 @@ void TForm1::BuildCapturePage(QWidget* page) {
     Button8 = new QPushButton(QStringLiteral("Documentation"), left);
     Button8->setObjectName(QStringLiteral("Button8"));
     lv->addWidget(Button8);
-    h->addWidget(left);
+    // The settings scroll on their own; the picture and the log beside them
+    // keep the window's height.
+    QScrollArea* leftScroll = SideScroll(page, left, "sc_fluxLeft");
+    leftScroll->setFixedWidth(leftScroll->minimumWidth());
+    h->addWidget(leftScroll);
 
     sp_flux = new QSplitter(Qt::Vertical, page);
     sp_flux->setObjectName(QStringLiteral("sp_flux"));
@@ -565,6 +569,7 @@ void TForm1::EndFromOutside() {
 void TForm1::CheckBox1Click(QObject*) {
     const bool on = CheckBox1->isChecked();
     pn_Tools->setVisible(on);
+    sc_Tools->setVisible(on);
     if (on) {
         Button6->setEnabled(true);
         Button5->setEnabled(true);

@@ -48,6 +48,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QScrollBar;
 class QSpinBox;
 class QSplitter;
@@ -133,6 +134,8 @@ public:
     QPlainTextEdit* memo_flux = nullptr;
 
     // ---------------------------------------------------------- page 1
+    QScrollArea* sc_File = nullptr;        // pn_File, scrolling on its own
+    QScrollArea* sc_Tools = nullptr;       // pn_Tools, likewise; shown with it
     QWidget* pn_File = nullptr;
     QComboBox* DriveComboBox1 = nullptr;
     QCheckBox* ToggleSwitch1 = nullptr;    // on: "*.img", off: "*.wp1"
@@ -454,6 +457,7 @@ protected:
 
 private:
     void BuildForm();
+    static QScrollArea* SideScroll(QWidget* page, QWidget* column, const char* name);
     void BuildCapturePage(QWidget* page);
     void BuildConvertPage(QWidget* page);
     void BuildFileColumn(QWidget* parent);
@@ -478,6 +482,7 @@ private:
     void ShowScreen();           // all screen controls from the core
     void ScreenRefresh();        // status line, gutters, cursor mark, ruler
     void PlaceRuler();           // ruler and cursor mark over the text's columns
+    void ShowStatusLine(const QString& status);  // fitted to the screen's width
     void FitPageWidth();         // centred and right lines within the page's text width
     void SetScreenControlFonts();
     void SyncGutterScroll();

@@ -23,6 +23,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -36,6 +38,7 @@
 #include "export/Writers.h"
 #include "view/ScreenStatus.h"
 #include "view/widgets/FileBrowser.h"
+#include "view/widgets/FitText.h"
 #include "view/widgets/LayoutPanel.h"
 #include "view/widgets/RadioGroup.h"
 #include "view/widgets/RichTextEdit.h"
@@ -110,6 +113,22 @@ QCheckBox* Check(QWidget* parent, const char* name, const QString& text, bool ch
 
 // ---------------------------------------------------------------- building
 
+QScrollArea* TForm1::SideScroll(QWidget* page, QWidget* column, const char* name) {
+    // A side column that scrolls on its own when the window is lower than
+    // it, so that the page never scrolls as a whole and what stands beside
+    // it (the WP-1 screen, the reader's log) stays in view whole.
+    auto* scroll = new QScrollArea(page);
+    scroll->setObjectName(QLatin1String(name));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setWidget(column);
+    // Its width follows the column's, with room for the scroll bar.
+    scroll->setMinimumWidth(column->minimumWidth() + scroll->verticalScrollBar()->sizeHint().width());
+    return scroll;
+}
+
 void TForm1::BuildConvertPage(QWidget* page) {
     auto* h = new QHBoxLayout(page);
     h->setContentsMargins(2, 2, 2, 2);
@@ -117,16 +136,21 @@ void TForm1::BuildConvertPage(QWidget* page) {
     BuildFileColumn(page);
     BuildToolsPanel(page);
     BuildScreen(page);
-    h->addWidget(pn_File);
+    sc_File = SideScroll(page, pn_File, "sc_File");
+    sc_File->setFixedWidth(sc_File->minimumWidth());
+    sc_Tools = SideScroll(page, pn_Tools, "sc_Tools");
+    sc_Tools->hide();
+    pn_Tools->hide();
+    h->addWidget(sc_File);
     // The Tools panel and its log share the width with the screen.
-    h->addWidget(pn_Tools, 1);
+    h->addWidget(sc_Tools, 1);
     h->addWidget(pn_Screen, 3);
 }
 
 void TForm1::BuildFileColumn(QWidget* parent) {
     pn_File = new QWidget(parent);
     pn_File->setObjectName(QStringLiteral("pn_File"));
-    pn_File->setFixedWidth(232);
+    pn_File->setMinimumWidth(232);
     auto* v = new QVBoxLayout(pn_File);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(2);
@@ -237,12 +261,16 @@ void TForm1::BuildFileColumn(QWidget* parent) {
     // key (WireConvertEvents), so it works before the button is enabled.
     btn_Convert->setToolTip(QStringLiteral("Show the selected file on the screen (F3, or Enter in a list)"));
     Button1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    Button1->setToolTip(QStringLiteral("Save the shown document as Rich Text or plain text (Ctrl+S)"));
+    Button1->setToolTip(QStringLiteral("Save the shown document in one of the types of the save dialog (Ctrl+S)"));
     Button4->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     Button4->setToolTip(QStringLiteral("Save the shown document with the line ends of running text removed (Ctrl+Shift+S)"));
     for (QPushButton* b : {btn_Convert, Button1, Button4}) {
+        // Equal shares of the row; a caption that does not fit is shortened
+        // in the middle and shown whole in the tooltip.
         b->setMinimumWidth(10);
-        buttons->addWidget(b);
+        b->setSizePolicy(QSizePolicy::Ignored, b->sizePolicy().verticalPolicy());
+        wp1::gui::ShortenToFit(b);
+        buttons->addWidget(b, 1);
     }
     bv->addLayout(buttons);
 
@@ -275,7 +303,7 @@ void TForm1::BuildFileColumn(QWidget* parent) {
 void TForm1::BuildToolsPanel(QWidget* parent) {
     pn_Tools = new QFrame(parent);
     pn_Tools->setObjectName(QStringLiteral("pn_Tools"));
-    pn_Tools->setMinimumWidth(240);
+    pn_Tools->setMinimumWidth(230);
     pn_Tools->setFrameShape(QFrame::StyledPanel);
     auto* v = new QVBoxLayout(pn_Tools);
     v->setContentsMargins(4, 4, 4, 4);
@@ -343,10 +371,18 @@ void TForm1::BuildToolsPanel(QWidget* parent) {
     memo_convLog = new QPlainTextEdit(pn_Tools);
     memo_convLog->setObjectName(QStringLiteral("memo_convLog"));
     memo_convLog->setReadOnly(true);
-    memo_convLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A long line (a path and its reason) wraps instead of being cut off.
+    memo_convLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo_convLog->setMinimumHeight(memo_convLog->fontMetrics().lineSpacing() * 5);
     v->addWidget(memo_convLog, 1);
     AddDamageTools(pn_Tools);
-    pn_Tools->hide();
+    // Captions fit the panel's width: shortened in the middle, whole in the
+    // tooltip.
+    for (QAbstractButton* b : pn_Tools->findChildren<QAbstractButton*>()) {
+        b->setSizePolicy(QSizePolicy::Ignored, b->sizePolicy().verticalPolicy());
+        b->setMinimumWidth(10);
+        wp1::gui::ShortenToFit(b);
+    }
 }
 
 void TForm1::BuildScreen(QWidget* parent) {
@@ -361,6 +397,10 @@ void TForm1::BuildScreen(QWidget* parent) {
 
     lb_Status = ScreenLabel(pn_Screen, "lb_Status", QStringLiteral("  NAME:*NEU.DOK      SEI.:1     ZEI.:1     POS:1   "));
     SetHint(lb_Status, QString::fromStdU16String(std::u16string(wp1::kStatusHint)), false);
+    // The line never widens the screen: it is fitted to the width it gets.
+    lb_Status->setSizePolicy(QSizePolicy::Ignored, lb_Status->sizePolicy().verticalPolicy());
+    lb_Status->setMinimumWidth(1);
+    lb_Status->installEventFilter(this);
     lb_Status->setContentsMargins(22, 0, 0, 0);
     v->addWidget(lb_Status);
 
@@ -687,6 +727,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (RichEdit1 && watched == RichEdit1->viewport() && event->type() == QEvent::Resize) PlaceRuler();
+    if (watched == lb_Status && (event->type() == QEvent::Resize || event->type() == QEvent::Show) &&
+        lb_Status->property("FullStatus").isValid())
+        ShowStatusLine(lb_Status->property("FullStatus").toString());
     if (lb_image && watched == lb_image->viewport() && event->type() == QEvent::Resize) {
         const int w = std::max(30, lb_image->viewport()->width() / 3 - 1);
         lb_image->setGridSize(QSize(w, lb_image->fontMetrics().lineSpacing() + 2));
@@ -758,7 +801,7 @@ void TForm1::ScreenRefresh() {
     // Page and line as the gutter numbers them.
     const wp1::GutterPlace place = wp1::PlaceOfScreenLine(session_->Conversion(), static_cast<std::size_t>(line));
     const std::u16string status = wp1::StatusLine(Hint(lb_Status).toStdU16String(), name, place, column);
-    lb_Status->setText(QString::fromStdU16String(status));
+    ShowStatusLine(QString::fromStdU16String(status));
     // 2. The gutters' carets go to the caret's line.
     for (wp1::gui::RichTextEdit* g : {re_left, re_linle})
         g->PutCaretOnLine(static_cast<int>(
@@ -766,6 +809,25 @@ void TForm1::ScreenRefresh() {
     SyncGutterScroll();
     // 3. Ruler and cursor mark.
     PlaceRuler();
+}
+
+void TForm1::ShowStatusLine(const QString& status) {
+    // The whole line where it fits; on a narrow screen its runs of blanks
+    // shrink first, so that name, page, line and column all stay in sight,
+    // and the tooltip holds it as formatted.
+    const QFontMetrics fm(lb_Status->font());
+    int room = lb_Status->contentsRect().width() - lb_Status->contentsMargins().left() -
+               lb_Status->contentsMargins().right();
+    QString shown = status;
+    if (!lb_Status->isVisible()) room = 0;  // laid out when shown
+    static const QRegularExpression kWideGap(QStringLiteral(" {3,}"));
+    static const QRegularExpression kGap(QStringLiteral(" {2,}"));
+    if (room > 0 && fm.horizontalAdvance(shown) > room) shown.replace(kWideGap, QStringLiteral("  "));
+    if (room > 0 && fm.horizontalAdvance(shown) > room) shown.replace(kGap, QStringLiteral(" "));
+    if (room > 0 && fm.horizontalAdvance(shown) > room) shown = fm.elidedText(shown, Qt::ElideMiddle, room);
+    lb_Status->setText(shown);
+    lb_Status->setToolTip(shown == status ? QString() : status.trimmed());
+    lb_Status->setProperty("FullStatus", status);
 }
 
 void TForm1::PlaceRuler() {

@@ -64,6 +64,8 @@ QWidget* TForm1::BuildSearchPanel(QWidget* parent) {
     auto* v = new QVBoxLayout(gb_search);
     v->setContentsMargins(3, 3, 3, 3);
     v->setSpacing(2);
+    // The text to find has a row of its own, so that it is never squeezed
+    // behind the buttons.
     auto* row = new QHBoxLayout;
     row->setSpacing(2);
     ed_search = new QLineEdit(gb_search);
@@ -76,9 +78,9 @@ QWidget* TForm1::BuildSearchPanel(QWidget* parent) {
     btn_searchCancel->setObjectName(QStringLiteral("btn_searchCancel"));
     btn_searchCancel->setEnabled(false);
     for (QPushButton* b : {btn_search, btn_searchCancel}) b->setMinimumWidth(10);
-    row->addWidget(ed_search, 1);
-    row->addWidget(btn_search);
-    row->addWidget(btn_searchCancel);
+    v->addWidget(ed_search);
+    row->addWidget(btn_search, 1);
+    row->addWidget(btn_searchCancel, 1);
     v->addLayout(row);
     pb_search = new QProgressBar(gb_search);
     pb_search->setObjectName(QStringLiteral("pb_search"));
@@ -92,7 +94,10 @@ QWidget* TForm1::BuildSearchPanel(QWidget* parent) {
     v->addWidget(lb_searchStatus);
     lb_searchHits = new QListWidget(gb_search);
     lb_searchHits->setObjectName(QStringLiteral("lb_searchHits"));
-    lb_searchHits->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A hit longer than the list is shortened in the middle (image and
+    // document at its start, the line's end at its end), whole in its tooltip.
+    wp1::gui::ShortenRowsToFit(lb_searchHits);
+    lb_searchHits->setMinimumHeight(lb_searchHits->fontMetrics().lineSpacing() * 6);
     v->addWidget(lb_searchHits, 1);
 
     connect(btn_search, &QPushButton::clicked, this, [this] { btn_searchClick(btn_search); });
@@ -156,6 +161,7 @@ void TForm1::btn_searchClick(QObject*) {
                                 lb_searchHits);
                             item->setForeground(Qt::red);
                             item->setFlags(Qt::ItemIsEnabled);
+                            item->setToolTip(item->text());
                         }
                         for (const wp1::DocumentHits& doc : hits.documents) {
                             if (!doc.hits.empty()) ++parts.documents;
@@ -171,6 +177,7 @@ void TForm1::btn_searchClick(QObject*) {
                                     ToQ(hits.image.filename().u16string()) + QStringLiteral(" [") + ToQ(doc.name) +
                                         QStringLiteral("] ") + where + QStringLiteral(": ") + ToQ(line.text).trimmed(),
                                     lb_searchHits);
+                                item->setToolTip(item->text());
                                 item->setData(kImageRole, ToQ(hits.image.u16string()));
                                 item->setData(kSlotRole, static_cast<int>(doc.slot));
                                 item->setData(kPlaceRole, static_cast<int>(line.place));

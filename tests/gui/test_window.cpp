@@ -14,6 +14,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -26,6 +29,7 @@
 #include "app/Unit1.h"
 #include "capture/CaptureRun.h"
 #include "view/widgets/FileBrowser.h"
+#include "view/widgets/FitText.h"
 #include "view/widgets/LayoutPanel.h"
 #include "view/widgets/RadioGroup.h"
 #include "view/widgets/RichTextEdit.h"
@@ -317,6 +321,48 @@ private slots:
         QCOMPARE(f->Label1->text(), QStringLiteral("File-Infos"));
         QVERIFY(!f->Button1->isEnabled() && !f->Button4->isEnabled());
         QCOMPARE(f->pn_choose->text(), QStringLiteral("Choose an image file!"));
+    }
+
+    // At 1024x600 the WP-1 screen's band (status lines, ruler, text, header
+    // and footer) is in view whole, with the Tools panel open; the side
+    // columns scroll on their own; a caption too long for its place is
+    // shortened in the middle and shown whole in its tooltip, never cut.
+    void smallScreenKeepsTheScreenBandWhole() {
+        auto f = std::make_unique<TForm1>(config_.path());
+        f->resize(1024, 600);
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        f->OpenPath(samples_.path());
+        OpenImage(*f);
+        ClickRow(*f, 0);
+        f->CheckBox1->setChecked(true);
+        f->CheckBox1Click(f->CheckBox1);
+        QCoreApplication::processEvents();
+        auto* pageScroll = f->findChild<QScrollArea*>(QStringLiteral("TabSheet2_scroll"));
+        QVERIFY(pageScroll);
+        QCOMPARE(pageScroll->verticalScrollBar()->maximum(), 0);
+        const QRect page = pageScroll->viewport()->rect();
+        for (QWidget* w : std::initializer_list<QWidget*>{f->lb_Status, f->lb_Lineal->parentWidget(), f->RichEdit1,
+                                                         f->lb_Status2, f->RichEdit2, f->RichEdit3}) {
+            QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
+            const QRect r(w->mapTo(pageScroll->viewport(), QPoint(0, 0)), w->size());
+            QVERIFY2(page.contains(r), qPrintable(w->objectName()));
+        }
+        QVERIFY(f->RichEdit1->height() >= 5 * f->RichEdit1->fontMetrics().lineSpacing());
+        int shortened = 0;
+        for (QWidget* column : std::initializer_list<QWidget*>{f->pn_File, f->pn_Tools})
+            for (QAbstractButton* b : column->findChildren<QAbstractButton*>()) {
+                if (!b->isVisible() || qobject_cast<QRadioButton*>(b)) continue;
+                const QString whole = wp1::gui::FullText(b);
+                if (b->text() != whole) {
+                    ++shortened;
+                    QVERIFY2(b->text().contains(QChar(0x2026)), qPrintable(b->objectName()));
+                    QVERIFY2(b->toolTip().contains(whole), qPrintable(b->objectName()));
+                }
+                for (const QString& line : b->text().split(QLatin1Char('\n')))
+                    QVERIFY2(b->fontMetrics().horizontalAdvance(line) < b->width(), qPrintable(b->objectName()));
+            }
+        QVERIFY(shortened > 0);  // "save floattext" does not fit beside the others
     }
 
     void settingsSurviveACloseAndANewStart() {

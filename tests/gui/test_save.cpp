@@ -253,6 +253,10 @@ private slots:
                 QCOMPARE(w.opened.size(), 1);
                 const QByteArray mine = ReadAll(w.opened.first().toLocalFile());
                 QVERIFY2(mine == ReadAll(cliFile), qPrintable(input + QLatin1Char(' ') + document + ending));
+                // A header's "%1" is a page number starting at 1, also where
+                // blanks are shown as marks ("Page· 11·" was printed).
+                if (mine.contains("\\pgnstart"))
+                    QVERIFY2(!mine.contains("\\pgnstart\\chpgn"), qPrintable(input + QLatin1Char(' ') + document + ending));
                 ++compared;
             }
         };

@@ -97,7 +97,7 @@ QWidget* TForm1::BuildSearchPanel(QWidget* parent) {
     // A hit longer than the list is shortened in the middle (image and
     // document at its start, the line's end at its end), whole in its tooltip.
     wp1::gui::ShortenRowsToFit(lb_searchHits);
-    lb_searchHits->setMinimumHeight(lb_searchHits->fontMetrics().lineSpacing() * 6);
+    lb_searchHits->setMinimumHeight(lb_searchHits->fontMetrics().lineSpacing() * 4);
     v->addWidget(lb_searchHits, 1);
 
     connect(btn_search, &QPushButton::clicked, this, [this] { btn_searchClick(btn_search); });

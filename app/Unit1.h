@@ -318,10 +318,9 @@ public:
     // The window's keys: F3 shows the selected file (opens a file picked in
     // the list, or shows the first document of an open image when none was
     // chosen yet); Ctrl+E and Ctrl+Shift+E open the Tools panel when it is
-    // closed and convert the image or the folder.
+    // closed and press its button (Button6, Button5).
     void ShowFileKey();
-    void ConvertImageKey();
-    void ConvertFolderKey();
+    void ToolsKey(QPushButton* button);
     void RichEdit1Click(QObject* Sender);
     void RichEdit1KeyUp(QObject* Sender);
     void RichEdit1MouseWheel(QObject* Sender);

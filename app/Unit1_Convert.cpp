@@ -518,15 +518,15 @@ void TForm1::WireConvertEvents() {
     // F3, Ctrl+E and Ctrl+Shift+E belong to the window, not to their buttons:
     // they work on every page, before a document was shown and with the
     // Tools panel closed (they open it).
-    const std::pair<QKeySequence, void (TForm1::*)()> keys[] = {
-        {QKeySequence(Qt::Key_F3), &TForm1::ShowFileKey},
-        {QKeySequence(Qt::CTRL | Qt::Key_E), &TForm1::ConvertImageKey},
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), &TForm1::ConvertFolderKey},
+    const std::pair<QKeySequence, std::function<void()>> keys[] = {
+        {QKeySequence(Qt::Key_F3), [this] { ShowFileKey(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_E), [this] { ToolsKey(Button6); }},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), [this] { ToolsKey(Button5); }},
     };
     for (const auto& [sequence, run] : keys) {
         auto* key = new QShortcut(sequence, this);
         key->setContext(Qt::WindowShortcut);
-        connect(key, &QShortcut::activated, this, [this, run = run] { (this->*run)(); });
+        connect(key, &QShortcut::activated, this, run);
     }
     connect(ToggleSwitch1, &QCheckBox::clicked, this, [this] { ToggleSwitch1Click(ToggleSwitch1); });
     connect(FileListBox1, &wp1::gui::FileListBox::userClicked, this, [this] { FileListBox1Click(FileListBox1); });
@@ -589,24 +589,15 @@ void TForm1::ShowFileKey() {
                             : QStringLiteral("Choose a disk image or a document file in the file list first."));
 }
 
-void TForm1::ConvertImageKey() {
+void TForm1::ToolsKey(QPushButton* button) {
     PageControl1->setCurrentWidget(TabSheet2);
     if (!CheckBox1->isChecked()) {
         CheckBox1->setChecked(true);
         CheckBox1Click(CheckBox1);
     }
-    if (Usable(Button6)) Button6->click();
-    else Button6Click(Button6);
-}
-
-void TForm1::ConvertFolderKey() {
-    PageControl1->setCurrentWidget(TabSheet2);
-    if (!CheckBox1->isChecked()) {
-        CheckBox1->setChecked(true);
-        CheckBox1Click(CheckBox1);
-    }
-    if (Usable(Button5)) Button5->click();
-    else Button5Click(Button5);
+    // Its handler runs whether or not the window is on the screen.
+    if (Usable(button)) button->click();
+    else emit button->clicked();
 }
 
 // ---------------------------------------------------------------- file browser

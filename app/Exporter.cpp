@@ -171,7 +171,8 @@ SaveOutcome Exporter::Button1Click() {
 SaveOutcome Exporter::Write(const SaveRequest& r, bool replace) {
     SaveOutcome outcome;
     outcome.file = SaveTarget(r);
-    const std::string bytes = SaveBytes(r, session_.Shown());
+    // The shown document, with the screen's edits taken into it.
+    const std::string bytes = SaveBytes(r, session_.ShownForSaving());
     // A folder is made only for a file that is written: a save to a folder
     // that is not there yet (the image's output folder) makes it, and takes
     // it away again when the file cannot be written.

@@ -34,32 +34,13 @@ std::u16string FormatStatus(std::u16string_view format, std::u16string_view name
     return out;
 }
 
-std::vector<GutterPlace> GutterPlaces(const DocumentConversion& conversion, std::size_t lines) {
-    std::vector<GutterPlace> places;
-    places.reserve(lines);
-    GutterPlace at{0, 1};
-    bool first = true;
-    for (std::size_t i = 0; i < lines; ++i) {
-        if (i < conversion.lineKinds.size()) {
-            // "NN marker": the number the gutter shows, then the line's kind;
-            // a page break's line ("00 ------") starts the next page.
-            const std::u16string& kind = conversion.lineKinds[i];
-            unsigned n = 0;
-            std::size_t k = 0;
-            for (; k < kind.size() && kind[k] >= u'0' && kind[k] <= u'9'; ++k) n = n * 10 + (kind[k] - u'0');
-            if (!first && kind.compare(k, 7, u" ------") == 0) ++at.page;
-            at.number = n;
-        } else {
-            at.number = (at.number + 1) % 256;  // the gutter's counter is 8 bits wide
-        }
-        first = false;
-        places.push_back(at);
-    }
-    return places;
-}
-
 GutterPlace PlaceOfScreenLine(const DocumentConversion& conversion, std::size_t line) {
-    return GutterPlaces(conversion, line + 1).back();
+    const std::vector<TypedLine>& lines = conversion.page.text.lines;
+    if (lines.empty()) return {static_cast<unsigned>((line + 1) % 256), 1};
+    if (line < lines.size()) return {lines[line].number, lines[line].page};
+    // The gutter's counter is 8 bits wide.
+    const TypedLine& last = lines.back();
+    return {static_cast<unsigned>((last.number + (line - lines.size() + 1)) % 256), last.page};
 }
 
 std::u16string StatusLine(std::u16string_view format, std::u16string_view name, GutterPlace place, int caretColumn) {

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "convert/DocumentConversion.h"
 
@@ -26,20 +25,17 @@ std::u16string FormatStatus(std::u16string_view format, std::u16string_view name
                             std::size_t count);
 
 // Where a line of the screen text stands: its page and its number on that
-// page, as the line-number gutter numbers it (every page counts from 1 again;
-// a page break's own line is number 0 of the page it starts).
+// page, as the line-number gutter numbers them (every page counts from 1
+// again; a page break's own line is number 0 of the page it starts).
 struct GutterPlace {
     unsigned number = 0;
     unsigned page = 1;
 };
 
-// The places of the first `lines` lines of the screen text, from the
-// conversion's line-kind gutter ("NN marker"; "00 ------" starts the next
-// page). Lines beyond the gutter go on counting. The one rule for a line's
-// page and number: the status line and the search's hits take them from here.
-std::vector<GutterPlace> GutterPlaces(const DocumentConversion& conversion, std::size_t lines);
-
-// The place of one line of the screen text (from 0).
+// The place of one line of the screen text (from 0), as the typed page's line
+// carries it: the one rule that the search's hits and the check's ranges
+// follow too. A line past the page's lines (the screen's start text, a line
+// the user added) goes on counting from the last one.
 GutterPlace PlaceOfScreenLine(const DocumentConversion& conversion, std::size_t line);
 
 // The upper status line: the name (empty: "*NEU.DOK"), the page and the line

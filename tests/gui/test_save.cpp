@@ -44,8 +44,8 @@ private slots:
         w.yes = true;
         // What a batch would write for the document as converted: the trip
         // through the screen's text boxes changes nothing.
-        const QByteArray shownRtf = QByteArray::fromStdString(wp1::RtfBytes(w.form->Session().Header(), w.form->Session().Screen(), false));
-        const QByteArray shownText = QByteArray::fromStdString(wp1::TextBytes(w.form->Session().Screen(), false, wp1::TextEncoding::Cp1252));
+        const QByteArray shownRtf = QByteArray::fromStdString(wp1::RtfBytes(w.form->Session().Header(), w.form->Session().ShownForSaving().conversion.page, w.form->Session().Shown().fonts, false));
+        const QByteArray shownText = QByteArray::fromStdString(wp1::TextBytes(w.form->Session().ShownForSaving().conversion.page, false, wp1::TextEncoding::Cp1252));
         w.dialog = Choice(Out(QStringLiteral("BRIEF.rtf")), 1);
         w.form->Button1Click(w.form->Button1);
         QCOMPARE(w.proposedNames, QStringList{QStringLiteral("BRIEF")});
@@ -80,7 +80,7 @@ private slots:
         w.form->Button6Click(w.form->Button4);
         QCOMPARE(w.filters.last(), 1);
         const QByteArray floatRtf = ReadAll(Out(QStringLiteral("F1.F.rtf")));
-        QCOMPARE(floatRtf, QByteArray::fromStdString(wp1::RtfBytes(w.form->Session().Header(), w.form->Session().Screen(), true)));
+        QCOMPARE(floatRtf, QByteArray::fromStdString(wp1::RtfBytes(w.form->Session().Header(), w.form->Session().ShownForSaving().conversion.page, w.form->Session().Shown().fonts, true)));
         QVERIFY(floatRtf.contains("Silbentrennung"));
         // Saved elsewhere, the image's output folder is not made.
         QVERIFY(!QFileInfo::exists(QDir(images_.path()).filePath(QStringLiteral("disk"))));
@@ -93,7 +93,7 @@ private slots:
         w.form->chk_toRF->setChecked(true);
         w.dialog = Choice(Out(QStringLiteral("brief_float")), 1);
         w.form->Button1Click(w.form->Button1);
-        QCOMPARE(ReadAll(Out(QStringLiteral("brief_float"))), QByteArray::fromStdString(wp1::RtfBytes(w.form->Session().Header(), w.form->Session().Screen(), false)));
+        QCOMPARE(ReadAll(Out(QStringLiteral("brief_float"))), QByteArray::fromStdString(wp1::RtfBytes(w.form->Session().Header(), w.form->Session().ShownForSaving().conversion.page, w.form->Session().Shown().fonts, false)));
         QVERIFY(!QFile::exists(Out(QStringLiteral("brief_float.F.rtf"))));
         w.form->chk_toRF->setChecked(false);
     }
@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(w.dialogAfterMessages, QList<int>{1});  // the box came before the dialog
         // UTF-8 chosen in the dialog keeps the Greek letter.
         QCOMPARE(ReadAll(Out(QStringLiteral("G.txt"))),
-                 QByteArray::fromStdString(wp1::TextBytes(w.form->Session().Screen(), false, wp1::TextEncoding::Utf8)));
+                 QByteArray::fromStdString(wp1::TextBytes(w.form->Session().ShownForSaving().conversion.page, false, wp1::TextEncoding::Utf8)));
         // The next document has a converter of its own: no box for it.
         w.Show(image_, 0);
         w.messages.clear();

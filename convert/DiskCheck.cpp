@@ -76,7 +76,7 @@ std::u16string DocumentCheck::Brief() const {
     };
     std::vector<Run> runs;
     for (const DamagedBlock& d : damaged) {
-        const bool onSector = d.place.sectorState != SectorState::Good;
+        const bool onSector = IsMarked(d.place.sectorState);
         const std::string kind = onSector ? SectorStateName(d.place.sectorState) : d.place.Why();
         if (runs.empty() || !onSector || runs.back().kind != kind) runs.push_back({kind, {}, std::nullopt});
         Run& r = runs.back();
@@ -88,7 +88,7 @@ std::u16string DocumentCheck::Brief() const {
     std::vector<std::u16string> parts;
     for (const Run& r : runs) {
         std::string what = r.kind;
-        if (r.blocks.front()->place.sectorState != SectorState::Good) {
+        if (IsMarked(r.blocks.front()->place.sectorState)) {
             // A run of neighbouring blocks as "1.1 to 1.5", others one by one.
             bool neighbours = r.blocks.size() > 2;
             for (std::size_t i = 1; i < r.blocks.size(); ++i)

@@ -146,10 +146,8 @@ Source SourceOfImage(const wp1::DiskImage& image, std::size_t slot) {
     s.name = image.EntryName(slot);
     s.outcome = doc.outcome;
     s.document = std::move(doc.document);
-    if (doc.read.bytes.empty()) {
-        s.nothing = true;
-        s.outcome.Note(wp1::Grade::Failed, u"no block of the document lies inside the image; nothing converted");
-    }
+    // The outcome says so already when nothing could be read.
+    s.nothing = doc.read.bytes.empty();
     return s;
 }
 

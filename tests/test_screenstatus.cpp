@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "view/ScreenStatus.h"
 
@@ -47,17 +48,23 @@ TEST(ScreenStatus, CursorMarkAndRulerStandOneInchApart) {
     EXPECT_EQ(RulerLeft(20, 0, 9), 20);
 }
 
-// Page and line of a screen line as the gutter numbers them: a page break's
-// line ("00 ------") starts the next page, whose lines count from 1 again;
-// lines beyond the gutter go on counting; no gutter: the line's index + 1.
-TEST(ScreenStatus, PlacesFollowTheGuttersPageBreaks) {
+// Page and line of a screen line are the typed page's (which numbers them as
+// the gutter does, page breaks included); lines past the page's lines go on
+// counting from the last, in the gutter's 8 bits; no lines: the index + 1.
+TEST(ScreenStatus, PlacesAreTheTypedPagesLines) {
     DocumentConversion c;
-    c.lineKinds = {u"01 F", u"02 ~", u"03 z", u"00 ------", u"01 ~", u"02 R", u"00 ------", u"01 ~"};
+    const std::pair<unsigned, unsigned> model[] = {{1, 1}, {1, 2}, {1, 3}, {2, 0}, {2, 1}, {2, 2}, {3, 0}, {3, 1}};
+    for (const auto& [page, number] : model) {
+        TypedLine line;
+        line.page = page;
+        line.number = number;
+        c.page.text.lines.push_back(line);
+    }
     struct Case {
         std::size_t line;
         unsigned page, number;
     };
-    const Case cases[] = {{0, 1, 1}, {2, 1, 3}, {3, 2, 0}, {4, 2, 1}, {5, 2, 2}, {6, 3, 0}, {7, 3, 1}, {9, 3, 3}};
+    const Case cases[] = {{0, 1, 1}, {2, 1, 3}, {3, 2, 0}, {5, 2, 2}, {7, 3, 1}, {9, 3, 3}};
     for (const auto& k : cases) {
         const GutterPlace p = PlaceOfScreenLine(c, k.line);
         EXPECT_EQ(p.page, k.page) << k.line;
@@ -65,12 +72,11 @@ TEST(ScreenStatus, PlacesFollowTheGuttersPageBreaks) {
     }
     EXPECT_EQ(StatusLine(kStatusHint, u"BRIEF", PlaceOfScreenLine(c, 5), 3),
               u"  NAME:BRIEF          SEI.:2        ZEI.:2          POS:4    ");
+    c.page.text.lines.back().number = 255;
+    EXPECT_EQ(PlaceOfScreenLine(c, 8).number, 0u);
     const DocumentConversion none;
     EXPECT_EQ(PlaceOfScreenLine(none, 11).number, 12u);
     EXPECT_EQ(PlaceOfScreenLine(none, 11).page, 1u);
-    // A page break as the very first line starts no new page.
-    c.lineKinds = {u"00 ------", u"01 ~"};
-    EXPECT_EQ(PlaceOfScreenLine(c, 1).page, 1u);
 }
 
 TEST(ScreenStatus, GutterLineClampsToTheGutter) {

@@ -627,11 +627,11 @@ void TForm1::WriteIni() {
     s.FluxOut = le_FluxOut->text().toStdU16String();
     s.fluxConv = le_fluxConv->text().toStdU16String();
     s.fluxOptions = le_fluxOptions->text().toStdU16String();
-    for (const PersistedChoice& c : PersistedChoices()) s.choices[c.key] = ChoiceValue(c.control).toStdU16String();
+    for (const PersistedChoice& c : PersistedChoices()) s.choices[c.key] = ChoiceValue(c.widget).toStdU16String();
     wp1::WriteIni(wp1::IniPath(configFolder_.toStdU16String()), s);
 }
 
-std::vector<TForm1::PersistedChoice> TForm1::PersistedChoices() const {
+std::vector<PersistedChoice> TForm1::PersistedChoices() const {
     std::vector<PersistedChoice> t = {
         // "Read new WP-Floppy"
         {"analyseImage", chk_fluxA},
@@ -716,9 +716,9 @@ void TForm1::ApplyChoices(const std::map<std::string, std::u16string>& choices) 
     // out of range) leaves the control as it starts.
     for (const PersistedChoice& c : PersistedChoices()) {
         const auto it = choices.find(c.key);
-        if (it == choices.end() || !c.control) continue;
-        if (c.control == se_FluxCount) continue;  // after the width and the zeros, below
-        SetChoiceValue(c.control, QString::fromStdU16String(it->second));
+        if (it == choices.end() || !c.widget) continue;
+        if (c.widget == se_FluxCount) continue;  // after the width and the zeros, below
+        SetChoiceValue(c.widget, QString::fromStdU16String(it->second));
     }
     // What the controls' own handlers would have done.
     ToggleSwitch1Click(nullptr);

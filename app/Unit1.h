@@ -33,6 +33,7 @@
 
 #include "convert/WP1convert.h"
 #include "app/ConvertSession.h"
+#include "app/PersistedChoice.h"
 #include "view/DisplayRtf.h"
 #include "view/ScreenModel.h"
 
@@ -347,10 +348,6 @@ public:
     // four texts) and the reader's command form: every box, field and choice
     // of the pages, each by its key in the settings. Boxes are kept as 1 or 0,
     // fields as their text, spin boxes, radio groups and lists by number.
-    struct PersistedChoice {
-        std::string key;
-        QWidget* control = nullptr;
-    };
     std::vector<PersistedChoice> PersistedChoices() const;
     // A control's value as kept, and back; false when the value does not fit.
     static QString ChoiceValue(const QWidget* control);

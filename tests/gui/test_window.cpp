@@ -427,18 +427,18 @@ private slots:
                                       "noFinishMessage", "skipExisting", "showBlanks", "blankMark", "screenFont"})
                 QVERIFY2(keys.count(named), named);
             for (const auto& c : table) {
-                QVERIFY2(c.control, c.key.c_str());
-                const QString now = TForm1::ChoiceValue(c.control);
+                QVERIFY2(c.widget, c.key.c_str());
+                const QString now = TForm1::ChoiceValue(c.widget);
                 QString want;
-                if (qobject_cast<QCheckBox*>(c.control))
+                if (qobject_cast<QCheckBox*>(c.widget))
                     want = now == QStringLiteral("1") ? QStringLiteral("0") : QStringLiteral("1");
-                else if (qobject_cast<QLineEdit*>(c.control))
+                else if (qobject_cast<QLineEdit*>(c.widget))
                     want = QString::fromStdString(c.key) + QStringLiteral(" \u00E4=");
-                else if (auto* r = qobject_cast<wp1::gui::RadioGroup*>(c.control))
+                else if (auto* r = qobject_cast<wp1::gui::RadioGroup*>(c.widget))
                     want = QString::number((now.toInt() + 1) % r->Count());
                 else
                     want = QString::number(now.toInt() + 1);
-                QVERIFY2(TForm1::SetChoiceValue(c.control, want), c.key.c_str());
+                QVERIFY2(TForm1::SetChoiceValue(c.widget, want), c.key.c_str());
                 set[c.key] = want;
             }
             form = 1 - f->cb_fluxForm->currentIndex();
@@ -447,8 +447,8 @@ private slots:
         }
         auto g = NewForm();
         for (const auto& c : g->PersistedChoices())
-            QVERIFY2(TForm1::ChoiceValue(c.control) == set[c.key],
-                     qPrintable(QString::fromStdString(c.key) + QStringLiteral(": ") + TForm1::ChoiceValue(c.control)));
+            QVERIFY2(TForm1::ChoiceValue(c.widget) == set[c.key],
+                     qPrintable(QString::fromStdString(c.key) + QStringLiteral(": ") + TForm1::ChoiceValue(c.widget)));
         QCOMPARE(g->cb_fluxForm->currentIndex(), form);
         QCOMPARE(g->Capture().commandForm == wp1::FluxCommandForm::Current, form == 1);
         // The choices take effect: the panel is shown, the list shows documents.

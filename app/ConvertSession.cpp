@@ -51,7 +51,7 @@ void ShowHeader(const TDocHeader& header, LayoutPanel& panel) {
 
 std::u16string HeaderQuestion(std::u16string_view name) {
     return u"Document \"" + std::u16string(name) +
-           u"\" is corrupt.\rBut we could try to convert. Maybe the converter hang or crash...\r\r - Should we try?";
+           u"\" is corrupt.\rBut we could try to convert. Maybe the converter hangs or crashes...\r\r - Should we try?";
 }
 
 std::u16string NotWp1Question(const std::filesystem::path& image, const std::string& verdict) {
@@ -161,6 +161,18 @@ ShowReport ConvertSession::lb_imageClick(int row) {
     page_.Button1 = true;
     page_.Button4 = true;
     return btn_ConvertClick();
+}
+
+void ConvertSession::Forget() {
+    image_.reset();
+    const ConvertPage fresh;
+    page_.selectedFile.clear();
+    page_.btn_Convert = false;
+    page_.btn_image = false;
+    page_.Label1 = fresh.Label1;
+    page_.lb_image_visible = false;
+    ClearList();
+    DropShown();
 }
 
 std::filesystem::path ConvertSession::ExtractionFolder() const { return page_.selectedFile.parent_path() / "wp1_temp"; }

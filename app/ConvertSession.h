@@ -147,7 +147,8 @@ inline constexpr const char16_t* kLabelImage = u"Imagefile of a diskette\rclick 
 inline constexpr const char16_t* kLabelMaybeDocument = u"Maybe a WP-1 document file - try 'show file'.";
 inline constexpr const char16_t* kLabelDocument = u"This is a WP-1 document file - click 'show file'.";
 inline constexpr const char16_t* kChainQuestion =
-    u"File can't read out complete, the image seems be corrupt.\rBut the red data will converted... - Should we try?";
+    u"The file can't be read completely; the image seems to be corrupt.\rBut the data that could be read can be "
+    u"converted... - Should we try?";
 
 // "Document "NAME" is corrupt.\rBut we could try to convert. ..."
 std::u16string HeaderQuestion(std::u16string_view name);
@@ -183,6 +184,11 @@ public:
 
     // "show file": shows the selected document (see the top of this file).
     ShowReport btn_ConvertClick();
+
+    // The file list shows another folder, or no longer lists the selected
+    // file: nothing is selected, listed or shown any more (the info label,
+    // the document list, the screen and the buttons start over).
+    void Forget();
 
     // The folder for extracted documents: "wp1_temp" beside the selected image.
     std::filesystem::path ExtractionFolder() const;

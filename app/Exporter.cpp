@@ -36,26 +36,41 @@ public:
     void DocumentDone(const BatchProgress& p, const DocumentResult&) override {
         ++summary_.documents;
         ex_.lb_istatus = FormatCounts(kIstatusHint, {p.document, p.documents});
-        ++ex_.lb_allconTag;
-        ex_.lb_allcon = FormatCounts(kAllconHint, {ex_.lb_allconTag});
+        // The image in work: its label and the bar beside it show the same.
+        if (p.images) ex_.lb_ifolder = FormatCounts(kIfolderHint, {p.image, p.images});
         ex_.ui_.Progress({p.document, p.documents, p.image, p.images, p.file, false, false});
     }
 
     void ImageDone(const BatchProgress& p, const ImageResult& result) override {
+        if (p.images) ex_.lb_ifolder = FormatCounts(kIfolderHint, {p.image, p.images});
         if (result.skipped) {
             // A skipped image is done as well: the count reaches its end.
             ++summary_.imagesSkipped;
-            if (p.images) ex_.lb_ifolder = FormatCounts(kIfolderHint, {p.image, p.images});
             ex_.ui_.Progress({0, 0, p.image, p.images, p.file, false, true});
             return;
         }
         ex_.Collect(result, summary_);
+        // What counts is what is on disk now: documents with files written
+        // (none when the image's folder could not be made or was given up).
+        const std::size_t written = static_cast<std::size_t>(std::count_if(
+            result.documents.begin(), result.documents.end(), [](const DocumentResult& d) { return !d.written.empty(); }));
+        ex_.lb_allconTag += static_cast<std::uint32_t>(written);
+        ex_.lb_allcon = FormatCounts(kAllconHint, {ex_.lb_allconTag});
         if (result.cancelled) return;
-        if (!ex_.chk_silent) ex_.ui_.Message(FormatCounts(kImageFinished, {result.documents.size()}));
-        if (p.images == 0) return;
-        ++converted_;
-        ++summary_.images;
-        ex_.lb_ifolder = FormatCounts(kIfolderHint, {p.image, p.images});
+        if (p.images == 0) {
+            // A whole-image run ends with its box; a folder run with one box
+            // for all its images.
+            if (!ex_.chk_silent) {
+                std::u16string text = ImageFinishedText(written);
+                if (written == 0 && !result.documents.empty() && !ex_.types.Any()) text += u"\r" + std::u16string(kNoTypeTicked);
+                ex_.ui_.Message(text);
+            }
+            return;
+        }
+        if (written > 0) {
+            ++converted_;
+            ++summary_.images;
+        }
         ex_.ui_.Progress({0, 0, p.image, p.images, p.file, true, false});
     }
 
@@ -80,6 +95,14 @@ std::u16string FormatCounts(std::u16string_view hint, std::initializer_list<std:
         }
     }
     return out;
+}
+
+std::u16string ImageFinishedText(std::size_t documents) {
+    return documents == 1 ? std::u16string(kImageFinishedOne) : FormatCounts(kImageFinished, {documents});
+}
+
+std::u16string FolderFinishedText(std::size_t images) {
+    return images == 1 ? std::u16string(kFolderFinishedOne) : FormatCounts(kFolderFinished, {images});
 }
 
 Exporter::Exporter(ConvertSession& session, const ConverterHost& host, ExportUi& ui)
@@ -138,54 +161,57 @@ fs::path Exporter::UserSaveTarget(const fs::path& chosen, int filterIndex) const
 SaveOutcome Exporter::FinishUserSave(const fs::path& chosen, int filterIndex, bool replace) {
     SaveDialog1.FileName = chosen;
     SaveDialog1.FilterIndex = filterIndex;
-    const SaveRequest r = Request(pendingSender_);
-    SaveOutcome outcome;
-    outcome.file = SaveTarget(r);
-    const std::string bytes = SaveBytes(r, session_.ShownForSaving());
-    const WriteResult w = replace ? ReplaceFile(outcome.file, bytes) : WriteNewFile(outcome.file, bytes);
-    outcome.written = w.ok;
-    if (!w.ok) outcome.error = Utf8ToU16(w.error);
-    return outcome;
+    return Write(Request(pendingSender_), replace);
 }
 
 SaveOutcome Exporter::Button1Click() {
-    const SaveRequest r = Request(SaveSender::None);
-    SaveOutcome outcome;
-    outcome.file = SaveTarget(r);
-    const WriteResult w = WriteNewFile(outcome.file, SaveBytes(r, session_.ShownForSaving()));
-    outcome.written = w.ok;
-    if (!w.ok) outcome.error = Utf8ToU16(w.error);
-    return outcome;
+    return Write(Request(SaveSender::None), false);
 }
 
-SaveOutcome Exporter::Button4Click() {
+SaveOutcome Exporter::Write(const SaveRequest& r, bool replace) {
     SaveOutcome outcome;
-    const ConvertPage& page = session_.Page();
-    if (page.btn_image && !page.selectedFile.empty()) {
-        outcome.file = OutputFolderFor(page.selectedFile);
-        const WriteResult w = MakeFolder(outcome.file);
-        if (!w.ok) {
+    outcome.file = SaveTarget(r);
+    // The shown document, with the screen's edits taken into it.
+    const std::string bytes = SaveBytes(r, session_.ShownForSaving());
+    // A folder is made only for a file that is written: a save to a folder
+    // that is not there yet (the image's output folder) makes it, and takes
+    // it away again when the file cannot be written.
+    const fs::path folder = outcome.file.parent_path();
+    fs::path made;
+    if (!folder.empty() && !PathExists(folder)) {
+        made = folder;
+        while (!made.parent_path().empty() && made.parent_path() != made && !PathExists(made.parent_path()))
+            made = made.parent_path();
+        if (const WriteResult w = MakeFolder(folder); !w.ok) {
             outcome.error = Utf8ToU16(w.error);
             return outcome;
         }
     }
+    const WriteResult w = replace ? ReplaceFile(outcome.file, bytes) : WriteNewFile(outcome.file, bytes);
+    outcome.written = w.ok;
+    if (!w.ok) {
+        outcome.error = Utf8ToU16(w.error);
+        if (!made.empty()) RemoveTree(made);
+    }
+    return outcome;
+}
+
+fs::path Exporter::FloatFolder() const {
+    const ConvertPage& page = session_.Page();
+    if (page.btn_image && !page.selectedFile.empty()) return OutputFolderFor(page.selectedFile);
+    return {};
+}
+
+void Exporter::Button4Click() {
     SaveDialog1.FilterIndex = kFilterRtf;
     Button1Tag = kModeFloat;
-    return outcome;
 }
 
 // ---------------------------------------------------------------- batch runs
 
 BatchOptions Exporter::Options() const {
     BatchOptions o;
-    const bool boxes[] = {types.chk_toR, types.chk_toRF, types.chk_toT, types.chk_toTF};
-    const auto all = AllTypesWriters();
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (boxes[i]) o.writers.push_back(all[i]);
-    const std::pair<bool, const char*> layout[] = {
-        {types.chk_toODT, "odt"}, {types.chk_toDOCX, "docx"}, {types.chk_toHTML, "html"}, {types.chk_toMD, "md"}};
-    for (const auto& [on, name] : layout)
-        if (on) o.writers.push_back(FindWriter(name));
+    o.writers = types.Writers();
     o.write.encoding = encoding;
     o.conversion = OptionsOf(host_);
     o.fonts = session_.Screen().fonts;
@@ -247,7 +273,7 @@ BatchSummary Exporter::FolderRun(const fs::path& folder) {
     for (const auto& m : result.outcome.messages) Report(summary, m);
     if (!result.outcome.Whole()) return summary;
     if (result.cancelled || chk_cancel) summary.cancelled = true;
-    ui_.Message(FormatCounts(kFolderFinished, {observer.converted_}));
+    if (!chk_silent) ui_.Message(FolderFinishedText(observer.converted_));
     return summary;
 }
 

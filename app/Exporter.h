@@ -3,7 +3,7 @@
 // onto the core's writers and batch runs.
 //
 //   user save ("save text" / "save floattext"):
-//     if (sender is Button4) exporter.Button4Click();            // output folder
+//     if (sender is Button4) exporter.Button4Click();            // float RTF proposed
 //     auto start = exporter.BeginUserSave(sender);
 //     if (start.refusal) box(*start.refusal), stop;
 //     if (start.advancedInfo) box(kAdvancedCharsInfo);
@@ -100,7 +100,15 @@ inline constexpr const char16_t* kIstatusHint = u"Converted: %d of %d";
 inline constexpr const char16_t* kIfolderHint = u"Image %d of %d";
 inline constexpr const char16_t* kAllconHint = u"All converted Documents: %d";
 inline constexpr const char16_t* kImageFinished = u"We converted %d documents from this image.";
+inline constexpr const char16_t* kImageFinishedOne = u"We converted 1 document from this image.";
 inline constexpr const char16_t* kFolderFinished = u"We converted %d images.";
+inline constexpr const char16_t* kFolderFinishedOne = u"We converted 1 image.";
+inline constexpr std::u16string_view kNoTypeTicked = u"No output type is ticked, so no file was written.";
+
+// The finish boxes: documents of an image and images of a folder that files
+// were written of ("We converted 1 document ...", "... 2 documents ...").
+std::u16string ImageFinishedText(std::size_t documents);
+std::u16string FolderFinishedText(std::size_t images);
 inline constexpr std::u16string_view kSelectImageFirst = u"Please select a disk image first.";
 
 // "%d" of a hint filled in, left to right.
@@ -148,9 +156,13 @@ public:
     // name with its filter index and Button1Tag, never replacing a file.
     SaveOutcome Button1Click();
 
-    // "save floattext" first creates the output folder of the selected image;
-    // then the caller goes on with BeginUserSave(SaveSender::Button4).
-    SaveOutcome Button4Click();
+    // "save floattext" proposes float RTF; then the caller goes on with
+    // BeginUserSave(SaveSender::Button4). Nothing is made before the dialog:
+    // the image's output folder (FloatFolder) is where the dialog starts, and
+    // it is made when the file is written there.
+    void Button4Click();
+    // The selected image's output folder; empty for a document file.
+    std::filesystem::path FloatFolder() const;
 
     // The request a save of this kind would make now (a user save: with the
     // output types its BeginUserSave took).
@@ -180,6 +192,8 @@ private:
     class Observer;
     bool StandAloneShown() const;
     void Report(BatchSummary& summary, std::u16string text);
+    // Writes the request's file; makes its folder when that is missing.
+    SaveOutcome Write(const SaveRequest& request, bool replace);
     void Collect(const ImageResult& image, BatchSummary& summary);
 
     ConvertSession& session_;

@@ -7,12 +7,24 @@ namespace wp1::gui {
 
 namespace {
 
-// Installed families by lower-case name; read once, the list does not change
-// while the program runs.
+// "Family [Foundry]" -> "Family"; other names as they are.
+QString WithoutFoundry(const QString& name) {
+    const QString t = name.trimmed();
+    if (!t.endsWith(QLatin1Char(']'))) return t;
+    const qsizetype open = t.lastIndexOf(QStringLiteral(" ["));
+    return open > 0 ? t.left(open).trimmed() : t;
+}
+
+// Installed families by lower-case name, with and without a foundry; read
+// once, the list does not change while the program runs.
 const QHash<QString, QString>& Families() {
     static const QHash<QString, QString> families = [] {
         QHash<QString, QString> h;
-        for (const QString& f : QFontDatabase::families()) h.insert(f.toLower(), f);
+        for (const QString& f : QFontDatabase::families()) {
+            h.insert(f.toLower(), f);
+            const QString bare = WithoutFoundry(f);
+            if (!h.contains(bare.toLower())) h.insert(bare.toLower(), bare);
+        }
         return h;
     }();
     return families;
@@ -31,6 +43,12 @@ QString FirstFixedFamily() {
 
 bool FontInstalled(const QString& family) {
     return Families().contains(family.toLower());
+}
+
+QString FamilyName(const QString& name) {
+    const QString bare = WithoutFoundry(name);
+    if (auto it = Families().constFind(bare.toLower()); it != Families().constEnd()) return WithoutFoundry(*it);
+    return bare;
 }
 
 QString InstalledFamily(const QString& wanted) {

@@ -34,6 +34,8 @@
 #include <limits>
 
 #include "app/Fonts.h"
+#include "app/SaveRequest.h"
+#include "capture/DiskNaming.h"
 #include "settings/Settings.h"
 #include "app/ConvertSession.h"
 #include "view/widgets/ActivityIndicator.h"
@@ -78,6 +80,8 @@ QCheckBox* Check(QWidget* parent, const QString& name, const QString& text, bool
 }
 
 // The help page, in our own words after the outline of the old help text.
+// %TYPES% is the list of the save dialog's types, %COUNT% the number of types
+// of file the program writes: both from the writer table.
 const char* const kHelpText =
     "WP-1 Textconverter to RTF\n"
     "-------------------------\n"
@@ -85,10 +89,13 @@ const char* const kHelpText =
     "Remarks/ToDos\n"
     "-------------\n"
     "- This converter is still a beta version; check what it shows before you rely on it.\n"
-    "- Plain text knows only one character set: international characters saved as plain text\n"
-    "  may come out wrong. Save as Rich Text to keep them.\n"
+    "- Plain text in Windows-1252 knows only one character set: international characters may\n"
+    "  come out wrong. Choose UTF-8 in the save dialog, or save as Rich Text, to keep them.\n"
     "- Some control codes of the WP-1 still want a better translation into Rich Text.\n"
-    "- Page set-up, margins and line spacing are shown but not carried into the saved text.\n"
+    "- Rich Text and plain text hold the text as the screen shows it. OpenDocument text, Word\n"
+    "  documents and web pages also carry the page as it was typed: paper, margins, pitch,\n"
+    "  line spacing, tab stops (decimal tabs too), header and footer with page numbers.\n"
+    "  Markdown keeps what it can say of the page.\n"
     "- Float text joins the lines of running text, so tables and columns come out poorly.\n"
     "- Columns set with blanks may not line up in a word processor, where blanks are narrower;\n"
     "  that is a matter of the font: choose a monospaced one there as well.\n"
@@ -109,15 +116,27 @@ const char* const kHelpText =
     "  image. For debugging it also writes each shown document into the folder wp1_temp\n"
     "  beside the image.\n"
     "- Click a document in the list to see it on the WP-1-like screen; you may edit it there.\n"
-    "- \"save text\" writes Rich Text or plain text; pick the format in the save dialog.\n"
+    "- \"save text\" writes the shown document; pick the type in the save dialog:\n"
+    "%TYPES%"
     "  \"save floattext\" does the same with the line ends of running text removed.\n"
-    "- With \"Tools\" ticked, whole images or whole folders of images convert in one go.\n"
+    "- With \"Tools\" ticked, whole images or whole folders of images convert in one go, into\n"
+    "  any of the %COUNT% types of file at once.\n"
     "- Keys: F3 shows the selected file (so does Enter in a list), Ctrl+S saves the text,\n"
     "  Ctrl+Shift+S saves float text, Ctrl+E converts the whole image, Ctrl+Shift+E the whole\n"
     "  folder. In the screen text Tab moves on to the next control; Ctrl+Tab types a tab.\n"
     "- A folder or file can be typed or pasted into the line above the file list (Enter opens it).\n"
     "- A print preview that places the document on the page, lays a background under it and\n"
     "  prints it as if typewritten is planned and under construction.\n";
+
+// The help text with the writer table's types filled in.
+QString HelpText() {
+    QString types;
+    for (const wp1::SaveFilter& f : wp1::SaveFilters())
+        types += QStringLiteral("    ") + QString::fromStdU16String(f.label) + QLatin1Char('\n');
+    return QString::fromUtf8(kHelpText)
+        .replace(QStringLiteral("%TYPES%"), types)
+        .replace(QStringLiteral("%COUNT%"), QString::number(wp1::Writers().size()));
+}
 
 }  // namespace
 
@@ -177,6 +196,11 @@ bool TForm1::AskYesNo(const QString& text) {
 void TForm1::ShowMessage(const QString& text) {
     if (messageHook) return messageHook(text);
     QMessageBox::information(this, windowTitle(), BoxText(text));
+}
+
+void TForm1::ShowWarning(const QString& text) {
+    if (messageHook) return messageHook(text);
+    QMessageBox::warning(this, windowTitle(), BoxText(text));
 }
 
 void TForm1::ShowError(const QString& text) {
@@ -250,7 +274,7 @@ void TForm1::BuildCapturePage(QWidget* page) {
     auto* h = new QHBoxLayout(page);
     auto* left = new QWidget(page);
     left->setObjectName(QStringLiteral("pn_fluxLeft"));
-    left->setFixedWidth(457);
+    left->setMinimumWidth(457);
     auto* lv = new QVBoxLayout(left);
     lv->setContentsMargins(4, 4, 4, 4);
 
@@ -405,7 +429,11 @@ void TForm1::BuildCapturePage(QWidget* page) {
     Button8 = new QPushButton(QStringLiteral("Documentation"), left);
     Button8->setObjectName(QStringLiteral("Button8"));
     lv->addWidget(Button8);
-    h->addWidget(left);
+    // The settings scroll on their own; the picture and the log beside them
+    // keep the window's height.
+    QScrollArea* leftScroll = SideScroll(page, left, "sc_fluxLeft");
+    leftScroll->setFixedWidth(leftScroll->minimumWidth());
+    h->addWidget(leftScroll);
 
     sp_flux = new QSplitter(Qt::Vertical, page);
     sp_flux->setObjectName(QStringLiteral("sp_flux"));
@@ -440,7 +468,7 @@ void TForm1::BuildHelpPage(QWidget* page) {
     // Reading matter: it can be selected and copied, not changed.
     Memo2->setReadOnly(true);
     Memo2->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    Memo2->setPlainText(QString::fromUtf8(kHelpText));
+    Memo2->setPlainText(HelpText());
     v->addWidget(Memo2);
 }
 
@@ -484,8 +512,13 @@ void TForm1::FormCreate(QObject*) {
 }
 
 void TForm1::FormCloseQuery(QObject*, bool& CanClose) {
-    if (CaptureRunning()) CancelCapture();
     CanClose = false;
+    if (CaptureRunning()) {
+        // A floppy is in the drive and half read: only the user ends that.
+        if (!closingUnasked_ && !AskYesNo(QStringLiteral("A disk is being read now.\rStop reading it and close the window?")))
+            return;
+        CancelCapture();
+    }
     try {
         WriteIni();
     } catch (const std::exception& e) {
@@ -527,9 +560,16 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
 }
 
+void TForm1::EndFromOutside() {
+    closingUnasked_ = true;
+    close();
+    closingUnasked_ = false;
+}
+
 void TForm1::CheckBox1Click(QObject*) {
     const bool on = CheckBox1->isChecked();
     pn_Tools->setVisible(on);
+    sc_Tools->setVisible(on);
     if (on) {
         Button6->setEnabled(true);
         Button5->setEnabled(true);
@@ -560,6 +600,7 @@ void TForm1::ReadIni() {
     QStringList defs;
     for (const auto& d : s.ownDefinitions) defs.append(QString::fromStdU16String(d));
     m_op->setPlainText(defs.join(QLatin1Char('\n')));
+    // A name kept with a foundry by an earlier version is cleaned here.
     SetSlotFont(1, QString::fromStdU16String(s.f10));
     SetSlotFont(2, QString::fromStdU16String(s.f12));
     SetSlotFont(3, QString::fromStdU16String(s.f15));
@@ -567,26 +608,12 @@ void TForm1::ReadIni() {
     le_FluxOut->setText(QString::fromStdU16String(s.FluxOut));
     le_fluxConv->setText(QString::fromStdU16String(s.fluxConv));
     le_fluxOptions->setText(QString::fromStdU16String(s.fluxOptions));
-    // The window's other choices, from the second file.
-    chk_20->setChecked(s.window.showBlanks);
-    chk_F4->setChecked(s.window.showSpaces);
-    rg_screenFont->SetItemIndex(s.window.screenFont);
-    rg_screenFontClick(rg_screenFont);
-    // The batch tools take their boxes from their own state when they are
-    // set up: set them up first, then tick the boxes and hand them over.
-    Work();
-    {
-        // "All types" follows the four boxes here, not the other way round.
-        const QSignalBlocker quiet(CheckBox2);
-        CheckBox2->setChecked(s.window.toRtf && s.window.toRtfFloat && s.window.toText && s.window.toTextFloat);
-    }
-    chk_toR->setChecked(s.window.toRtf);
-    chk_toRF->setChecked(s.window.toRtfFloat);
-    chk_toT->setChecked(s.window.toText);
-    chk_toTF->setChecked(s.window.toTextFloat);
-    Work().ToolsToCore();
-    se_FluxCount->setValue(static_cast<int>(s.window.captureCounter));
     settings_ = std::make_unique<wp1::Settings>(s);
+    // The reader's command form: the list shows it and the run uses it.
+    Work();
+    cb_fluxForm->setCurrentIndex(s.fluxCommandForm == wp1::FluxCommandForm::Current ? 1 : 0);
+    Work().capture.commandForm = s.fluxCommandForm;
+    ApplyChoices(s.choices);
 }
 
 void TForm1::WriteIni() {
@@ -600,15 +627,116 @@ void TForm1::WriteIni() {
     s.FluxOut = le_FluxOut->text().toStdU16String();
     s.fluxConv = le_fluxConv->text().toStdU16String();
     s.fluxOptions = le_fluxOptions->text().toStdU16String();
-    s.window.showBlanks = chk_20->isChecked();
-    s.window.showSpaces = chk_F4->isChecked();
-    s.window.screenFont = std::max(0, rg_screenFont->ItemIndex());
-    s.window.toRtf = chk_toR->isChecked();
-    s.window.toRtfFloat = chk_toRF->isChecked();
-    s.window.toText = chk_toT->isChecked();
-    s.window.toTextFloat = chk_toTF->isChecked();
-    s.window.captureCounter = se_FluxCount->value();
+    for (const PersistedChoice& c : PersistedChoices()) s.choices[c.key] = ChoiceValue(c.widget).toStdU16String();
     wp1::WriteIni(wp1::IniPath(configFolder_.toStdU16String()), s);
+}
+
+std::vector<PersistedChoice> TForm1::PersistedChoices() const {
+    std::vector<PersistedChoice> t = {
+        // "Read new WP-Floppy"
+        {"analyseImage", chk_fluxA},
+        {"showLog", chk_fluxLog},
+        {"convertAfterReading", chk_FluxThenConvert},
+        {"usePrefix", chk_prefix},
+        {"prefix", le_FluxDisknamePrefix},
+        {"usePostfix", chk_postFix},
+        {"postfix", le_FluxDisknamePostfix},
+        {"countUp", chk_FluxCountUp},
+        {"fillWithZeros", CheckBox3},
+        {"counterWidth", se_stellen},
+        {"captureCounter", se_FluxCount},
+        // "Convert"
+        {"imagesListed", ToggleSwitch1},
+        {"toolsShown", CheckBox1},
+        {"toRtf", chk_toR},
+        {"toRtfFloat", chk_toRF},
+        {"toText", chk_toT},
+        {"toTextFloat", chk_toTF},
+    };
+    // A box for each further writer of the table, by the writer's name.
+    for (QCheckBox* box : chk_toMore)
+        t.push_back({"to_" + box->objectName().mid(QStringLiteral("chk_to_").size()).toStdString(), box});
+    const PersistedChoice rest[] = {
+        {"noFinishMessage", chk_silent},
+        {"skipExisting", chk_convSkip},
+        {"tintDamage", chk_tintDamage},
+        // "Setup"
+        {"showBlanks", chk_20},
+        {"blankMark", ed_20},
+        {"showSpaces", chk_F4},
+        {"spaceMark", ed_F4},
+        {"stopItalic", chk_stop},
+        {"screenFont", rg_screenFont},
+    };
+    t.insert(t.end(), std::begin(rest), std::end(rest));
+    return t;
+}
+
+QString TForm1::ChoiceValue(const QWidget* control) {
+    if (const auto* b = qobject_cast<const QCheckBox*>(control)) return b->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    if (const auto* e = qobject_cast<const QLineEdit*>(control)) return e->text();
+    if (const auto* n = qobject_cast<const QSpinBox*>(control)) return QString::number(n->value());
+    if (const auto* r = qobject_cast<const wp1::gui::RadioGroup*>(control)) return QString::number(std::max(0, r->ItemIndex()));
+    if (const auto* c = qobject_cast<const QComboBox*>(control)) return QString::number(c->currentIndex());
+    return QString();
+}
+
+bool TForm1::SetChoiceValue(QWidget* control, const QString& value) {
+    bool number = false;
+    const int n = value.toInt(&number);
+    if (auto* b = qobject_cast<QCheckBox*>(control)) {
+        if (value != QStringLiteral("0") && value != QStringLiteral("1")) return false;
+        b->setChecked(value == QStringLiteral("1"));
+        return true;
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(control)) {
+        e->setText(value);
+        return true;
+    }
+    if (auto* s = qobject_cast<QSpinBox*>(control)) {
+        if (!number || n < s->minimum() || n > s->maximum()) return false;
+        s->setValue(n);
+        return true;
+    }
+    if (auto* r = qobject_cast<wp1::gui::RadioGroup*>(control)) {
+        if (!number || n < 0 || n >= r->Count()) return false;
+        r->SetItemIndex(n);
+        return true;
+    }
+    if (auto* c = qobject_cast<QComboBox*>(control)) {
+        if (!number || n < 0 || n >= c->count()) return false;
+        c->setCurrentIndex(n);
+        return true;
+    }
+    return false;
+}
+
+void TForm1::ApplyChoices(const std::map<std::string, std::u16string>& choices) {
+    // A value that does not fit its control (a box neither 0 nor 1, a number
+    // out of range) leaves the control as it starts.
+    for (const PersistedChoice& c : PersistedChoices()) {
+        const auto it = choices.find(c.key);
+        if (it == choices.end() || !c.widget) continue;
+        if (c.widget == se_FluxCount) continue;  // after the width and the zeros, below
+        SetChoiceValue(c.widget, QString::fromStdU16String(it->second));
+    }
+    // What the controls' own handlers would have done.
+    ToggleSwitch1Click(nullptr);
+    CheckBox1Click(nullptr);
+    rg_screenFontClick(rg_screenFont);
+    {
+        // "All types" follows the four boxes here, not the other way round.
+        const QSignalBlocker quiet(CheckBox2);
+        CheckBox2->setChecked(chk_toR->isChecked() && chk_toRF->isChecked() && chk_toT->isChecked() &&
+                              chk_toTF->isChecked());
+    }
+    Work().ToolsToCore();
+    wp1::DiskNaming& naming = Work().capture.naming;
+    naming.fillWithZeros = CheckBox3->isChecked();
+    chk_fluxCountClick(chk_FluxCountUp);
+    if (const auto it = choices.find("captureCounter"); it != choices.end())
+        SetChoiceValue(se_FluxCount, QString::fromStdU16String(it->second));
+    se_FluxCountChange(se_FluxCount);
 }
 
 // ---------------------------------------------------------------- dropping

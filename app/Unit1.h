@@ -25,6 +25,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,7 @@
 
 #include "convert/WP1convert.h"
 #include "app/ConvertSession.h"
+#include "app/PersistedChoice.h"
 #include "view/DisplayRtf.h"
 #include "view/ScreenModel.h"
 
@@ -47,6 +49,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QScrollBar;
 class QSpinBox;
 class QSplitter;
@@ -68,6 +71,7 @@ class RichTextEdit;
 
 namespace wp1 {
 struct ImageCheck;
+struct Writer;
 class CaptureRun;
 class Exporter;
 struct Settings;
@@ -131,6 +135,8 @@ public:
     QPlainTextEdit* memo_flux = nullptr;
 
     // ---------------------------------------------------------- page 1
+    QScrollArea* sc_File = nullptr;        // pn_File, scrolling on its own
+    QScrollArea* sc_Tools = nullptr;       // pn_Tools, likewise; shown with it
     QWidget* pn_File = nullptr;
     QComboBox* DriveComboBox1 = nullptr;
     QCheckBox* ToggleSwitch1 = nullptr;    // on: "*.img", off: "*.wp1"
@@ -166,10 +172,11 @@ public:
     QCheckBox* chk_toRF = nullptr;
     QCheckBox* chk_toT = nullptr;
     QCheckBox* chk_toTF = nullptr;
-    QCheckBox* chk_toODT = nullptr;
-    QCheckBox* chk_toDOCX = nullptr;
-    QCheckBox* chk_toHTML = nullptr;
-    QCheckBox* chk_toMD = nullptr;
+    // A box for each further writer of the writer table (the page as it was
+    // typed: ODT, DOCX, HTML, Markdown), in the table's order.
+    std::vector<QCheckBox*> chk_toMore;
+    // The box of any writer of the table (the four above included).
+    QCheckBox* TypeBox(const wp1::Writer& writer) const;
     QPushButton* Button6 = nullptr;        // "Convert whole image"
     QLabel* lb_istatus = nullptr;
     QCheckBox* chk_silent = nullptr;
@@ -200,14 +207,17 @@ public:
     QGroupBox* gb_f10 = nullptr;
     QPushButton* btn_f10 = nullptr;
     QLabel* lb_f10 = nullptr;
+    QLabel* lb_f10Note = nullptr;         // the font is not installed: what shows instead
     QLineEdit* le_f10 = nullptr;
     QGroupBox* gb_f12 = nullptr;
     QPushButton* btn_f12 = nullptr;
     QLabel* lb_f12 = nullptr;
+    QLabel* lb_f12Note = nullptr;         // the font is not installed: what shows instead
     QLineEdit* le_f12 = nullptr;
     QGroupBox* gb_f15 = nullptr;
     QPushButton* btn_f15 = nullptr;
     QLabel* lb_f15 = nullptr;
+    QLabel* lb_f15Note = nullptr;         // the font is not installed: what shows instead
     QLineEdit* le_f15 = nullptr;
     QCheckBox* chk_20 = nullptr;
     QLineEdit* ed_20 = nullptr;
@@ -306,6 +316,12 @@ public:
     void Button5Click(QObject* Sender);
     void CheckBox2Click(QObject* Sender);
     void btn_mergeReadsClick(QObject* Sender);
+    // The window's keys: F3 shows the selected file (opens a file picked in
+    // the list, or shows the first document of an open image when none was
+    // chosen yet); Ctrl+E and Ctrl+Shift+E open the Tools panel when it is
+    // closed and press its button (Button6, Button5).
+    void ShowFileKey();
+    void ToolsKey(QPushButton* button);
     void RichEdit1Click(QObject* Sender);
     void RichEdit1KeyUp(QObject* Sender);
     void RichEdit1MouseWheel(QObject* Sender);
@@ -327,6 +343,15 @@ public:
     void UpdateRTF(wp1::gui::RichTextEdit* rte);
     void ReadIni();
     void WriteIni();  // throws wp1::SettingsError
+    // The one table of the window's choices that survive a restart, besides
+    // typcon.ini's nine lines (folder, own definitions, fonts, the reader's
+    // four texts) and the reader's command form: every box, field and choice
+    // of the pages, each by its key in the settings. Boxes are kept as 1 or 0,
+    // fields as their text, spin boxes, radio groups and lists by number.
+    std::vector<PersistedChoice> PersistedChoices() const;
+    // A control's value as kept, and back; false when the value does not fit.
+    static QString ChoiceValue(const QWidget* control);
+    static bool SetChoiceValue(QWidget* control, const QString& value);
     // The skip list of the last conversion (shown by memo_skips).
     std::uint8_t Skipcount() const;
 
@@ -363,6 +388,7 @@ public:
     // answers when set, else the window's box.
     std::function<QMessageBox::StandardButton(const QString& text)> askBatchDamageHook;
     void ShowMessage(const QString& text);
+    void ShowWarning(const QString& text);  // something to put right first (a setting, a name)
     void ShowError(const QString& text);
 
     // ShowFileUi: the core's questions, messages and screen hooks.
@@ -380,6 +406,11 @@ public:
     // (created when missing).
     static QString SettingsFolderFor(const QString& programFolder, const QString& userFolder);
     QString ConfigFolder() const { return configFolder_; }
+
+    // Closes the window for a signal from outside (Ctrl-C, a closed terminal,
+    // termination): a running capture ends without the question the close
+    // button asks.
+    void EndFromOutside();
 
     // Opens a folder or file as if dropped on the window: a folder becomes the
     // browser's folder, a file is selected in it and clicked.
@@ -422,6 +453,7 @@ protected:
 
 private:
     void BuildForm();
+    static QScrollArea* SideScroll(QWidget* page, QWidget* column, const char* name);
     void BuildCapturePage(QWidget* page);
     void BuildConvertPage(QWidget* page);
     void BuildFileColumn(QWidget* parent);
@@ -435,6 +467,10 @@ private:
 
     // page 1 helpers (Unit1_Convert.cpp)
     void SetBrowserFolder(const QString& folder);
+    // The file browser goes to another folder: asks about unsaved edits (false:
+    // stay) and lets go of what the folder left open.
+    bool LeaveFolder();
+    void ClearSearch();  // the hits of the folder left; a running search ends
     void FillDrives();
     void MirrorSession();        // buttons, Label1, list, skip memo from the core
     void ShowDocumentList();
@@ -442,6 +478,7 @@ private:
     void ShowScreen();           // all screen controls from the core
     void ScreenRefresh();        // status line, gutters, cursor mark, ruler
     void PlaceRuler();           // ruler and cursor mark over the text's columns
+    void ShowStatusLine(const QString& status);  // fitted to the screen's width
     void FitPageWidth();         // centred and right lines within the page's text width
     void SetScreenControlFonts();
     void SyncGutterScroll();
@@ -455,6 +492,8 @@ private:
     void TintDamagedLines();              // the screen lines from damaged blocks
     std::shared_ptr<const wp1::ImageCheck> damage_;  // the open image's check, with its log
 
+    void ApplyChoices(const std::map<std::string, std::u16string>& choices);
+
     // page 2 helpers (Unit1_Setup.cpp)
     void SetSlotFont(int slot, const QString& name);
     QString SlotFont(int slot) const;
@@ -466,5 +505,6 @@ private:
     std::unique_ptr<wp1::Settings> settings_;  // as read, for values no control shows
     int screenFontItem_ = 0;
     bool syncingGutters_ = false;
+    bool closingUnasked_ = false;  // EndFromOutside runs
     bool placingRuler_ = false;  // PlaceRuler runs: the layout it settles resizes the text
 };

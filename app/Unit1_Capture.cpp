@@ -31,6 +31,7 @@
 #include "app/ManualDialog.h"
 #include "settings/Settings.h"
 #include "app/DiskReads.h"
+#include "base/FileIo.h"
 #include "base/PathText.h"
 #include "base/wbasic.h"
 #include "app/Unit1_Work.h"
@@ -140,7 +141,10 @@ void TForm1::WorkParts::SetUpCapturePage() {
     });
     QObject::connect(&p, &QProcess::errorOccurred, &form, [this](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart) return;  // an end is reported by finished()
-        capture.OnStartFailed(ENOENT, ToU(flux.process.errorString()));
+        // A reader that is there but may not be run is told as such.
+        const QFileInfo program(flux.process.program());
+        const int code = program.exists() && !program.isExecutable() ? EACCES : ENOENT;
+        capture.OnStartFailed(code, ToU(flux.process.program()) + u": " + wp1::Utf8ToU16(wp1::OsMessage(code)));
         AfterEvent();
     });
     QObject::connect(&p, &QProcess::finished, &form, [this](int exitCode, QProcess::ExitStatus status) {
@@ -153,6 +157,8 @@ void TForm1::WorkParts::SetUpCapturePage() {
         }
         ReaderOutput(QProcess::StandardOutput);
         ReaderOutput(QProcess::StandardError);
+        // The log is whole before the run reads it.
+        flux.log.close();
         capture.OnProcessEnded(status == QProcess::NormalExit ? exitCode : -1);
         AfterEvent();
     });
@@ -193,20 +199,40 @@ void TForm1::WorkParts::ProcessImpl::Start(const wp1::FluxCommand& command) {
     }
     pendingOut.clear();
     pendingErr.clear();
+    log.close();
+    if (command.stdoutFile) {
+        // Made empty at the start, as a shell's redirection would. A log that
+        // cannot be made leaves the run without one; the run says so at its end.
+        log.setFileName(PathQ(*command.stdoutFile));
+        errno = 0;
+        if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            // The reader is not started: its log (and its image beside it)
+            // could not be written there.
+            const int code = errno != 0 ? errno : EACCES;
+            log.setFileName(QString());
+            work.capture.OnStartFailed(code, u"Cannot write the log " + command.stdoutFile->u16string() + u": " +
+                                                 wp1::Utf8ToU16(wp1::OsMessage(code)));
+            return;
+        }
+    }
     QStringList args;
     for (const auto& a : command.arguments) args.append(ToQ(a));
     process.setProgram(PathQ(command.program));
     process.setArguments(args);
     process.setWorkingDirectory(PathQ(command.workingFolder));
-    // The log: the reader's standard output goes straight into the file.
-    // Without it, its output is shown in the log memo as it comes.
-    process.setStandardOutputFile(command.stdoutFile ? PathQ(*command.stdoutFile) : QString());
+    // Standard output through a pipe: into the log file and, line by line
+    // as it comes, into the log memo.
+    process.setStandardOutputFile(QString());
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(QIODevice::ReadOnly);
 }
 
 void TForm1::WorkParts::ProcessImpl::Kill() {
     if (process.state() == QProcess::NotRunning) return;
+    // What it said so far is its log; the rest belongs to no run.
+    process.setReadChannel(QProcess::StandardOutput);
+    if (log.isOpen()) log.write(process.readAll());
+    log.close();
     ignoreEnd = true;
     process.terminate();
     // Killed when it has not ended after a grace time - this reader only,
@@ -222,7 +248,12 @@ void TForm1::WorkParts::ReaderOutput(QProcess::ProcessChannel channel) {
     p.setReadChannel(channel);
     const bool errors = channel == QProcess::StandardError;
     QByteArray& pending = errors ? flux.pendingErr : flux.pendingOut;
-    pending += p.readAll();
+    const QByteArray data = p.readAll();
+    if (!errors && flux.log.isOpen()) {
+        flux.log.write(data);
+        flux.log.flush();
+    }
+    pending += data;
     // At the reader's end an unfinished last line counts too.
     const bool ended = p.state() == QProcess::NotRunning;
     QList<QByteArray> lines = pending.split('\n');
@@ -236,7 +267,9 @@ void TForm1::WorkParts::ReaderOutput(QProcess::ProcessChannel channel) {
         if (line.endsWith('\r')) line.chop(1);
         const std::u16string text = ToU(QString::fromUtf8(line));
         if (errors) capture.OnReaderError(text);
-        else capture.logLines.push_back(text);
+        // The reader's own lines are shown as they come when they are wanted
+        // ("Show log after reading"); the log file has them either way.
+        else if (capture.Running() && (capture.showLog || !flux.log.isOpen())) capture.logLines.push_back(text);
     }
     ShowCapture();
 }
@@ -391,9 +424,10 @@ bool TForm1::WorkParts::StartRun(bool again) {
     const bool started = again ? run.ReadAgain(now) : run.Start(now);
     NamingToControls();
     if (!started) {
-        // Refused before anything ran: no reader, a bad or taken name, no folder.
+        // Refused before anything ran: no reader, a bad or taken name, no
+        // folder. The settings or the name want putting right: a warning.
         ShowCapture();
-        if (!run.Result().message.empty()) form.ShowMessage(ToQ(run.Result().message));
+        if (!run.Result().message.empty()) form.ShowWarning(ToQ(run.Result().message));
         return false;
     }
     // The ring turns slowly while the reader runs: it takes minutes.

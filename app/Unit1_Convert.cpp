@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -22,7 +23,10 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
@@ -31,8 +35,10 @@
 #include <QVBoxLayout>
 
 #include "app/Fonts.h"
+#include "export/Writers.h"
 #include "view/ScreenStatus.h"
 #include "view/widgets/FileBrowser.h"
+#include "view/widgets/FitText.h"
 #include "view/widgets/LayoutPanel.h"
 #include "view/widgets/RadioGroup.h"
 #include "view/widgets/RichTextEdit.h"
@@ -107,6 +113,22 @@ QCheckBox* Check(QWidget* parent, const char* name, const QString& text, bool ch
 
 // ---------------------------------------------------------------- building
 
+QScrollArea* TForm1::SideScroll(QWidget* page, QWidget* column, const char* name) {
+    // A side column that scrolls on its own when the window is lower than
+    // it, so that the page never scrolls as a whole and what stands beside
+    // it (the WP-1 screen, the reader's log) stays in view whole.
+    auto* scroll = new QScrollArea(page);
+    scroll->setObjectName(QLatin1String(name));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setWidget(column);
+    // Its width follows the column's, with room for the scroll bar.
+    scroll->setMinimumWidth(column->minimumWidth() + scroll->verticalScrollBar()->sizeHint().width());
+    return scroll;
+}
+
 void TForm1::BuildConvertPage(QWidget* page) {
     auto* h = new QHBoxLayout(page);
     h->setContentsMargins(2, 2, 2, 2);
@@ -114,16 +136,21 @@ void TForm1::BuildConvertPage(QWidget* page) {
     BuildFileColumn(page);
     BuildToolsPanel(page);
     BuildScreen(page);
-    h->addWidget(pn_File);
+    sc_File = SideScroll(page, pn_File, "sc_File");
+    sc_File->setFixedWidth(sc_File->minimumWidth());
+    sc_Tools = SideScroll(page, pn_Tools, "sc_Tools");
+    sc_Tools->hide();
+    pn_Tools->hide();
+    h->addWidget(sc_File);
     // The Tools panel and its log share the width with the screen.
-    h->addWidget(pn_Tools, 1);
+    h->addWidget(sc_Tools, 1);
     h->addWidget(pn_Screen, 3);
 }
 
 void TForm1::BuildFileColumn(QWidget* parent) {
     pn_File = new QWidget(parent);
     pn_File->setObjectName(QStringLiteral("pn_File"));
-    pn_File->setFixedWidth(232);
+    pn_File->setMinimumWidth(232);
     auto* v = new QVBoxLayout(pn_File);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(2);
@@ -192,6 +219,7 @@ void TForm1::BuildFileColumn(QWidget* parent) {
     pn_choose = new QLabel(QStringLiteral("Choose an image file!"), pn_list);
     pn_choose->setObjectName(QStringLiteral("pn_choose"));
     pn_choose->setAlignment(Qt::AlignCenter);
+    pn_choose->setWordWrap(true);
     pn_choose->setFrameShape(QFrame::StyledPanel);
     lb_image = new wp1::gui::ClickListBox(pn_list);
     lb_image->setObjectName(QStringLiteral("lb_image"));
@@ -229,16 +257,20 @@ void TForm1::BuildFileColumn(QWidget* parent) {
     Button4 = Button(bottom, "Button4", QStringLiteral("save floattext"), false);
     btn_image = Button(bottom, "btn_image", QStringLiteral("open image"), false);
     btn_image->hide();
-    // Keys for the buttons, named in their tooltips.
-    btn_Convert->setShortcut(QKeySequence(Qt::Key_F3));
+    // Keys for the buttons, named in their tooltips; F3 is the window's own
+    // key (WireConvertEvents), so it works before the button is enabled.
     btn_Convert->setToolTip(QStringLiteral("Show the selected file on the screen (F3, or Enter in a list)"));
     Button1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    Button1->setToolTip(QStringLiteral("Save the shown document as Rich Text or plain text (Ctrl+S)"));
+    Button1->setToolTip(QStringLiteral("Save the shown document in one of the types of the save dialog (Ctrl+S)"));
     Button4->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     Button4->setToolTip(QStringLiteral("Save the shown document with the line ends of running text removed (Ctrl+Shift+S)"));
     for (QPushButton* b : {btn_Convert, Button1, Button4}) {
+        // Equal shares of the row; a caption that does not fit is shortened
+        // in the middle and shown whole in the tooltip.
         b->setMinimumWidth(10);
-        buttons->addWidget(b);
+        b->setSizePolicy(QSizePolicy::Ignored, b->sizePolicy().verticalPolicy());
+        wp1::gui::ShortenToFit(b);
+        buttons->addWidget(b, 1);
     }
     bv->addLayout(buttons);
 
@@ -271,7 +303,7 @@ void TForm1::BuildFileColumn(QWidget* parent) {
 void TForm1::BuildToolsPanel(QWidget* parent) {
     pn_Tools = new QFrame(parent);
     pn_Tools->setObjectName(QStringLiteral("pn_Tools"));
-    pn_Tools->setMinimumWidth(240);
+    pn_Tools->setMinimumWidth(230);
     pn_Tools->setFrameShape(QFrame::StyledPanel);
     auto* v = new QVBoxLayout(pn_Tools);
     v->setContentsMargins(4, 4, 4, 4);
@@ -289,18 +321,28 @@ void TForm1::BuildToolsPanel(QWidget* parent) {
     chk_toT = Check(pn_Tools, "chk_toT", QStringLiteral("to Text"), false);
     chk_toTF = Check(pn_Tools, "chk_toTF", QStringLiteral("Floattext"), false);
     for (QCheckBox* c : {CheckBox2, chk_toR, chk_toRF, chk_toT, chk_toTF}) v->addWidget(c);
-    // The page as it was typed, in today's formats; not part of "All types".
-    chk_toODT = Check(pn_Tools, "chk_toODT", QStringLiteral("ODT"), false);
-    chk_toDOCX = Check(pn_Tools, "chk_toDOCX", QStringLiteral("DOCX"), false);
-    chk_toHTML = Check(pn_Tools, "chk_toHTML", QStringLiteral("HTML"), false);
-    chk_toMD = Check(pn_Tools, "chk_toMD", QStringLiteral("Markdown"), false);
+    // The writer table's further types (the page as it was typed, in
+    // today's formats), two to a row; not part of "All types". The box
+    // shows the type's ending, its tooltip the whole name.
     {
-        auto* row = new QHBoxLayout;
-        for (QCheckBox* c : {chk_toODT, chk_toDOCX, chk_toHTML, chk_toMD}) row->addWidget(c);
-        v->addLayout(row);
+        auto* grid = new QGridLayout;
+        grid->setContentsMargins(0, 0, 0, 0);
+        const auto four = wp1::AllTypesWriters();
+        int at = 0;
+        for (const wp1::Writer& w : wp1::Writers()) {
+            if (std::find(four.begin(), four.end(), &w) != four.end()) continue;
+            QString caption = QString::fromStdU16String(std::u16string(w.ending)).mid(1).toUpper();
+            auto* box = Check(pn_Tools, "", caption, false);
+            box->setObjectName(QStringLiteral("chk_to_") + QString::fromUtf8(w.name.data(), static_cast<qsizetype>(w.name.size())));
+            box->setToolTip(QString::fromUtf8(w.title.data(), static_cast<qsizetype>(w.title.size())));
+            box->setProperty("Writer", QVariant::fromValue(reinterpret_cast<quintptr>(&w)));
+            chk_toMore.push_back(box);
+            grid->addWidget(box, at / 2, at % 2);
+            ++at;
+        }
+        v->addLayout(grid);
     }
     Button6 = Button(pn_Tools, "Button6", QStringLiteral("Convert whole image"), false);
-    Button6->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     Button6->setToolTip(QStringLiteral("Convert every document of the selected image into the ticked types (Ctrl+E)"));
     v->addWidget(Button6);
     lb_istatus = new QLabel(QStringLiteral("Document..."), pn_Tools);
@@ -311,7 +353,6 @@ void TForm1::BuildToolsPanel(QWidget* parent) {
     v->addWidget(chk_silent);
     Button5 = Button(pn_Tools, "Button5", QStringLiteral("Convert all images\nfrom whole folder"), false);
     Button5->setMinimumHeight(Button5->fontMetrics().lineSpacing() * 2 + 12);
-    Button5->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     Button5->setToolTip(QStringLiteral("Convert every image of the folder into the ticked types (Ctrl+Shift+E)"));
     v->addWidget(Button5);
     chk_convSkip = Check(pn_Tools, "chk_convSkip", QStringLiteral("but skip yet existing"), true);
@@ -330,10 +371,18 @@ void TForm1::BuildToolsPanel(QWidget* parent) {
     memo_convLog = new QPlainTextEdit(pn_Tools);
     memo_convLog->setObjectName(QStringLiteral("memo_convLog"));
     memo_convLog->setReadOnly(true);
-    memo_convLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A long line (a path and its reason) wraps instead of being cut off.
+    memo_convLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo_convLog->setMinimumHeight(memo_convLog->fontMetrics().lineSpacing() * 5);
     v->addWidget(memo_convLog, 1);
     AddDamageTools(pn_Tools);
-    pn_Tools->hide();
+    // Captions fit the panel's width: shortened in the middle, whole in the
+    // tooltip.
+    for (QAbstractButton* b : pn_Tools->findChildren<QAbstractButton*>()) {
+        b->setSizePolicy(QSizePolicy::Ignored, b->sizePolicy().verticalPolicy());
+        b->setMinimumWidth(10);
+        wp1::gui::ShortenToFit(b);
+    }
 }
 
 void TForm1::BuildScreen(QWidget* parent) {
@@ -348,6 +397,10 @@ void TForm1::BuildScreen(QWidget* parent) {
 
     lb_Status = ScreenLabel(pn_Screen, "lb_Status", QStringLiteral("  NAME:*NEU.DOK      SEI.:1     ZEI.:1     POS:1   "));
     SetHint(lb_Status, QString::fromStdU16String(std::u16string(wp1::kStatusHint)), false);
+    // The line never widens the screen: it is fitted to the width it gets.
+    lb_Status->setSizePolicy(QSizePolicy::Ignored, lb_Status->sizePolicy().verticalPolicy());
+    lb_Status->setMinimumWidth(1);
+    lb_Status->installEventFilter(this);
     lb_Status->setContentsMargins(22, 0, 0, 0);
     v->addWidget(lb_Status);
 
@@ -462,6 +515,19 @@ void TForm1::BuildScreen(QWidget* parent) {
 }
 
 void TForm1::WireConvertEvents() {
+    // F3, Ctrl+E and Ctrl+Shift+E belong to the window, not to their buttons:
+    // they work on every page, before a document was shown and with the
+    // Tools panel closed (they open it).
+    const std::pair<QKeySequence, std::function<void()>> keys[] = {
+        {QKeySequence(Qt::Key_F3), [this] { ShowFileKey(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_E), [this] { ToolsKey(Button6); }},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), [this] { ToolsKey(Button5); }},
+    };
+    for (const auto& [sequence, run] : keys) {
+        auto* key = new QShortcut(sequence, this);
+        key->setContext(Qt::WindowShortcut);
+        connect(key, &QShortcut::activated, this, run);
+    }
     connect(ToggleSwitch1, &QCheckBox::clicked, this, [this] { ToggleSwitch1Click(ToggleSwitch1); });
     connect(FileListBox1, &wp1::gui::FileListBox::userClicked, this, [this] { FileListBox1Click(FileListBox1); });
     connect(lb_image, &wp1::gui::ClickListBox::userClicked, this, [this] { lb_imageClick(lb_image); });
@@ -488,6 +554,52 @@ void TForm1::WireConvertEvents() {
     });
 }
 
+namespace {
+bool Usable(const QWidget* w) {
+    return w->isVisible() && w->isEnabled();
+}
+}  // namespace
+
+void TForm1::ShowFileKey() {
+    PageControl1->setCurrentWidget(TabSheet2);
+    if (Usable(btn_Convert)) {
+        btn_Convert->click();
+        return;
+    }
+    const wp1::ConvertPage& p = session_->Page();
+    const QString picked = FileListBox1->FileName();
+    // A file picked in the list but not open yet is opened.
+    if (!picked.isEmpty() && std::filesystem::path(picked.toStdU16String()) != p.selectedFile) {
+        FileListBox1Click(nullptr);
+        return;
+    }
+    // An image is open and none of its documents chosen: its first document
+    // (or the row the list stands at) is shown.
+    if (p.btn_image && lb_image->count() > 0) {
+        int row = lb_image->currentRow();
+        for (int i = 0; row < 0 && i < static_cast<int>(p.lb_image.size()); ++i)
+            if (p.lb_image[static_cast<std::size_t>(i)].kind == wp1::RowKind::Document) row = i;
+        if (row >= 0) {
+            lb_image->setCurrentRow(row);
+            lb_imageClick(nullptr);
+            return;
+        }
+    }
+    ShowMessage(p.btn_image ? QStringLiteral("This image lists no document to show.")
+                            : QStringLiteral("Choose a disk image or a document file in the file list first."));
+}
+
+void TForm1::ToolsKey(QPushButton* button) {
+    PageControl1->setCurrentWidget(TabSheet2);
+    if (!CheckBox1->isChecked()) {
+        CheckBox1->setChecked(true);
+        CheckBox1Click(CheckBox1);
+    }
+    // Its handler runs whether or not the window is on the screen.
+    if (Usable(button)) button->click();
+    else emit button->clicked();
+}
+
 // ---------------------------------------------------------------- file browser
 
 void TForm1::FillDrives() {
@@ -501,8 +613,15 @@ void TForm1::FillDrives() {
 }
 
 void TForm1::SetBrowserFolder(const QString& folder) {
+    const QString before = FileListBox1->Directory();
     if (!DirectoryListBox1->SetDirectory(folder)) return;
     const QString dir = DirectoryListBox1->Directory();
+    if (!before.isEmpty() && QDir::cleanPath(dir) != QDir::cleanPath(before) && !LeaveFolder()) {
+        // The folder stays: the list goes back to it.
+        DirectoryListBox1->SetDirectory(before);
+        ed_path->setText(QDir::toNativeSeparators(before));
+        return;
+    }
     FileListBox1->SetDirectory(dir);
     ed_path->setText(QDir::toNativeSeparators(dir));
     // The drive box follows: the volume that holds the folder.
@@ -513,6 +632,24 @@ void TForm1::SetBrowserFolder(const QString& folder) {
         at = DriveComboBox1->count() - 1;
     }
     DriveComboBox1->setCurrentIndex(at);
+}
+
+bool TForm1::LeaveFolder() {
+    // A run converts the open image's documents from the session: the folder
+    // stays until it is over.
+    if (BatchRunning()) {
+        ShowMessage(QStringLiteral("A conversion is running. Tick \"cancel\" to stop it first."));
+        return false;
+    }
+    if (!MayDropScreenEdits()) return false;
+    // Nothing of the folder left behind stays: its image and document list,
+    // the shown document, the save buttons and the search's hits.
+    if (!session_->Page().selectedFile.empty()) {
+        session_->Forget();
+        ShowDocumentList();
+    }
+    ClearSearch();
+    return true;
 }
 
 void TForm1::ed_pathEnter(QObject*) {
@@ -526,16 +663,40 @@ void TForm1::ed_pathEnter(QObject*) {
     // A relative path starts in the folder shown.
     const QString path = QDir::cleanPath(QDir(FileListBox1->Directory()).filePath(QDir::fromNativeSeparators(typed)));
     if (!OpenPath(path)) {
-        ShowError(QDir::toNativeSeparators(path) + QStringLiteral(": there is no such folder or file."));
+        // Why it cannot be opened, as the system says: a folder on the way
+        // that may not be entered is no missing file.
+        std::error_code ec;
+        (void)std::filesystem::status(std::filesystem::path(path.toStdU16String()), ec);
+        const QString why = ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory
+                                ? QString::fromStdString(ec.message())
+                                : QStringLiteral("there is no such folder or file");
+        ShowError(QDir::toNativeSeparators(path) + QStringLiteral(": ") + why + QLatin1Char('.'));
         ed_path->setFocus();
         ed_path->selectAll();
+        return;
     }
+    // A folder that may not be read shows no files: say why.
+    const QFileInfo opened(path);
+    if (opened.isDir() && !opened.isReadable())
+        ShowError(QDir::toNativeSeparators(path) + QStringLiteral(": permission denied; its files cannot be listed."));
 }
 
 void TForm1::ToggleSwitch1Click(QObject*) {
     const bool images = ToggleSwitch1->isChecked();
-    ToggleSwitch1->setText(images ? QStringLiteral("*.img") : QStringLiteral("*.wp1"));
-    FileListBox1->SetMask(images ? QStringLiteral("*.img") : QStringLiteral("*.wp1"));
+    const QString mask = images ? QStringLiteral("*.img") : QStringLiteral("*.wp1");
+    // A file of the other kind that is open is no longer listed: it is let go.
+    const QString open = QString::fromStdU16String(session_->Page().selectedFile.filename().u16string());
+    if (!open.isEmpty() && !QDir::match(mask, open)) {
+        if (!MayDropScreenEdits() || BatchRunning()) {
+            const QSignalBlocker quiet(ToggleSwitch1);
+            ToggleSwitch1->setChecked(!images);
+            return;
+        }
+        session_->Forget();
+        ShowDocumentList();
+    }
+    ToggleSwitch1->setText(mask);
+    FileListBox1->SetMask(mask);
 }
 
 // ---------------------------------------------------------------- the screen
@@ -557,6 +718,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (RichEdit1 && watched == RichEdit1->viewport() && event->type() == QEvent::Resize) PlaceRuler();
+    if (watched == lb_Status && (event->type() == QEvent::Resize || event->type() == QEvent::Show) &&
+        lb_Status->property("FullStatus").isValid())
+        ShowStatusLine(lb_Status->property("FullStatus").toString());
     if (lb_image && watched == lb_image->viewport() && event->type() == QEvent::Resize) {
         const int w = std::max(30, lb_image->viewport()->width() / 3 - 1);
         lb_image->setGridSize(QSize(w, lb_image->fontMetrics().lineSpacing() + 2));
@@ -625,8 +789,10 @@ void TForm1::ScreenRefresh() {
     const wp1::ConvertPage& page = session_->Page();
     std::u16string name = page.lb_image_hint;
     if (name.empty() && page.documentShown && !page.btn_image) name = page.selectedFile.stem().u16string();
-    const std::u16string status = wp1::StatusLine(Hint(lb_Status).toStdU16String(), name, line, column);
-    lb_Status->setText(QString::fromStdU16String(status));
+    // Page and line as the gutter numbers them.
+    const wp1::GutterPlace place = wp1::PlaceOfScreenLine(session_->Conversion(), static_cast<std::size_t>(line));
+    const std::u16string status = wp1::StatusLine(Hint(lb_Status).toStdU16String(), name, place, column);
+    ShowStatusLine(QString::fromStdU16String(status));
     // 2. The gutters' carets go to the caret's line.
     for (wp1::gui::RichTextEdit* g : {re_left, re_linle})
         g->PutCaretOnLine(static_cast<int>(
@@ -634,6 +800,25 @@ void TForm1::ScreenRefresh() {
     SyncGutterScroll();
     // 3. Ruler and cursor mark.
     PlaceRuler();
+}
+
+void TForm1::ShowStatusLine(const QString& status) {
+    // The whole line where it fits; on a narrow screen its runs of blanks
+    // shrink first, so that name, page, line and column all stay in sight,
+    // and the tooltip holds it as formatted.
+    const QFontMetrics fm(lb_Status->font());
+    int room = lb_Status->contentsRect().width() - lb_Status->contentsMargins().left() -
+               lb_Status->contentsMargins().right();
+    QString shown = status;
+    if (!lb_Status->isVisible()) room = 0;  // laid out when shown
+    static const QRegularExpression kWideGap(QStringLiteral(" {3,}"));
+    static const QRegularExpression kGap(QStringLiteral(" {2,}"));
+    if (room > 0 && fm.horizontalAdvance(shown) > room) shown.replace(kWideGap, QStringLiteral("  "));
+    if (room > 0 && fm.horizontalAdvance(shown) > room) shown.replace(kGap, QStringLiteral(" "));
+    if (room > 0 && fm.horizontalAdvance(shown) > room) shown = fm.elidedText(shown, Qt::ElideMiddle, room);
+    lb_Status->setText(shown);
+    lb_Status->setToolTip(shown == status ? QString() : status.trimmed());
+    lb_Status->setProperty("FullStatus", status);
 }
 
 void TForm1::PlaceRuler() {
@@ -699,9 +884,12 @@ void TForm1::UpdateRTF(wp1::gui::RichTextEdit* rte) {
 }
 
 void TForm1::StoreScreenEdits() {
-    Screen().SetDocument(wp1::ScreenPart::Text, RichEdit1->ToRichDocument());
-    Screen().SetDocument(wp1::ScreenPart::HeaderLine, RichEdit2->ToRichDocument());
-    Screen().SetDocument(wp1::ScreenPart::FooterLine, RichEdit3->ToRichDocument());
+    // Only a part the user changed is taken back: the others stay as they
+    // were converted, with everything the writers read of them.
+    const std::pair<wp1::gui::RichTextEdit*, wp1::ScreenPart> parts[] = {
+        {RichEdit1, wp1::ScreenPart::Text}, {RichEdit2, wp1::ScreenPart::HeaderLine}, {RichEdit3, wp1::ScreenPart::FooterLine}};
+    for (const auto& [edit, part] : parts)
+        if (edit->document()->isModified()) Screen().SetDocument(part, edit->ToRichDocument());
 }
 
 // ---------------------------------------------------------------- the core's hooks
@@ -794,6 +982,12 @@ void TForm1::MirrorSession() {
     Label1->setText(info.replace(QLatin1Char('\r'), QLatin1Char('\n')));
     SetHint(lb_image, QString::fromStdU16String(p.lb_image_hint), false);
     lb_image->setVisible(p.lb_image_visible);
+    // A document file has no list of documents; the place says what is shown.
+    const bool documentFile = !p.btn_image && !p.selectedFile.empty() && (p.btn_Convert || p.documentShown);
+    pn_choose->setText(documentFile ? QStringLiteral("Document file %1 is selected.\nChoose an image file to list "
+                                                     "its documents.")
+                                          .arg(QString::fromStdU16String(p.selectedFile.filename().u16string()))
+                                    : QStringLiteral("Choose an image file!"));
     pn_list->setCurrentWidget(p.lb_image_visible ? static_cast<QWidget*>(lb_image) : pn_choose);
     if (p.lb_image_itemIndex != lb_image->currentRow() && p.lb_image_itemIndex < lb_image->count()) {
         const QSignalBlocker block(lb_image);

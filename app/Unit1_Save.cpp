@@ -19,12 +19,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The save dialog's filters, in the order of their filter index (1 to 6).
-const QStringList kSaveFilters = {QStringLiteral("Richtext (*.rtf)"),         QStringLiteral("plain Text (*.txt)"),
-                                  QStringLiteral("OpenDocument text (*.odt)"), QStringLiteral("Word document (*.docx)"),
-                                  QStringLiteral("Web page (*.html)"),         QStringLiteral("Markdown (*.md)")};
-const QString kDefaultSuffixes[] = {QStringLiteral("rtf"),  QStringLiteral("txt"),  QStringLiteral("odt"),
-                                     QStringLiteral("docx"), QStringLiteral("html"), QStringLiteral("md")};
+QStringList SaveFilterLabels() {
+    QStringList labels;
+    for (const wp1::SaveFilter& f : wp1::SaveFilters()) labels.append(QString::fromStdU16String(f.label));
+    return labels;
+}
+
+// What the dialog adds to a name typed without an ending: the type's ending
+// without its first dot.
+QString DefaultSuffix(int filterIndex) {
+    const wp1::SaveFilter* f = wp1::FilterAt(filterIndex);
+    if (!f) return QString();
+    return QString::fromStdU16String(std::u16string(f->asShown->ending)).mid(1);
+}
 
 QString ToQ(const fs::path& p) {
     return QString::fromStdU16String(p.u16string());
@@ -42,13 +49,13 @@ QFileDialog* MakeSaveDialog(QWidget* parent, QComboBox*& encoding) {
     d->setOption(QFileDialog::DontUseNativeDialog, true);
     d->setAcceptMode(QFileDialog::AcceptSave);
     d->setFileMode(QFileDialog::AnyFile);
-    d->setNameFilters(kSaveFilters);
-    d->setDefaultSuffix(kDefaultSuffixes[0]);
-    // The ending follows the chosen format, so that the dialog's question
+    d->setNameFilters(SaveFilterLabels());
+    d->setDefaultSuffix(DefaultSuffix(wp1::kFilterRtf));
+    // The ending follows the chosen type, so that the dialog's question
     // before replacing a file is asked for the name that plain text writes.
     QObject::connect(d, &QFileDialog::filterSelected, d, [d](const QString& filter) {
-        const qsizetype i = kSaveFilters.indexOf(filter);
-        if (i >= 0) d->setDefaultSuffix(kDefaultSuffixes[i]);
+        const qsizetype i = SaveFilterLabels().indexOf(filter);
+        if (i >= 0) d->setDefaultSuffix(DefaultSuffix(static_cast<int>(i) + 1));
     });
     encoding = new QComboBox(d);
     encoding->setObjectName(QStringLiteral("SaveDialog1_encoding"));
@@ -76,18 +83,29 @@ std::optional<TForm1::SaveChoice> TForm1::WorkParts::RunSaveDialog(const QString
     if (form.saveDialogHook) return form.saveDialogHook(proposedName, filterIndex);
     if (!form.SaveDialog1) form.SaveDialog1 = MakeSaveDialog(&form, saveEncoding);
     QFileDialog* d = form.SaveDialog1;
-    const int index = filterIndex >= 1 && filterIndex <= kSaveFilters.size() ? filterIndex - 1 : 0;
-    d->selectNameFilter(kSaveFilters[index]);
-    d->setDefaultSuffix(kDefaultSuffixes[index]);
-    d->setDirectory(SaveDialogFolder());
+    const QStringList labels = SaveFilterLabels();
+    const int index = filterIndex >= 1 && filterIndex <= labels.size() ? filterIndex : wp1::kFilterRtf;
+    // The title says which of the two saves runs.
+    d->setWindowTitle(floatSave ? QStringLiteral("save floattext") : QStringLiteral("save text"));
+    d->selectNameFilter(labels[index - 1]);
+    d->setDefaultSuffix(DefaultSuffix(index));
     const fs::path last = exporter.SaveDialog1.FileName;
-    const QString name = proposedName.isEmpty() ? ToQ(last.filename()) : proposedName;
+    QString name = proposedName.isEmpty() ? ToQ(last.filename()) : proposedName;
+    const fs::path floatFolder = floatSave ? exporter.FloatFolder() : fs::path();
+    if (!floatFolder.empty() && !QFileInfo(ToQ(floatFolder)).isDir() && QFileInfo(ToQ(floatFolder.parent_path())).isDir()) {
+        // The image's output folder is not there yet: the name is proposed
+        // inside it, and the folder is made only when the file is written.
+        d->setDirectory(ToQ(floatFolder.parent_path()));
+        if (!name.isEmpty()) name = ToQ(floatFolder.filename()) + QLatin1Char('/') + name;
+    } else {
+        d->setDirectory(SaveDialogFolder());
+    }
     if (!name.isEmpty()) d->selectFile(name);
     saveEncoding->setCurrentIndex(exporter.encoding == wp1::TextEncoding::Utf8 ? 1 : 0);
     if (d->exec() != QDialog::Accepted || d->selectedFiles().isEmpty()) return std::nullopt;
     SaveChoice choice;
     choice.fileName = d->selectedFiles().constFirst();
-    choice.filterIndex = static_cast<int>(kSaveFilters.indexOf(d->selectedNameFilter())) + 1;
+    choice.filterIndex = static_cast<int>(labels.indexOf(d->selectedNameFilter())) + 1;
     if (choice.filterIndex < 1) choice.filterIndex = wp1::kFilterRtf;
     choice.utf8 = saveEncoding->currentIndex() == 1;
     return choice;
@@ -102,7 +120,7 @@ QString TForm1::WorkParts::SaveDialogFolder() const {
     // output folder; else the dialog starts beside the image or document
     // file, never in whatever folder the program was started from.
     if (!shown.empty() && shown == lastSaveSource && isDir(last)) return ToQ(last);
-    if (isDir(floatFolder)) return ToQ(floatFolder);
+    if (floatSave && isDir(exporter.FloatFolder())) return ToQ(exporter.FloatFolder());
     if (isDir(shown.parent_path())) return ToQ(shown.parent_path());
     if (isDir(last)) return ToQ(last);
     return form.FileListBox1->Directory();
@@ -125,7 +143,9 @@ void TForm1::Button1Click(QObject* Sender) {
         return;
     }
 
-    // What the screen shows now, the user's edits included.
+    // What the screen shows now: the parts the user edited go into the
+    // document first; an unedited document is saved as converted, byte for
+    // byte what the command line writes of it.
     StoreScreenEdits();
     w.ToolsToCore();
     const wp1::SaveSender sender = Sender == Button4 ? wp1::SaveSender::Button4 : wp1::SaveSender::Button1;

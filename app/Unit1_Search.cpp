@@ -30,6 +30,11 @@ QString ToQ(std::u16string_view s) {
     return QString::fromStdU16String(std::u16string(s));
 }
 
+// "1 line", "2 lines".
+QString Counted(std::size_t n, const char* what) {
+    return QString::number(n) + QLatin1Char(' ') + QLatin1String(what) + (n == 1 ? QString() : QStringLiteral("s"));
+}
+
 // What a result row leads to.
 enum HitRole { kImageRole = Qt::UserRole, kSlotRole, kPlaceRole, kLineRole };
 
@@ -39,6 +44,9 @@ struct TForm1::SearchParts {
     std::thread worker;
     std::atomic<bool> cancel{false};
     bool running = false;
+    // Counts the lists of hits: what a search of a folder left behind still
+    // delivers is dropped.
+    std::uint64_t generation = 0;
     std::size_t lines = 0;
     std::size_t documents = 0;
     std::size_t problems = 0;
@@ -56,6 +64,8 @@ QWidget* TForm1::BuildSearchPanel(QWidget* parent) {
     auto* v = new QVBoxLayout(gb_search);
     v->setContentsMargins(3, 3, 3, 3);
     v->setSpacing(2);
+    // The text to find has a row of its own, so that it is never squeezed
+    // behind the buttons.
     auto* row = new QHBoxLayout;
     row->setSpacing(2);
     ed_search = new QLineEdit(gb_search);
@@ -68,9 +78,9 @@ QWidget* TForm1::BuildSearchPanel(QWidget* parent) {
     btn_searchCancel->setObjectName(QStringLiteral("btn_searchCancel"));
     btn_searchCancel->setEnabled(false);
     for (QPushButton* b : {btn_search, btn_searchCancel}) b->setMinimumWidth(10);
-    row->addWidget(ed_search, 1);
-    row->addWidget(btn_search);
-    row->addWidget(btn_searchCancel);
+    v->addWidget(ed_search);
+    row->addWidget(btn_search, 1);
+    row->addWidget(btn_searchCancel, 1);
     v->addLayout(row);
     pb_search = new QProgressBar(gb_search);
     pb_search->setObjectName(QStringLiteral("pb_search"));
@@ -84,7 +94,10 @@ QWidget* TForm1::BuildSearchPanel(QWidget* parent) {
     v->addWidget(lb_searchStatus);
     lb_searchHits = new QListWidget(gb_search);
     lb_searchHits->setObjectName(QStringLiteral("lb_searchHits"));
-    lb_searchHits->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A hit longer than the list is shortened in the middle (image and
+    // document at its start, the line's end at its end), whole in its tooltip.
+    wp1::gui::ShortenRowsToFit(lb_searchHits);
+    lb_searchHits->setMinimumHeight(lb_searchHits->fontMetrics().lineSpacing() * 4);
     v->addWidget(lb_searchHits, 1);
 
     connect(btn_search, &QPushButton::clicked, this, [this] { btn_searchClick(btn_search); });
@@ -110,6 +123,7 @@ void TForm1::btn_searchClick(QObject*) {
     const fs::path folder(FileListBox1->Directory().toStdU16String());
     std::vector<fs::path> images = wp1::ImagesInFolder(folder);
     lb_searchHits->clear();
+    const std::uint64_t generation = ++s.generation;
     s.cancel = false;
     s.running = true;
     s.lines = s.documents = s.problems = 0;
@@ -129,15 +143,16 @@ void TForm1::btn_searchClick(QObject*) {
     // Plain text, case and accents folded: what people type into a box.
     auto matcher = std::make_shared<wp1::LineMatcher>(text.toStdU16String(), wp1::PatternKind::Fixed, true);
 
-    s.worker = std::thread([this, &s, images = std::move(images), options, matcher] {
+    s.worker = std::thread([this, &s, images = std::move(images), options, matcher, generation] {
         const wp1::SearchRun run = wp1::SearchImages(
             images, *matcher, options,
-            [this](const wp1::SearchProgress& p, const wp1::ImageHits& hits) {
+            [this, generation](const wp1::SearchProgress& p, const wp1::ImageHits& hits) {
                 // The hits go to the window's thread; the list is filled there.
                 QMetaObject::invokeMethod(
                     this,
-                    [this, p, hits] {
+                    [this, p, hits, generation] {
                         SearchParts& parts = *search_;
+                        if (parts.generation != generation) return;
                         if (hits.outcome.grade == wp1::Grade::Fatal) {
                             ++parts.problems;
                             auto* item = new QListWidgetItem(
@@ -146,6 +161,7 @@ void TForm1::btn_searchClick(QObject*) {
                                 lb_searchHits);
                             item->setForeground(Qt::red);
                             item->setFlags(Qt::ItemIsEnabled);
+                            item->setToolTip(item->text());
                         }
                         for (const wp1::DocumentHits& doc : hits.documents) {
                             if (!doc.hits.empty()) ++parts.documents;
@@ -161,6 +177,7 @@ void TForm1::btn_searchClick(QObject*) {
                                     ToQ(hits.image.filename().u16string()) + QStringLiteral(" [") + ToQ(doc.name) +
                                         QStringLiteral("] ") + where + QStringLiteral(": ") + ToQ(line.text).trimmed(),
                                     lb_searchHits);
+                                item->setToolTip(item->text());
                                 item->setData(kImageRole, ToQ(hits.image.u16string()));
                                 item->setData(kSlotRole, static_cast<int>(doc.slot));
                                 item->setData(kPlaceRole, static_cast<int>(line.place));
@@ -176,19 +193,30 @@ void TForm1::btn_searchClick(QObject*) {
         const bool cancelled = run.cancelled;
         QMetaObject::invokeMethod(
             this,
-            [this, cancelled] {
+            [this, cancelled, generation] {
                 SearchParts& parts = *search_;
                 parts.running = false;
                 btn_search->setEnabled(true);
                 btn_searchCancel->setEnabled(false);
-                QString status = QStringLiteral("%1 lines in %2 documents").arg(parts.lines).arg(parts.documents);
+                if (parts.generation != generation) return;
+                QString status = Counted(parts.lines, "line") + QStringLiteral(" in ") + Counted(parts.documents, "document");
                 if (parts.lines == 0) status = QStringLiteral("nothing found");
-                if (parts.problems) status += QStringLiteral(", %1 images not searched").arg(parts.problems);
+                if (parts.problems) status += QStringLiteral(", ") + Counted(parts.problems, "image") + QStringLiteral(" not searched");
                 if (cancelled) status += QStringLiteral(" (cancelled)");
                 lb_searchStatus->setText(status);
             },
             Qt::QueuedConnection);
     });
+}
+
+void TForm1::ClearSearch() {
+    SearchParts& s = *search_;
+    if (s.running) s.cancel = true;
+    ++s.generation;
+    lb_searchHits->clear();
+    lb_searchStatus->clear();
+    pb_search->setRange(0, 1);
+    pb_search->setValue(0);
 }
 
 void TForm1::btn_searchCancelClick(QObject*) {

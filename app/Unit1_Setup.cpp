@@ -39,15 +39,16 @@ void TForm1::BuildSetupPage(QWidget* page) {
         QGroupBox*& group;
         QPushButton*& button;
         QLabel*& label;
+        QLabel*& note;
         QLineEdit*& edit;
         const char* suffix;
         const char* caption;
         int tag;
     };
     const Slot slotTable[] = {
-        {gb_f10, btn_f10, lb_f10, le_f10, "f10", "Font: Daisywheel 10pt", 1},
-        {gb_f12, btn_f12, lb_f12, le_f12, "f12", "Font: Daisywheel 12pt", 2},
-        {gb_f15, btn_f15, lb_f15, le_f15, "f15", "Font: Daisywheel 15pt", 3},
+        {gb_f10, btn_f10, lb_f10, lb_f10Note, le_f10, "f10", "Font: Daisywheel 10pt", 1},
+        {gb_f12, btn_f12, lb_f12, lb_f12Note, le_f12, "f12", "Font: Daisywheel 12pt", 2},
+        {gb_f15, btn_f15, lb_f15, lb_f15Note, le_f15, "f15", "Font: Daisywheel 15pt", 3},
     };
     const wp1::FontNames startFonts;
     const std::u16string startNames[] = {startFonts.f10, startFonts.f12, startFonts.f15};
@@ -61,6 +62,10 @@ void TForm1::BuildSetupPage(QWidget* page) {
         SetTag(s.button, s.tag);
         s.label = new QLabel(s.group);
         s.label->setObjectName(QStringLiteral("lb_") + suffix);
+        s.note = new QLabel(s.group);
+        s.note->setObjectName(QStringLiteral("lb_") + suffix + QStringLiteral("Note"));
+        s.note->setWordWrap(true);
+        s.note->hide();
         auto* exampleLabel = new QLabel(QStringLiteral("Font example (Size 30)"), s.group);
         exampleLabel->setObjectName(QStringLiteral("le_") + suffix + QStringLiteral("_label"));
         s.edit = new QLineEdit(kFontSample, s.group);
@@ -70,6 +75,7 @@ void TForm1::BuildSetupPage(QWidget* page) {
         g->addWidget(s.label, 0, 1);
         g->addWidget(exampleLabel, 1, 0, 1, 2);
         g->addWidget(s.edit, 2, 0, 1, 2);
+        g->addWidget(s.note, 3, 0, 1, 2);
         g->setColumnStretch(1, 1);
         left->addWidget(s.group);
         SetSlotFont(s.tag, QString::fromStdU16String(startNames[s.tag - 1]));
@@ -162,14 +168,27 @@ void TForm1::WireSetupEvents() {
 
 // ---------------------------------------------------------------- font slots
 
-void TForm1::SetSlotFont(int slot, const QString& name) {
+void TForm1::SetSlotFont(int slot, const QString& wanted) {
     QLineEdit* edits[] = {le_f10, le_f12, le_f15};
+    QLabel* notes[] = {lb_f10Note, lb_f12Note, lb_f15Note};
     if (slot < 1 || slot > 3) return;
     QLineEdit* e = edits[slot - 1];
-    // The edit keeps the name asked for; it draws with an installed family.
+    // The edit keeps the family name (as the font database resolves it, no
+    // foundry); it draws with an installed family, and a name that is not
+    // installed here says so and what shows instead.
+    const QString name = wp1::gui::FamilyName(wanted);
     e->setProperty("FontName", name);
+    const QString drawn = wp1::gui::InstalledFamily(name);
+    if (QLabel* note = notes[slot - 1]) {
+        const bool missing = !wp1::gui::FontInstalled(name);
+        note->setText(missing ? QStringLiteral("\"%1\" is not installed here; the screen and the sample show %2 "
+                                               "instead. Saved files still name \"%1\".")
+                                    .arg(name, drawn)
+                              : QString());
+        note->setVisible(missing);
+    }
     QFont f = e->font();
-    f.setFamilies({wp1::gui::InstalledFamily(name)});
+    f.setFamilies({drawn});
     f.setPointSize(kSampleSize);
     e->setFont(f);
     Screen().fonts = FontNamesNow();
@@ -201,9 +220,10 @@ void TForm1::btn_f10Click(QObject* Sender) {
     if (slot < 1 || slot > 3) return;
     // The dialog opens with the font last chosen in it, not the slot's.
     if (FontDialog1->exec() != QDialog::Accepted) return;
-    const QString name = FontDialog1->selectedFont().family();
+    // The family only (no foundry): size, style and colour stay.
+    const QString name = wp1::gui::FamilyName(FontDialog1->selectedFont().family());
     labels[slot - 1]->setText(name);
-    SetSlotFont(slot, name);  // name only: size, style and colour stay
+    SetSlotFont(slot, name);
 }
 
 void TForm1::rg_screenFontClick(QObject*) {

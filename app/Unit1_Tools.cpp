@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "app/Unit1_Work.h"
+#include "export/Writers.h"
 #include "view/widgets/FileBrowser.h"
 
 namespace {
@@ -109,10 +110,8 @@ void TForm1::WorkParts::ToolsToCore() {
     t.chk_toRF = form.chk_toRF->isChecked();
     t.chk_toT = form.chk_toT->isChecked();
     t.chk_toTF = form.chk_toTF->isChecked();
-    t.chk_toODT = form.chk_toODT->isChecked();
-    t.chk_toDOCX = form.chk_toDOCX->isChecked();
-    t.chk_toHTML = form.chk_toHTML->isChecked();
-    t.chk_toMD = form.chk_toMD->isChecked();
+    for (const wp1::Writer& w : wp1::Writers())
+        if (QCheckBox* box = form.TypeBox(w)) t.Tick(w, box->isChecked());
     exporter.chk_silent = form.chk_silent->isChecked();
     exporter.chk_convSkip = form.chk_convSkip->isChecked();
     exporter.chk_cancel = form.chk_cancel->isChecked() || closing;
@@ -121,12 +120,9 @@ void TForm1::WorkParts::ToolsToCore() {
 
 void TForm1::WorkParts::CoreToTools() {
     const wp1::OutputTypes& t = exporter.types;
-    const std::pair<QCheckBox*, bool> boxes[] = {{form.CheckBox2, t.CheckBox2}, {form.chk_toR, t.chk_toR},
-                                                 {form.chk_toRF, t.chk_toRF},   {form.chk_toT, t.chk_toT},
-                                                 {form.chk_toTF, t.chk_toTF},   {form.chk_toODT, t.chk_toODT},
-                                                 {form.chk_toDOCX, t.chk_toDOCX}, {form.chk_toHTML, t.chk_toHTML},
-                                                 {form.chk_toMD, t.chk_toMD}};
-    for (const auto& [box, on] : boxes) box->setChecked(on);
+    form.CheckBox2->setChecked(t.CheckBox2);
+    for (const wp1::Writer& w : wp1::Writers())
+        if (QCheckBox* box = form.TypeBox(w)) box->setChecked(t.Ticked(w));
     form.lb_istatus->setText(ToQ(exporter.lb_istatus));
     form.lb_ifolder->setText(ToQ(exporter.lb_ifolder));
     form.lb_allcon->setText(ToQ(exporter.lb_allcon));
@@ -236,6 +232,16 @@ void TForm1::WorkParts::EndBatch() {
 
 // ---------------------------------------------------------------- handlers
 
+QCheckBox* TForm1::TypeBox(const wp1::Writer& writer) const {
+    const auto four = wp1::AllTypesWriters();
+    QCheckBox* const boxes[] = {chk_toR, chk_toRF, chk_toT, chk_toTF};
+    for (std::size_t i = 0; i < four.size() && i < std::size(boxes); ++i)
+        if (four[i] == &writer) return boxes[i];
+    for (QCheckBox* box : chk_toMore)
+        if (box->property("Writer").value<quintptr>() == reinterpret_cast<quintptr>(&writer)) return box;
+    return nullptr;
+}
+
 void TForm1::CheckBox2Click(QObject*) {
     WorkParts& w = Work();
     w.ToolsToCore();
@@ -246,17 +252,14 @@ void TForm1::CheckBox2Click(QObject*) {
 void TForm1::Button6Click(QObject* Sender) {
     WorkParts& w = Work();
     if (Sender == Button4) {
-        // "save floattext": the image's output folder first, then the save
-        // routine with Button4 as sender (float text, renamed ".F.").
-        const wp1::SaveOutcome folder = w.exporter.Button4Click();
-        if (!folder.error.empty()) {
-            ShowError(ToQ(folder.error));
-            return;
-        }
-        DirectoryListBox1->SetDirectory(DirectoryListBox1->Directory());
-        w.floatFolder = folder.file;
+        // "save floattext": the save routine with Button4 as sender (float
+        // text, renamed ".F."), proposed in the image's output folder, which
+        // is made only when the file is written.
+        w.exporter.Button4Click();
+        w.floatSave = true;
         Button1Click(Button4);
-        w.floatFolder.clear();
+        w.floatSave = false;
+        DirectoryListBox1->SetDirectory(DirectoryListBox1->Directory());
         return;
     }
     if (w.batchRunning) {

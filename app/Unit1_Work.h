@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QObject>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 
@@ -52,6 +53,9 @@ struct TForm1::WorkParts {
         bool ignoreEnd = false;  // the end of a reader that was stopped on purpose
         QByteArray pendingOut;   // output not yet ended by a line feed
         QByteArray pendingErr;   // error output likewise
+        // The log: the reader's standard output comes through a pipe, so
+        // that the page can show it as it comes, and is written here.
+        QFile log;
     };
 
     // Sees the window's close before its close query: a running batch stops.
@@ -72,7 +76,7 @@ struct TForm1::WorkParts {
     // The folder the save dialog opens in.
     QString SaveDialogFolder() const;
     std::filesystem::path lastSaveSource;  // the image or file a user save wrote from last
-    std::filesystem::path floatFolder;     // "save floattext": the image's output folder
+    bool floatSave = false;                // "save floattext" runs the dialog
     QComboBox* saveEncoding = nullptr;  // in SaveDialog1
 
     // ---------------------------------------------------------- batch (Unit1_Tools.cpp)

@@ -3,6 +3,7 @@
 // and the tests.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCheckBox>
 #include <QDir>
 #include <QFrame>
 #include <QTabWidget>
@@ -59,9 +60,10 @@ int main(int argc, char* argv[]) {
     QCommandLineOption part(QStringLiteral("part"),
                             QStringLiteral("Picture of a part of the window only: screen (the WP-1 screen)."),
                             QStringLiteral("NAME"));
-    for (QCommandLineOption* o : {&screenshot, &row, &page, &size, &part})
+    QCommandLineOption tools(QStringLiteral("tools"), QStringLiteral("Open the Tools panel for the picture."));
+    for (QCommandLineOption* o : {&screenshot, &row, &page, &size, &part, &tools})
         o->setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({configDir, screenshot, row, page, size, part});
+    parser.addOptions({configDir, screenshot, row, page, size, part, tools});
     parser.process(app);
 
     int pageIndex = -1;
@@ -81,7 +83,7 @@ int main(int argc, char* argv[]) {
     // A closed terminal, Ctrl-C or termination close the window as its close
     // button does, so a running flux reader ends with it.
     wp1::gui::EndSignals endSignals([&form] {
-        form.close();
+        form.EndFromOutside();
         QApplication::quit();
     });
     const QStringList args = parser.positionalArguments();
@@ -89,6 +91,10 @@ int main(int argc, char* argv[]) {
     if (windowSize.isValid()) form.resize(windowSize);
     form.show();
     if (pageIndex >= 0) form.PageControl1->setCurrentIndex(pageIndex);
+    if (parser.isSet(tools)) {
+        form.CheckBox1->setChecked(true);
+        form.CheckBox1Click(form.CheckBox1);
+    }
     if (parser.isSet(screenshot)) {
         const QString file = parser.value(screenshot);
         const bool saved = windowSize.isValid() ? form.SaveScreenshot(file, parser.value(row).toInt(), windowSize)

@@ -61,6 +61,8 @@ ImageCheck CheckImage(const DiskImage& image, const SectorFacts& facts, const Co
 // The lines of the text as the gutter numbers them, with their pages:
 // "14-19", "14" for one line, "p2:3-5" on the second page (see LineSpanText).
 std::string LineRangeText(const DocumentConversion& conversion, const LineRange& r);
+// "lines 14-19", or "line 14" for one line (with the page as above).
+std::string LinesText(const DocumentConversion& conversion, const LineRange& r);
 
 // "line 7" or "lines 3-5".
 std::string LinesText(const DocumentConversion& conversion, const LineRange& r);

@@ -382,7 +382,9 @@ void WP1convert::EndSteps(Call& call) {
         StopItalicOpen = false;
     }
     lineKindWidth = State.Cpi * 8 + 1;
-    const std::u16string keyboard = PadStr(u"", 'I', State.Keyboard, 0);
+    // Before any keyboard code the text was typed on the WP-1's first
+    // keyboard, I; the status line says so instead of leaving KB: empty.
+    const std::u16string keyboard = PadStr(u"", 'I', std::max<int>(State.Keyboard, 1), 0);
     statusLine = FormatStatus(kStatusLineHint, State.Cpi, State.LineSpacing, keyboard);
 }
 

@@ -31,8 +31,9 @@ std::filesystem::path ReplaceEnding(const std::filesystem::path& name, std::u16s
 std::u16string ExpandPageNumber(std::u16string_view line) {
     const std::size_t p = line.find(u'%');
     if (p == std::u16string_view::npos) return std::u16string(line);
-    const std::size_t q = line.find(u' ', p);
-    const std::u16string_view placeholder = q == std::u16string_view::npos ? line.substr(p, 1) : line.substr(p, q - p);
+    std::size_t q = p + 1;
+    while (q < line.size() && line[q] >= u'0' && line[q] <= u'9') ++q;
+    const std::u16string_view placeholder = line.substr(p, q - p);
     const std::u16string replacement = u" \\pgnstart" + std::u16string(placeholder.substr(1)) + u"\\chpgn ";
     return ReplaceAll(placeholder, replacement, line);
 }

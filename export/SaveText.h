@@ -29,9 +29,12 @@ enum class TextEncoding {
 // "BRIEF.F.rtf", "BRIEF.html" -> "BRIEF..F.rtf").
 std::filesystem::path ReplaceEnding(const std::filesystem::path& name, std::u16string_view ending);
 
-// The page number placeholder of a header or footer paragraph line: the text
-// from the first "%" to the first blank after it (the "%" alone when no blank
-// follows) becomes " \pgnstart" + number + "\chpgn " wherever it occurs.
+// The page number placeholder of a header or footer paragraph line: the first
+// "%" and the digits right after it (the number of the first page; none: the
+// "%" alone) becomes " \pgnstart" + number + "\chpgn " wherever it occurs.
+// The placeholder ends with its digits, not at the next blank, so that a blank
+// shown as a mark or a line without a blank after the number ("Page %1\par")
+// keeps the text after the number as text.
 std::u16string ExpandPageNumber(std::u16string_view line);
 
 // A one-line control's paragraph for a header or footer group: line 3 of its

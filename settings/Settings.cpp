@@ -1,5 +1,6 @@
 #include "settings/Settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -133,52 +134,21 @@ bool AllFitCp1252(const std::vector<std::u16string>& lines) {
 
 constexpr std::string_view kKeyCommandForm = "commandForm";
 
-// The window's yes/no choices by key.
-struct FlagKey {
-    std::string_view key;
-    bool Settings::WindowChoices::*flag;
-};
-constexpr FlagKey kFlagKeys[] = {
-    {"showBlanks", &Settings::WindowChoices::showBlanks}, {"showSpaces", &Settings::WindowChoices::showSpaces},
-    {"toRtf", &Settings::WindowChoices::toRtf},           {"toRtfFloat", &Settings::WindowChoices::toRtfFloat},
-    {"toText", &Settings::WindowChoices::toText},         {"toTextFloat", &Settings::WindowChoices::toTextFloat},
-};
-constexpr std::string_view kKeyScreenFont = "screenFont";
-constexpr std::string_view kKeyCaptureCounter = "captureCounter";
-
-std::optional<long long> ParseInteger(const std::string& text, long long low, long long high) {
-    if (text.empty() || text.size() > 19) return std::nullopt;
-    std::size_t at = text[0] == '-' ? 1 : 0;
-    if (at == text.size()) return std::nullopt;
-    long long v = 0;
-    for (; at < text.size(); ++at) {
-        if (text[at] < '0' || text[at] > '9') return std::nullopt;
-        v = v * 10 + (text[at] - '0');
-    }
-    if (text[0] == '-') v = -v;
-    if (v < low || v > high) return std::nullopt;
-    return v;
-}
-
 void ReadCaptureIni(const std::filesystem::path& path, Settings& s) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return;
     IniEncoding ignored;
     for (const auto& line : DecodeIniLines(ReadFileBytes(path), ignored)) {
-        const std::string text = U16ToUtf8(line);
-        const auto eq = text.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string key = U16ToUtf8(TrimBlanks(U16(text.substr(0, eq))));
-        const std::string value = U16ToUtf8(TrimBlanks(Utf8ToU16(text.substr(eq + 1))));
+        const auto eq = line.find(u'=');
+        if (eq == std::u16string::npos) continue;
+        const std::string key = U16ToUtf8(TrimBlanks(line.substr(0, eq)));
+        // The value as written: a mark may be a blank.
+        const std::u16string value = line.substr(eq + 1);
+        if (key.empty()) continue;
         if (key == kKeyCommandForm) {
-            if (auto form = ParseFluxCommandForm(value)) s.fluxCommandForm = *form;
-        } else if (key == kKeyScreenFont) {
-            if (auto v = ParseInteger(value, 0, 3)) s.window.screenFont = static_cast<int>(*v);
-        } else if (key == kKeyCaptureCounter) {
-            if (auto v = ParseInteger(value, -2147483648LL, 2147483647LL)) s.window.captureCounter = *v;
+            if (auto form = ParseFluxCommandForm(U16ToUtf8(TrimBlanks(value)))) s.fluxCommandForm = *form;
         } else {
-            for (const FlagKey& f : kFlagKeys)
-                if (key == f.key && (value == "0" || value == "1")) s.window.*f.flag = value == "1";
+            s.choices[key] = value;
         }
     }
 }
@@ -186,9 +156,13 @@ void ReadCaptureIni(const std::filesystem::path& path, Settings& s) {
 void WriteCaptureIni(const std::filesystem::path& path, const Settings& s) {
     std::vector<std::u16string> lines = {
         U16(std::string(kKeyCommandForm) + "=" + std::string(FluxCommandFormName(s.fluxCommandForm)))};
-    for (const FlagKey& f : kFlagKeys) lines.push_back(U16(std::string(f.key) + (s.window.*f.flag ? "=1" : "=0")));
-    lines.push_back(U16(std::string(kKeyScreenFont) + "=" + std::to_string(s.window.screenFont)));
-    lines.push_back(U16(std::string(kKeyCaptureCounter) + "=" + std::to_string(s.window.captureCounter)));
+    for (const auto& [key, value] : s.choices) {
+        // A value is one line.
+        std::u16string v = value;
+        std::replace_if(v.begin(), v.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
+        if (!key.empty() && key.find('=') == std::string::npos && key != kKeyCommandForm)
+            lines.push_back(Utf8ToU16(key) + u"=" + v);
+    }
     WriteFileAtomically(path, EncodeIniLines(lines, IniEncoding::Utf8));
 }
 

@@ -10,14 +10,15 @@
 // byte-order mark (UTF-8, UTF-16 LE or BE); a marked file is written back in
 // the encoding it was read in.
 //
-// The flux reader's command form and the window's other choices (show blanks
-// and spaces, the screen font, the Tools panel's type boxes, the capture
-// counter) are kept in a second small file beside it ("typcon-capture.ini",
-// UTF-8 key=value lines) so the nine lines stay as they are. Keys the file
-// lacks keep their values; unknown keys are ignored.
+// The flux reader's command form and the window's other choices (every box,
+// field and choice of its pages that the nine lines do not hold, by a key the
+// window gives it) are kept in a second small file beside it
+// ("typcon-capture.ini", UTF-8 key=value lines) so the nine lines stay as
+// they are. Keys the file lacks keep their values.
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -49,16 +50,9 @@ struct Settings {
 
     // Kept in the second file (CaptureIniPath).
     FluxCommandForm fluxCommandForm = FluxCommandForm::Classic2021;
-    struct WindowChoices {
-        bool showBlanks = false;
-        bool showSpaces = false;
-        int screenFont = 0;          // item of "Font for screen view", 0 to 3
-        bool toRtf = false;          // the Tools panel's four type boxes
-        bool toRtfFloat = false;
-        bool toText = false;
-        bool toTextFloat = false;
-        long long captureCounter = 1;  // the number the next capture gets
-    } window;
+    // The window's other choices by key, as text ("1" for a ticked box);
+    // what a value means, and whether it is valid, is the window's business.
+    std::map<std::string, std::u16string> choices;
 };
 
 // The settings of a first start: folder = the program folder, the 21 default

@@ -210,7 +210,7 @@ TEST(ConvertOptions, AreAskedForAtEveryUse) {
 
 TEST_F(ConvertTest, StatusLine) {
     Convert({'a'});
-    EXPECT_EQ(converter.statusLine, u"  TLG.: 0   Z.ABSTAND:0.0   KB:");
+    EXPECT_EQ(converter.statusLine, u"  TLG.: 0   Z.ABSTAND:0.0   KB:I");  // no keyboard code yet: the first
     EXPECT_EQ(converter.lineKindWidth, 1);
     Convert({0x06, 0xF1, 0, 0, 0, 0, 16, 3, 0, 0xF2});
     EXPECT_EQ(converter.statusLine, u"  TLG.:15   Z.ABSTAND:1.5   KB:I");
@@ -229,7 +229,7 @@ TEST_F(ConvertTest, StatusLine) {
 
 TEST_F(ConvertTest, StatusLineSpacingZeroBeforeAnyRecordSetsIt) {
     Convert({0xF1, 0, 0, 0, 0, 24, 0, 0, 0xF2});
-    EXPECT_EQ(converter.statusLine, u"  TLG.:10   Z.ABSTAND:0.0   KB:");
+    EXPECT_EQ(converter.statusLine, u"  TLG.:10   Z.ABSTAND:0.0   KB:I");
 }
 
 TEST_F(ConvertTest, LineEndPrefixCountsHardSpaces) {

@@ -26,9 +26,10 @@ TEST(HeadlineRTF, PageNumberPlaceholder) {
         {u"Seite %3 von\\par", u"Seite  \\pgnstart3\\chpgn  von\\par"},
         {u"Kopf\\par", u"Kopf\\par"},                                            // no "%"
         {u"a % b\\par", u"a  \\pgnstart\\chpgn  b\\par"},                        // lone "%": empty number
-        {u"%1%\\par", u" \\pgnstart\\chpgn 1 \\pgnstart\\chpgn \\par"},          // no blank: "%" alone, every one
+        {u"%1%\\par", u" \\pgnstart1\\chpgn %\\par"},                               // no blank after it
         {u"S %1 / %1 x", u"S  \\pgnstart1\\chpgn  /  \\pgnstart1\\chpgn  x"},    // every occurrence
-        {u"S %12x y", u"S  \\pgnstart12x\\chpgn  y"},                             // up to the blank
+        {u"S %12x y", u"S  \\pgnstart12\\chpgn x y"},                             // the digits only
+        {u"Page\\'b7%1\\'b7\\par", u"Page\\'b7 \\pgnstart1\\chpgn \\'b7\\par"},   // blanks shown as marks
     };
     for (const auto& c : cases) EXPECT_EQ(ExpandPageNumber(c.line), c.expected) << U16ToUtf8(c.line);
 }

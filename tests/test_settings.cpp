@@ -220,34 +220,34 @@ TEST_F(SettingsFile, CommandFormLivesInTheSecondFile) {
 
 TEST_F(SettingsFile, WindowChoicesRoundTripThroughTheSecondFile) {
     Settings s = DefaultSettings(dir_);
-    s.window.showBlanks = true;
-    s.window.screenFont = 2;
-    s.window.toRtf = true;
-    s.window.toTextFloat = true;
-    s.window.captureCounter = 17;
+    s.choices["showBlanks"] = u"1";
+    s.choices["screenFont"] = u"2";
+    s.choices["blankMark"] = u" ";           // a blank stays a blank
+    s.choices["prefix"] = u"hd=\u00E4";       // "=" and a letter beyond ASCII in the value
+    s.choices["note"] = u"two\nlines";        // a value is one line
     WriteIni(Ini(), s);
     Settings back = DefaultSettings(dir_);
     ASSERT_TRUE(ReadIni(Ini(), back));
-    EXPECT_TRUE(back.window.showBlanks);
-    EXPECT_FALSE(back.window.showSpaces);
-    EXPECT_EQ(back.window.screenFont, 2);
-    EXPECT_TRUE(back.window.toRtf && back.window.toTextFloat);
-    EXPECT_FALSE(back.window.toRtfFloat || back.window.toText);
-    EXPECT_EQ(back.window.captureCounter, 17);
+    EXPECT_EQ(back.choices.size(), 5u);
+    EXPECT_EQ(back.choices["showBlanks"], u"1");
+    EXPECT_EQ(back.choices["screenFont"], u"2");
+    EXPECT_EQ(back.choices["blankMark"], u" ");
+    EXPECT_EQ(back.choices["prefix"], u"hd=\u00E4");
+    EXPECT_EQ(back.choices["note"], u"two lines");
+    EXPECT_EQ(back.fluxCommandForm, FluxCommandForm::Classic2021);
 }
 
-TEST_F(SettingsFile, BadOrMissingWindowChoicesKeepTheirValues) {
+TEST_F(SettingsFile, MissingWindowChoicesKeepTheirValues) {
     Settings s = DefaultSettings(dir_);
     WriteIni(Ini(), s);
-    Put(CaptureIniPath(Ini()),
-        "commandForm=current\nshowBlanks=yes\nshowSpaces=1\nscreenFont=7\ncaptureCounter=12x\nfuture=1\n");
+    Put(CaptureIniPath(Ini()), "commandForm=current\nshowSpaces=1\nno value here\n=1\nfuture=x\n");
     Settings back = DefaultSettings(dir_);
-    back.window.captureCounter = 5;
+    back.choices["captureCounter"] = u"5";
     ASSERT_TRUE(ReadIni(Ini(), back));
-    EXPECT_FALSE(back.window.showBlanks);
-    EXPECT_TRUE(back.window.showSpaces);
-    EXPECT_EQ(back.window.screenFont, 0);
-    EXPECT_EQ(back.window.captureCounter, 5);
+    EXPECT_EQ(back.choices["captureCounter"], u"5");
+    EXPECT_EQ(back.choices["showSpaces"], u"1");
+    EXPECT_EQ(back.choices["future"], u"x");
+    EXPECT_EQ(back.choices.count(""), 0u);
     EXPECT_EQ(back.fluxCommandForm, FluxCommandForm::Current);
 }
 

@@ -34,8 +34,17 @@ std::u16string FormatStatus(std::u16string_view format, std::u16string_view name
     return out;
 }
 
-std::u16string StatusLine(std::u16string_view format, std::u16string_view name, int caretLine, int caretColumn) {
-    const int numbers[3] = {1, caretLine + 1, caretColumn + 1};
+GutterPlace PlaceOfScreenLine(const DocumentConversion& conversion, std::size_t line) {
+    const std::vector<TypedLine>& lines = conversion.page.text.lines;
+    if (lines.empty()) return {static_cast<unsigned>((line + 1) % 256), 1};
+    if (line < lines.size()) return {lines[line].number, lines[line].page};
+    // The gutter's counter is 8 bits wide.
+    const TypedLine& last = lines.back();
+    return {static_cast<unsigned>((last.number + (line - lines.size() + 1)) % 256), last.page};
+}
+
+std::u16string StatusLine(std::u16string_view format, std::u16string_view name, GutterPlace place, int caretColumn) {
+    const int numbers[3] = {static_cast<int>(place.page), static_cast<int>(place.number), caretColumn + 1};
     std::u16string s = FormatStatus(format, name.empty() ? kNewDocumentName : name, numbers, 3);
     if (s.size() > kStatusMaxLength) s.resize(kStatusMaxLength);
     return s;

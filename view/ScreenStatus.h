@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "convert/DocumentConversion.h"
+
 namespace wp1 {
 
 // The format the upper status line keeps in its hint.
@@ -22,9 +24,24 @@ inline constexpr std::size_t kStatusMaxLength = 255;
 std::u16string FormatStatus(std::u16string_view format, std::u16string_view name, const int* numbers,
                             std::size_t count);
 
-// The upper status line: the name (empty: "*NEU.DOK"), page 1, the caret's
-// line and column (both from 0) shown from 1; cut to 255 characters.
-std::u16string StatusLine(std::u16string_view format, std::u16string_view name, int caretLine, int caretColumn);
+// Where a line of the screen text stands: its page and its number on that
+// page, as the line-number gutter numbers them (every page counts from 1
+// again; a page break's own line is number 0 of the page it starts).
+struct GutterPlace {
+    unsigned number = 0;
+    unsigned page = 1;
+};
+
+// The place of one line of the screen text (from 0), as the typed page's line
+// carries it: the one rule that the search's hits and the check's ranges
+// follow too. A line past the page's lines (the screen's start text, a line
+// the user added) goes on counting from the last one.
+GutterPlace PlaceOfScreenLine(const DocumentConversion& conversion, std::size_t line);
+
+// The upper status line: the name (empty: "*NEU.DOK"), the page and the line
+// of the caret's line (SEI., ZEI.) and its column from 0 shown from 1 (POS);
+// cut to 255 characters.
+std::u16string StatusLine(std::u16string_view format, std::u16string_view name, GutterPlace place, int caretColumn);
 
 // The left edge of the cursor mark: under ruler position column + cpi, with
 // w the width of a character in the mark's font.

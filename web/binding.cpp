@@ -288,7 +288,7 @@ val ShowDocument(const val& array, int slot, const std::string& fileName, const 
     out.set("footer", ScreenLines(c.screen, wp1::ScreenPart::FooterLine));
     out.set("lineNumbers", Strings(c.conversion.lineNumbers));
     out.set("lineKinds", Strings(c.conversion.lineKinds));
-    out.set("status", Str(wp1::StatusLine(wp1::kStatusHint, wp1::TrimBlanks(s.name), 0, 0)));
+    out.set("status", Str(wp1::StatusLine(wp1::kStatusHint, wp1::TrimBlanks(s.name), wp1::PlaceOfScreenLine(c.conversion, 0), 0)));
     out.set("statusBottom", Str(c.conversion.statusLine));
     out.set("layout", Str(c.layout.text));
     out.set("corruptRuns", CorruptRuns(c.conversion.page.text));

@@ -139,6 +139,16 @@ TEST_F(Batch, NoTypeTickedCountsButWritesNothingAndMakesNoFolder) {
     EXPECT_EQ(s.documents, 2u);
     EXPECT_EQ(s.filesWritten, 0u);
     EXPECT_FALSE(fs::exists(dir.Path() / "disk"));
+    // The box counts what was written, and says why it is nothing.
+    EXPECT_EQ(ui.messages, std::vector<std::u16string>{u"We converted 0 documents from this image.\rNo output type "
+                                                       u"is ticked, so no file was written."});
+}
+
+TEST(FinishBoxes, SayOneOrMany) {
+    EXPECT_EQ(ImageFinishedText(1), u"We converted 1 document from this image.");
+    EXPECT_EQ(ImageFinishedText(2), u"We converted 2 documents from this image.");
+    EXPECT_EQ(FolderFinishedText(1), u"We converted 1 image.");
+    EXPECT_EQ(FolderFinishedText(0), u"We converted 0 images.");
 }
 
 TEST_F(Batch, CancelDuringAnImageLeavesNoFolder) {
@@ -184,15 +194,21 @@ TEST_F(Batch, FolderRunSkipsImagesWithAnOutputFolderInAnyLetterCase) {
     Image("c.img", {u"C"});
     fs::create_directory(dir.Path() / "c");  // converted before
     exporter.types.chk_toT = true;
+    // The label beside the images' bar names the image the bar stands at.
+    std::vector<std::u16string> disagreeing;
+    ui.onProgress = [&](const ToolsProgress& p) {
+        if (p.images && exporter.lb_ifolder != FormatCounts(kIfolderHint, {p.image, p.images}))
+            disagreeing.push_back(exporter.lb_ifolder);
+    };
     const BatchSummary first = exporter.FolderRun(dir.Path());
+    EXPECT_TRUE(disagreeing.empty()) << U16ToUtf8(disagreeing.front());
     EXPECT_EQ(first.images, 2u);
     EXPECT_EQ(first.imagesSkipped, 1u);
     EXPECT_TRUE(fs::exists(dir.Path() / "DISK" / "D.txt"));
     EXPECT_EQ(exporter.lb_ifolder, u"Image 3 of 3");  // the skipped image counts towards the end
     EXPECT_EQ(exporter.lb_allcon, u"All converted Documents: 2");
-    EXPECT_EQ(ui.messages, (std::vector<std::u16string>{u"We converted 1 documents from this image.",
-                                                          u"We converted 1 documents from this image.",
-                                                          u"We converted 2 images."}));
+    // One box for the folder, none for each image.
+    EXPECT_EQ(ui.messages, (std::vector<std::u16string>{u"We converted 2 images."}));
 
     const BatchSummary second = exporter.FolderRun(dir.Path());
     EXPECT_EQ(second.images, 0u);
@@ -208,7 +224,10 @@ TEST_F(Batch, FolderRunSkipsImagesWithAnOutputFolderInAnyLetterCase) {
 TEST_F(Batch, FolderRunWithNoTypeTickedMakesNoFolders) {
     Image("a.img", {u"A"});
     Image("b.img", {u"B"});
-    EXPECT_EQ(exporter.FolderRun(dir.Path()).images, 2u);
+    // Nothing written is nothing converted.
+    EXPECT_EQ(exporter.FolderRun(dir.Path()).images, 0u);
+    EXPECT_EQ(ui.messages, std::vector<std::u16string>{u"We converted 0 images."});
+    EXPECT_EQ(exporter.lb_allcon, u"All converted Documents: 0");
     EXPECT_FALSE(fs::exists(dir.Path() / "a"));
     EXPECT_FALSE(fs::exists(dir.Path() / "b"));
 }
@@ -269,9 +288,11 @@ TEST_F(Batch, UserSaveOfAListedDocument) {
     EXPECT_TRUE(done.written);
     EXPECT_EQ(done.file, dir.Path() / "mine.txt");
 
-    // "save floattext": output folder of the image, float RTF under ".F.rtf".
-    EXPECT_TRUE(exporter.Button4Click().error.empty());
-    EXPECT_TRUE(fs::is_directory(dir.Path() / "disk"));
+    // "save floattext": float RTF under ".F.rtf"; the image's output folder
+    // is only proposed, not made.
+    exporter.Button4Click();
+    EXPECT_EQ(exporter.FloatFolder(), dir.Path() / "disk");
+    EXPECT_FALSE(fs::exists(dir.Path() / "disk"));
     exporter.BeginUserSave(SaveSender::Button4);
     const SaveOutcome f = exporter.FinishUserSave(chosen, exporter.SaveDialog1.FilterIndex, false);
     EXPECT_EQ(f.file, dir.Path() / "mine.F.rtf");

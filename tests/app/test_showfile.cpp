@@ -84,8 +84,8 @@ TEST(ExtractionName, DiskNamesNeverLeaveTheFolder) {
 
 TEST(Texts, QuestionsAndMessagesWordForWord) {
     EXPECT_EQ(HeaderQuestion(u"BRIEF"),
-              u"Document \"BRIEF\" is corrupt.\rBut we could try to convert. Maybe the converter hang or "
-              u"crash...\r\r - Should we try?");
+              u"Document \"BRIEF\" is corrupt.\rBut we could try to convert. Maybe the converter hangs or "
+              u"crashes...\r\r - Should we try?");
 }
 
 TEST_F(ShowFile, ImageRowIsExtractedBesideTheImageAndShown) {

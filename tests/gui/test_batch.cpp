@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "export/Writers.h"
 #include "test_save_support.h"
 
 using namespace wp1::guitest;
@@ -90,9 +91,11 @@ private slots:
         w.form->Button5Click(w.form->Button5);
         const int samples = static_cast<int>(
             QDir(QStringLiteral(WP1_SOURCE_DIR "/samples")).entryList({QStringLiteral("*.img")}, QDir::Files).size());
-        QVERIFY2(w.messages.contains(QStringLiteral("We converted %1 images.").arg(3 + samples)),
+        // Every image but the one cut off in its directory (nothing of it can
+        // be written) is converted; one box for the whole folder.
+        QVERIFY2(w.messages.contains(QStringLiteral("We converted %1 images.").arg(2 + samples)),
                  qPrintable(w.messages.join(QLatin1Char('|'))));
-        QVERIFY(w.messages.contains(QStringLiteral("We converted 3 documents from this image.")));
+        QVERIFY(!w.messages.contains(QStringLiteral("We converted 3 documents from this image.")));
 
         const auto cli = Tree(cliDir.path());
         const auto win = Tree(winDir.path());
@@ -107,7 +110,7 @@ private slots:
         // tried again, and still gives nothing.
         w.messages.clear();
         w.form->Button5Click(w.form->Button5);
-        QVERIFY2(w.messages.contains(QStringLiteral("We converted 1 images.")), qPrintable(w.messages.join(QLatin1Char('|'))));
+        QVERIFY2(w.messages.contains(QStringLiteral("We converted 0 images.")), qPrintable(w.messages.join(QLatin1Char('|'))));
         QVERIFY(Tree(winDir.path()) == win);
     }
 
@@ -146,8 +149,7 @@ private slots:
         const QString winImage = MakeImage(winDir.path(), QStringLiteral("disk.img"), {u"BRIEF", u"NOTIZ"});
         QCOMPARE(RunCli({QStringLiteral("--to"), QStringLiteral("odt,docx,html,md"), cliImage}), 0);
         Window w(config_.path());
-        for (QCheckBox* c : {w.form->chk_toODT, w.form->chk_toDOCX, w.form->chk_toHTML, w.form->chk_toMD})
-            c->setChecked(true);
+        for (const char* name : {"odt", "docx", "html", "md"}) w.form->TypeBox(*wp1::FindWriter(name))->setChecked(true);
         w.form->OpenPath(winImage);
         w.form->Button6Click(w.form->Button6);
         const auto cli = Tree(cliDir.path());

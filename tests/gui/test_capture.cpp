@@ -196,7 +196,7 @@ private slots:
     void hangUpEndsTheReader() {
         auto w = Make(QStringLiteral("slow"));
         TForm1& f = *w->form;
-        wp1::gui::EndSignals endSignals([&f] { f.close(); });
+        wp1::gui::EndSignals endSignals([&f] { f.EndFromOutside(); });
         f.show();
         f.btn_StartFlux->click();
         const QString args = QDir(work_.path()).filePath(QStringLiteral("args.txt"));
@@ -208,6 +208,20 @@ private slots:
         QVERIFY(!f.CaptureRunning());
         QTRY_VERIFY_WITH_TIMEOUT(!ProcessAlive(pid), kRunTimeoutMs);
         QVERIFY(!QFile::exists(Out(QStringLiteral("001.img"))));
+    }
+
+    // The reader's lines appear in the log memo as it prints them, while it
+    // still reads; the log file gets them too.
+    void theReadersLinesShowWhileItReads() {
+        auto w = Make(QStringLiteral("slow"));
+        TForm1& f = *w->form;
+        f.btn_StartFlux->click();
+        QTRY_VERIFY_WITH_TIMEOUT(Memo(f).contains(QStringLiteral("  1.0: ")), 10000);
+        QVERIFY(f.CaptureRunning());
+        QVERIFY(!QFile::exists(Out(QStringLiteral("001.img"))));
+        QTRY_VERIFY_WITH_TIMEOUT(ReadAll(Out(QStringLiteral("001.log"))).contains("  1.0: "), 5000);
+        f.btn_fluxCancel->click();
+        QVERIFY(!f.CaptureRunning());
     }
 
     void cancelEndsTheReaderAndDoesNotCountUp() {
@@ -462,7 +476,7 @@ private slots:
         QVERIFY(f.lb_fluxFormNote->isHidden());
     }
 
-    void closingDuringARunCancelsItAndWritesTheSettings() {
+    void closingDuringARunAsksThenCancelsItAndWritesTheSettings() {
         QTemporaryDir config;
         qputenv("FAKEFLUX_MODE", "slow");
         Window w(config.path());
@@ -474,6 +488,13 @@ private slots:
         f.show();
         f.btn_StartFlux->click();
         QVERIFY(f.CaptureRunning());
+        // Closing asks first; No keeps the window and the read.
+        w.yes = false;
+        QVERIFY(!f.close());
+        QCOMPARE(w.questions.size(), 1);
+        QVERIFY2(w.questions[0].contains(QStringLiteral("being read")), qPrintable(w.questions[0]));
+        QVERIFY(f.CaptureRunning());
+        w.yes = true;
         QVERIFY(f.close());
         QVERIFY(!f.CaptureRunning());
         const QByteArray ini = ReadAll(QDir(config.path()).filePath(QStringLiteral("typcon.ini")));

@@ -178,12 +178,43 @@ private slots:
         auto* b = w.form->findChild<QPushButton*>(button);
         QVERIFY(b && b->isEnabled() && b->isVisible());
         // The tooltip names the key.
-        QVERIFY2(b->toolTip().contains(b->shortcut().toString(QKeySequence::NativeText)), qPrintable(b->toolTip()));
+        const QKeySequence sequence(QKeyCombination(Qt::KeyboardModifiers(modifiers), static_cast<Qt::Key>(key)));
+        QVERIFY2(b->toolTip().contains(sequence.toString(QKeySequence::NativeText)), qPrintable(b->toolTip()));
         QSignalSpy clicked(b, &QPushButton::clicked);
         // Also while the screen text has the keyboard.
         w.form->RichEdit1->setFocus();
         QTest::keyClick(w.form.get(), static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
         QTRY_COMPARE(clicked.count(), 1);
+    }
+
+    // The window's keys work where their buttons cannot be pressed: Ctrl+E
+    // with the Tools panel closed opens it and converts the image; F3 before
+    // any document was shown shows the first document of the open image.
+    void keysWorkWhereTheirButtonsCannot() {
+        QTemporaryDir folder;
+        const QString image = MakeImage(folder.path(), QStringLiteral("disk.img"), {u"*ALT", u"BRIEF", u"NOTIZ"});
+        Window w(config_.path());
+        ShowActive(*w.form);
+        w.form->OpenPath(image);
+        QVERIFY(!w.form->pn_Tools->isVisible());
+        QVERIFY(!w.form->btn_Convert->isEnabled());
+        w.form->PageControl1->setCurrentIndex(2);  // from another page too
+        QTest::keyClick(w.form.get(), Qt::Key_F3);
+        QCOMPARE(w.form->PageControl1->currentWidget(), w.form->TabSheet2);
+        QCOMPARE(w.form->Session().Page().selectedName, std::u16string(u"BRIEF"));
+        QVERIFY(w.form->RichEdit1->toPlainText().contains(QStringLiteral("Text von BRIEF")));
+
+        w.form->chk_toR->setChecked(true);
+        QTest::keyClick(w.form.get(), Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(w.form->pn_Tools->isVisible());
+        QCOMPARE(w.messages, QStringList{QStringLiteral("We converted 2 documents from this image.")});
+        QVERIFY(QFile::exists(QDir(folder.path()).filePath(QStringLiteral("disk/NOTIZ.rtf"))));
+
+        // Nothing to show: F3 says so.
+        Window empty(config_.path());
+        ShowActive(*empty.form);
+        QTest::keyClick(empty.form.get(), Qt::Key_F3);
+        QCOMPARE(empty.messages.size(), 1);
     }
 
     void enterInTheDocumentListShowsTheRow() {

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "GuiFixture.h"
@@ -50,6 +51,22 @@ void WriteShelf(const std::filesystem::path& dir) {
                                   .Stream(wp1::test::StreamBuilder().LineStart().Text(u"Notiz").ParagraphEnd().End().Data())
                                   .PadTo(256)
                                   .Build());
+    // SEITEN: three lines, a page break, then Hans Weiss on the third line
+    // of the second page.
+    {
+        wp1::test::StreamBuilder s;
+        for (int i = 1; i <= 3; ++i) s.LineStart().Text(u"Erste Seite").ParagraphEnd();
+        s.PageBreak();
+        s.LineStart().Text(u"Zweite Seite").ParagraphEnd();
+        s.LineStart().Text(u"Mit Gruss").ParagraphEnd();
+        s.LineStart().Text(u"Hans Weiss").ParagraphEnd().End();
+        two.AddDocument(u"SEITEN", wp1::test::DocumentBuilder()
+                                       .Page(3, 3, 2, 2, 58)
+                                       .Columns(10, 70, 24)
+                                       .Stream(s.Data())
+                                       .PadTo(256)
+                                       .Build());
+    }
     two.EndDirectory();
     wp1::test::WriteFile(dir / "disk2.img", two.Build());
     wp1::test::WriteFile(dir / "junk.img", Bytes(640 * 256, 0x41));
@@ -96,7 +113,7 @@ private slots:
         QVERIFY2(rows[2].startsWith(QStringLiteral("junk.img: does not look like a WP-1 disk image")), qPrintable(rows[2]));
         QCOMPARE(F().pb_search->value(), 3);
         QCOMPARE(F().pb_search->maximum(), 3);
-        QCOMPARE(F().lb_searchStatus->text(), QStringLiteral("2 lines in 2 documents, 1 images not searched"));
+        QCOMPARE(F().lb_searchStatus->text(), QStringLiteral("2 lines in 2 documents, 1 image not searched"));
         QVERIFY(F().btn_search->isEnabled());
         QVERIFY(!F().btn_searchCancel->isEnabled());
     }
@@ -119,6 +136,28 @@ private slots:
         // The junk row leads nowhere.
         F().lb_searchHitsClick(2);
         QCOMPARE(F().Session().Page().selectedName, std::u16string(u"NOTIZ"));
+    }
+
+    // A hit after a page break is named by page and line as the gutter
+    // numbers it, and opens with the same page and line in the status line.
+    void aHitAfterAPageBreakOpensOnItsPageAndLine() {
+        QVERIFY(F().OpenPath(shelf_.path()));
+        Search(QStringLiteral("hans weiss"));
+        QTRY_VERIFY_WITH_TIMEOUT(!F().SearchRunning(), 20000);
+        QCOMPARE(F().lb_searchHits->count(), 2);  // the hit and the junk image
+        const QString hit = F().lb_searchHits->item(0)->text();
+        const QRegularExpression where(QStringLiteral("^disk2.img \\[SEITEN\\] p2:(\\d+): Hans Weiss$"));
+        const QRegularExpressionMatch m = where.match(hit);
+        QVERIFY2(m.hasMatch(), qPrintable(hit));
+        const int line = m.captured(1).toInt();
+        F().lb_searchHitsClick(0);
+        QVERIFY2(F().lb_Status->text().contains(QStringLiteral("SEI.:2 ")), qPrintable(F().lb_Status->text()));
+        QVERIFY2(F().lb_Status->text().contains(QStringLiteral("ZEI.:%1 ").arg(line)), qPrintable(F().lb_Status->text()));
+        // The caret's line moved by hand: the status line follows the gutter.
+        F().RichEdit1->SelectLine(0);
+        F().RichEdit1KeyUp(F().RichEdit1);
+        QVERIFY2(F().lb_Status->text().contains(QStringLiteral("SEI.:1 ")), qPrintable(F().lb_Status->text()));
+        QVERIFY2(F().lb_Status->text().contains(QStringLiteral("ZEI.:1 ")), qPrintable(F().lb_Status->text()));
     }
 
     void cancelEndsALongSearch() {
@@ -144,7 +183,7 @@ private slots:
         QVERIFY(F().OpenPath(shelf_.path()));
         Search(QStringLiteral("verkauft"));
         QTRY_VERIFY_WITH_TIMEOUT(!F().SearchRunning(), 20000);
-        QCOMPARE(F().lb_searchStatus->text(), QStringLiteral("1 lines in 1 documents, 1 images not searched"));
+        QCOMPARE(F().lb_searchStatus->text(), QStringLiteral("1 line in 1 document, 1 image not searched"));
     }
 
     void cleanupTestCase() { form_.reset(); }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -308,6 +309,28 @@ private slots:
         QVERIFY(w.form->RichEdit1->toPlainText().contains(QStringLiteral("Text von BRIEF")));
         QVERIFY(w.form->Button1->isEnabled());
         if (!readOnly) QCOMPARE(ReadAll(QDir(folder).filePath(QStringLiteral("wp1_temp"))), QByteArray("x"));
+        if (readOnly) {
+            // The finish box counts what is on disk: nothing where the folder
+            // cannot be written, whatever was converted in memory.
+            w.messages.clear();
+            w.form->chk_toR->setChecked(true);
+            w.form->Button6Click(w.form->Button6);
+            const bool written = QFile::exists(QDir(folder).filePath(QStringLiteral("disk/BRIEF.rtf")));
+            QVERIFY2(w.messages.contains(written ? QStringLiteral("We converted 1 document from this image.")
+                                                 : QStringLiteral("We converted 0 documents from this image.")),
+                     qPrintable(w.messages.join(QLatin1Char('|'))));
+            // A typed path behind a folder that may not be entered is told as such.
+            const QString closed = QDir(dir.path()).filePath(QStringLiteral("closed"));
+            QVERIFY(QDir().mkpath(closed));
+            QVERIFY(QFile::setPermissions(closed, QFile::Permissions()));
+            w.messages.clear();
+            w.form->ed_path->setText(QDir(closed).filePath(QStringLiteral("disk.img")));
+            w.form->ed_pathEnter(w.form->ed_path);
+            QCOMPARE(w.messages.size(), 1);
+            if (geteuid() != 0)
+                QVERIFY2(w.messages[0].contains(QStringLiteral("Permission denied")), qPrintable(w.messages[0]));
+            QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 };

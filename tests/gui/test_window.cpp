@@ -3,23 +3,33 @@
 // close.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QSpinBox>
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
+#include <map>
+#include <set>
+
 #include "GuiFixture.h"
 #include "app/Unit1.h"
+#include "capture/CaptureRun.h"
 #include "view/widgets/FileBrowser.h"
+#include "view/widgets/FitText.h"
 #include "view/widgets/LayoutPanel.h"
 #include "view/widgets/RadioGroup.h"
 #include "view/widgets/RichTextEdit.h"
@@ -86,6 +96,10 @@ private slots:
         QCOMPARE(f->RichEdit1->toPlainText(), QStringLiteral("...!!!''' Document"));
         QCOMPARE(f->re_linle->LineCount(), 11);
         QVERIFY(f->Memo2->toPlainText().startsWith(QStringLiteral("WP-1 Textconverter to RTF\n")));
+        // The help says what the program does today: every type it writes.
+        QVERIFY(f->Memo2->toPlainText().contains(QStringLiteral("any of the 8 types of file")));
+        QVERIFY(f->Memo2->toPlainText().contains(QStringLiteral("    Word document (Office Open XML) (*.docx)\n")));
+        QVERIFY(!f->Memo2->toPlainText().contains(QStringLiteral("not carried")));
         QVERIFY(f->m_op->toPlainText().startsWith(QStringLiteral("O/\u00D8\no/\u00F8")));
 #ifndef Q_OS_WIN
         // The reader and the converted disks in places of this system, not drive Z:.
@@ -206,7 +220,7 @@ private slots:
         });
         ClickRow(*f, 4);
         QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
-        QVERIFY(seen.startsWith(QStringLiteral("File can't read out complete, the image seems be corrupt.\n")));
+        QVERIFY(seen.startsWith(QStringLiteral("The file can't be read completely; the image seems to be corrupt.\n")));
         QCOMPARE(f->RichEdit1->toPlainText(), before);
     }
 
@@ -261,6 +275,96 @@ private slots:
 #endif
     }
 
+    // Another folder lets go of everything the last one had open: its
+    // image's documents, the shown document and its save buttons, the target
+    // of "Convert whole image" and the search's hits.
+    void anotherFolderLeavesNothingStale() {
+        QTemporaryDir other;
+        WriteSampleFolder(Path(other.path()));
+        QDir(other.path()).remove(QStringLiteral("disk.img"));
+        auto f = NewForm();
+        QStringList messages;
+        f->messageHook = [&](const QString& t) { messages << t; };
+        f->OpenPath(samples_.path());
+        OpenImage(*f);
+        ClickRow(*f, 0);
+        QVERIFY(f->Button1->isEnabled());
+        f->lb_searchHits->addItem(QStringLiteral("disk.img [BRIEF] 1: Sehr geehrte"));
+        f->ed_path->setText(other.path());
+        f->ed_pathEnter(f->ed_path);
+        QCOMPARE(QDir(f->FileListBox1->Directory()), QDir(other.path()));
+        QVERIFY(f->Session().Page().selectedFile.empty());
+        QCOMPARE(f->lb_image->count(), 0);
+        QCOMPARE(f->pn_list->currentWidget(), static_cast<QWidget*>(f->pn_choose));
+        QVERIFY(!f->Button1->isEnabled() && !f->Button4->isEnabled() && !f->btn_Convert->isEnabled());
+        QCOMPARE(f->Label1->text(), QStringLiteral("File-Infos"));
+        QVERIFY(!f->RichEdit1->toPlainText().contains(QStringLiteral("Sehr geehrte")));
+        QCOMPARE(f->lb_searchHits->count(), 0);
+        f->CheckBox1->setChecked(true);
+        f->CheckBox1Click(f->CheckBox1);
+        f->Button6Click(f->Button6);
+        QCOMPARE(messages, QStringList{QStringLiteral("Please select a disk image first.")});
+
+        // A document file shown after a document of an image (the image is
+        // let go when the list shows document files), then images listed in
+        // another folder.
+        f->OpenPath(samples_.path());
+        OpenImage(*f);
+        ClickRow(*f, 0);
+        f->OpenPath(QDir(samples_.path()).filePath(QStringLiteral("doc.wp1")));
+        QCOMPARE(f->Label1->text(), QStringLiteral("This is a WP-1 document file - click 'show file'."));
+        QVERIFY2(f->pn_choose->text().startsWith(QStringLiteral("Document file doc.wp1 is selected.")),
+                 qPrintable(f->pn_choose->text()));
+        f->OpenPath(other.path());
+        f->ToggleSwitch1->setChecked(true);
+        f->ToggleSwitch1Click(f->ToggleSwitch1);
+        QCOMPARE(f->Label1->text(), QStringLiteral("File-Infos"));
+        QVERIFY(!f->Button1->isEnabled() && !f->Button4->isEnabled());
+        QCOMPARE(f->pn_choose->text(), QStringLiteral("Choose an image file!"));
+    }
+
+    // At 1024x600 the WP-1 screen's band (status lines, ruler, text, header
+    // and footer) is in view whole, with the Tools panel open; the side
+    // columns scroll on their own; a caption too long for its place is
+    // shortened in the middle and shown whole in its tooltip, never cut.
+    void smallScreenKeepsTheScreenBandWhole() {
+        auto f = std::make_unique<TForm1>(config_.path());
+        f->resize(1024, 600);
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        f->OpenPath(samples_.path());
+        OpenImage(*f);
+        ClickRow(*f, 0);
+        f->CheckBox1->setChecked(true);
+        f->CheckBox1Click(f->CheckBox1);
+        QCoreApplication::processEvents();
+        auto* pageScroll = f->findChild<QScrollArea*>(QStringLiteral("TabSheet2_scroll"));
+        QVERIFY(pageScroll);
+        QCOMPARE(pageScroll->verticalScrollBar()->maximum(), 0);
+        const QRect page = pageScroll->viewport()->rect();
+        for (QWidget* w : std::initializer_list<QWidget*>{f->lb_Status, f->lb_Lineal->parentWidget(), f->RichEdit1,
+                                                         f->lb_Status2, f->RichEdit2, f->RichEdit3}) {
+            QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
+            const QRect r(w->mapTo(pageScroll->viewport(), QPoint(0, 0)), w->size());
+            QVERIFY2(page.contains(r), qPrintable(w->objectName()));
+        }
+        QVERIFY(f->RichEdit1->height() >= 5 * f->RichEdit1->fontMetrics().lineSpacing());
+        int shortened = 0;
+        for (QWidget* column : std::initializer_list<QWidget*>{f->pn_File, f->pn_Tools})
+            for (QAbstractButton* b : column->findChildren<QAbstractButton*>()) {
+                if (!b->isVisible() || qobject_cast<QRadioButton*>(b)) continue;
+                const QString whole = wp1::gui::FullText(b);
+                if (b->text() != whole) {
+                    ++shortened;
+                    QVERIFY2(b->text().contains(QChar(0x2026)), qPrintable(b->objectName()));
+                    QVERIFY2(b->toolTip().contains(whole), qPrintable(b->objectName()));
+                }
+                for (const QString& line : b->text().split(QLatin1Char('\n')))
+                    QVERIFY2(b->fontMetrics().horizontalAdvance(line) < b->width(), qPrintable(b->objectName()));
+            }
+        QVERIFY(shortened > 0);  // "save floattext" does not fit beside the others
+    }
+
     void settingsSurviveACloseAndANewStart() {
         {
             auto f = NewForm();
@@ -307,6 +411,72 @@ private slots:
         QCOMPARE(g->se_FluxCount->value(), 42);
     }
 
+    // Every entry of the window's table of kept choices is set to another
+    // value, the window closed and opened again: each comes back, and so
+    // does the reader's command form.
+    void everyChoiceSurvivesARestart() {
+        std::map<std::string, QString> set;
+        int form = 0;
+        {
+            auto f = NewForm();
+            const auto table = f->PersistedChoices();
+            std::set<std::string> keys;
+            for (const auto& c : table) keys.insert(c.key);
+            QCOMPARE(keys.size(), table.size());  // one entry a key
+            for (const char* named : {"showLog", "analyseImage", "to_odt", "to_docx", "to_html", "to_md", "toolsShown",
+                                      "noFinishMessage", "skipExisting", "showBlanks", "blankMark", "screenFont"})
+                QVERIFY2(keys.count(named), named);
+            for (const auto& c : table) {
+                QVERIFY2(c.widget, c.key.c_str());
+                const QString now = TForm1::ChoiceValue(c.widget);
+                QString want;
+                if (qobject_cast<QCheckBox*>(c.widget))
+                    want = now == QStringLiteral("1") ? QStringLiteral("0") : QStringLiteral("1");
+                else if (qobject_cast<QLineEdit*>(c.widget))
+                    want = QString::fromStdString(c.key) + QStringLiteral(" \u00E4=");
+                else if (auto* r = qobject_cast<wp1::gui::RadioGroup*>(c.widget))
+                    want = QString::number((now.toInt() + 1) % r->Count());
+                else
+                    want = QString::number(now.toInt() + 1);
+                QVERIFY2(TForm1::SetChoiceValue(c.widget, want), c.key.c_str());
+                set[c.key] = want;
+            }
+            form = 1 - f->cb_fluxForm->currentIndex();
+            f->cb_fluxForm->setCurrentIndex(form);
+            QVERIFY(f->close());
+        }
+        auto g = NewForm();
+        for (const auto& c : g->PersistedChoices())
+            QVERIFY2(TForm1::ChoiceValue(c.widget) == set[c.key],
+                     qPrintable(QString::fromStdString(c.key) + QStringLiteral(": ") + TForm1::ChoiceValue(c.widget)));
+        QCOMPARE(g->cb_fluxForm->currentIndex(), form);
+        QCOMPARE(g->Capture().commandForm == wp1::FluxCommandForm::Current, form == 1);
+        // The choices take effect: the panel is shown, the list shows documents.
+        QCOMPARE(g->pn_Tools->isVisible(), set["toolsShown"] == QStringLiteral("1"));
+        QCOMPARE(g->FileListBox1->Mask(), set["imagesListed"] == QStringLiteral("1") ? QStringLiteral("*.img")
+                                                                                     : QStringLiteral("*.wp1"));
+        QCOMPARE(g->ShowBlanks(), set["showBlanks"] == QStringLiteral("1"));
+        QVERIFY(g->BlankMark() == set["blankMark"].toStdU16String());
+    }
+
+    // A kept value that does not fit its control leaves the control as it
+    // starts.
+    void choicesThatDoNotFitAreLeftOut() {
+        {
+            auto f = NewForm();
+            QVERIFY(f->close());
+        }
+        QFile second(QDir(config_.path()).filePath(QStringLiteral("typcon-capture.ini")));
+        QVERIFY(second.open(QIODevice::WriteOnly));
+        second.write("commandForm=classic2021\nshowLog=yes\nscreenFont=9\ncaptureCounter=12x\nshowBlanks=1\n");
+        second.close();
+        auto g = NewForm();
+        QVERIFY(g->chk_fluxLog->isChecked());
+        QCOMPARE(g->rg_screenFont->ItemIndex(), 0);
+        QCOMPARE(g->se_FluxCount->value(), 1);
+        QVERIFY(g->chk_20->isChecked());
+    }
+
     void settingsLiveBesideTheProgramOnlyWhenTheyCanBeWrittenThere() {
         QTemporaryDir program, user;
         const QString userFolder = QDir(user.path()).filePath(QStringLiteral("config/wp1rescue"));
@@ -345,6 +515,35 @@ private slots:
             qunsetenv("XDG_CONFIG_HOME");
         else
             qputenv("XDG_CONFIG_HOME", oldConfig);
+    }
+
+    // A font is kept as its family, without the foundry the font database
+    // and the dialog add; a name that is not installed is shown with a note
+    // on the Setup page and kept as it is.
+    void fontNamesAreKeptAsTheirFamily() {
+        const QString ini = QDir(config_.path()).filePath(QStringLiteral("typcon.ini"));
+        {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QFile::encodeName(samples_.path()) + "\r\n\"\"\r\nDejaVu Sans Mono [PfEd]\r\nLM Mono 10\r\n"
+                    "No Such Font 9\r\n");
+        }
+        {
+            auto f = NewForm();
+            QCOMPARE(f->lb_f10->text(), QStringLiteral("DejaVu Sans Mono"));
+            QVERIFY(f->lb_f10Note->isHidden());
+            QCOMPARE(f->lb_f15->text(), QStringLiteral("No Such Font 9"));
+            QVERIFY(!f->lb_f15Note->isHidden());
+            QVERIFY2(f->lb_f15Note->text().contains(QStringLiteral("\"No Such Font 9\" is not installed here")),
+                     qPrintable(f->lb_f15Note->text()));
+            QVERIFY(f->Screen().fonts.f10 == u"DejaVu Sans Mono");
+            QVERIFY(f->close());
+        }
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        QCOMPARE(lines.value(2), QByteArray("DejaVu Sans Mono\r"));
+        QCOMPARE(lines.value(4), QByteArray("No Such Font 9\r"));
     }
 
     void cancelledFontDialogChangesNothing() {

@@ -41,11 +41,7 @@ private:
 
 void ListLook(QListWidget* list) {
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setTextElideMode(Qt::ElideMiddle);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Rows are measured again when the list's width changes.
-    list->setResizeMode(QListView::Adjust);
-    list->setItemDelegate(new FitNameDelegate(list));
+    ShortenRowsToFit(list);
 }
 
 // Watches exactly the one folder (none when it is empty).
@@ -56,6 +52,14 @@ void WatchOnly(QFileSystemWatcher& watcher, const QString& folder) {
     if (!folder.isEmpty()) watcher.addPath(folder);
 }
 }  // namespace
+
+void ShortenRowsToFit(QListWidget* list) {
+    list->setTextElideMode(Qt::ElideMiddle);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Rows are measured again when the list's width changes.
+    list->setResizeMode(QListView::Adjust);
+    list->setItemDelegate(new FitNameDelegate(list));
+}
 
 DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent) {
     ListLook(this);

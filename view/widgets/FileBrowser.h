@@ -12,6 +12,11 @@
 
 namespace wp1::gui {
 
+// Rows of a list no wider than the list: a long row is shortened in the
+// middle (its indent kept) instead of running out of sight. The caller gives
+// each row a tooltip with its whole text.
+void ShortenRowsToFit(QListWidget* list);
+
 // The ancestors of the current folder (root first, each indented one step
 // further) and then its subfolders. Activating an entry (double click or
 // Enter) makes it the current folder.

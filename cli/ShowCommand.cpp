@@ -151,7 +151,8 @@ private:
                     fail(label + ": no block of the document lies inside the image; nothing to show");
                     continue;
                 }
-                Print1(ConvertForScreen(std::move(doc.document), conv.Conversion(), conv.Fonts()), label, a, out);
+                Print1(ConvertForScreen(std::move(doc.document), conv.Conversion(), conv.Fonts(), true, &doc.read), label,
+                       a, out);
             }
             if (!found) fail(Subject(a.input) + ": no document named \"" + Printable(name) + "\"");
         }

@@ -29,12 +29,14 @@ bool EndsWith(const fs::path& p, std::string_view ext) {
     return e == ext;
 }
 
-SampleDocument Take(const std::string& file, const std::string& document, Document doc) {
+SampleDocument Take(const std::string& file, const std::string& document, Document doc,
+                    const DocumentBytes* read = nullptr, bool fromImage = false) {
     static const ConversionOptions options;
     const FontNames fonts;
-    ConvertedDocument converted = ConvertForScreen(std::move(doc), options, fonts);
+    ConvertedDocument converted = ConvertForScreen(std::move(doc), options, fonts, true, read);
     return SampleDocument{file, FileNameOf(document), std::move(converted.screen), std::move(converted.conversion.page),
-                          converted.document.header, fonts};
+                          converted.document.header, fonts, Utf8ToU16(document),
+                          fromImage ? Utf8ToU16(file) : std::u16string()};
 }
 
 // Shows the documents of one sample file, each on its own as a batch does;
@@ -56,7 +58,7 @@ void LoadFrom(const fs::path& file, const std::string* wanted, std::vector<Sampl
         if (doc.read.bytes.empty()) continue;
         const std::string docName = U16ToUtf8(doc.name);
         if (wanted && docName != *wanted) continue;
-        out.push_back(Take(name, docName, std::move(doc.document)));
+        out.push_back(Take(name, docName, std::move(doc.document), &doc.read, true));
         if (wanted) return;
     }
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "export/LayoutWriters.h"
 #include "image/DocHeader.h"
 #include "view/DisplayRtf.h"
 #include "view/ScreenModel.h"
@@ -23,8 +24,12 @@ struct SampleDocument {
     TypedPage page;  // what the screen was loaded from, and the writers write
     TDocHeader header;
     FontNames fonts;
+    std::u16string name;   // as the image lists it, or the file's stem
+    std::u16string image;  // the image's file name; empty for a document file
 
     std::string Label() const { return file + ":" + document; }
+    // What the page-keeping writers take of it.
+    LayoutWriterInput Input() const { return {page, header, fonts, nullptr, name, image}; }
 };
 
 // The samples folder of the source tree.

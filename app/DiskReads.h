@@ -5,8 +5,8 @@
 // STEM.r2.img, STEM.r3.img, ... . The first merge moves the first read aside
 // to STEM.r1.* (never replacing anything) and writes the merge as STEM.img;
 // later merges replace that merged STEM.img. The report is STEM.merge.json.
-// Every image and report is written whole or not at all: to a temporary
-// file that then takes the name. A read is never overwritten.
+// The merge is MergeReadFiles (capture/ReadsMerge.h): every image and report
+// written whole or not at all, a read never overwritten.
 #pragma once
 
 #include <filesystem>
@@ -24,13 +24,12 @@ struct DiskReads {
 
 struct DiskReadsMerge {
     bool ok = false;
-    std::string error;                // "PATH: what is wrong" when not ok; no read is changed then
+    std::string error;                // "PATH: what is wrong" when not ok; no file is changed then
     std::vector<std::string> lines;   // what the merge decided, for people
     std::filesystem::path image;      // the merged image (STEM.img)
     std::filesystem::path report;     // STEM.merge.json
     bool anyDoubt = false;
-    // The first read is STEM.r1 now (also when only the report failed).
-    bool firstMoved = false;
+    bool firstMoved = false;          // the first read is STEM.r1 now
 };
 
 // The image of read n (from 1) of the disk, where it is before this merge.

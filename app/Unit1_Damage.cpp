@@ -15,11 +15,9 @@
 #include "app/Unit1.h"
 #include "base/FileIo.h"
 #include "base/wbasic.h"
+#include "capture/ReadsMerge.h"
 #include "capture/SectorLog.h"
 #include "convert/DiskCheck.h"
-#include "convert/MergeReport.h"
-#include "export/OutputFile.h"
-#include "image/MergeReads.h"
 #include "view/widgets/FileBrowser.h"
 #include "view/widgets/RichTextEdit.h"
 
@@ -122,45 +120,21 @@ void TForm1::btn_mergeReadsClick(QObject*) {
         ShowMessage(QStringLiteral("Choose two reads or more of the same disk."));
         return;
     }
-    const wp1::DiskGeometry& g = wp1::kWp1Geometry;
-    std::vector<std::vector<std::uint8_t>> images;
-    std::vector<wp1::MergeRead> reads;
-    images.reserve(static_cast<std::size_t>(files.size()));
-    for (const QString& f : files) {
-        const fs::path file(f.toStdU16String());
-        wp1::FileRead read = wp1::ReadWholeFile(file);
-        if (!read.opened || !read.message.empty()) {
-            ShowError(QString::fromStdString(wp1::PathMessage(file, read.message)));
-            return;
-        }
-        images.push_back(std::move(read.bytes));
-        std::optional<wp1::SectorFacts> log;
-        if (wp1::PathExists(wp1::LogBeside(file))) log = FactsBeside(file, g.sectorsPerTrack);
-        reads.push_back({images.back(), std::move(log)});
-    }
-    const fs::path out = FreeMergedName(fs::path(files.front().toStdU16String()));
-    if (out.empty()) {
+    wp1::ReadsMergeRequest request;
+    for (const QString& f : files) request.reads.push_back({fs::path(f.toStdU16String()), std::nullopt, {}});
+    request.image = FreeMergedName(request.reads.front().image);
+    if (request.image.empty()) {
         ShowError(QStringLiteral("No free name for the merged image beside ") + files.front());
         return;
     }
-    fs::path reportFile = out;
-    reportFile.replace_extension(".txt");
-    const wp1::MergeResult merged = wp1::MergeReads(reads, g);
-    const wp1::ImageCheck check = wp1::CheckImage(wp1::DiskImage(merged.bytes, g), wp1::SectorFacts{});
-    std::string report;
-    for (const std::string& line : wp1::MergeReportLines(merged, reads.size(), wp1::PathUtf8(out), check, g))
-        report += line + "\n";
-    const wp1::WriteResult written = wp1::WriteNewFile(
-        out, std::string_view(reinterpret_cast<const char*>(merged.bytes.data()), merged.bytes.size()));
-    if (!written.ok) {
-        ShowError(QString::fromStdString(written.error));
+    request.report = request.image;
+    request.report.replace_extension(".txt");
+    request.form = wp1::MergeReportForm::Text;
+    const wp1::ReadsMergeOutcome merged = wp1::MergeReadFiles(request);
+    if (!merged.ok) {
+        ShowError(QString::fromStdString(merged.error));
         return;
     }
-    if (const wp1::WriteResult r = wp1::WriteNewFile(reportFile, report); !r.ok) {
-        ShowError(QString::fromStdString(r.error));
-        return;
-    }
-    for (const QString& line : QString::fromStdString(report).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        memo_convLog->appendPlainText(line);
-    OpenPath(QString::fromStdU16String(out.u16string()));
+    for (const std::string& line : merged.lines) memo_convLog->appendPlainText(QString::fromStdString(line));
+    OpenPath(QString::fromStdU16String(request.image.u16string()));
 }

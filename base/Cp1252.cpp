@@ -59,8 +59,9 @@ std::u16string DecodeCp1252(std::string_view bytes) {
 // One byte per character but for surrogate pairs: the output is sized once and
 // written through a pointer; blocks of ASCII are narrowed eight at a time,
 // Latin-1 characters go without a lookup.
-void AppendCp1252(std::u16string_view text, std::string& out, char Fallback) {
+std::size_t AppendCp1252(std::u16string_view text, std::string& out, char Fallback) {
     constexpr std::size_t kBlock = 8;
+    std::size_t lost = 0;
     const std::size_t old = out.size();
     out.resize(old + text.size());
     char* w = out.data() + old;
@@ -100,11 +101,13 @@ void AppendCp1252(std::u16string_view text, std::string& out, char Fallback) {
             *w++ = static_cast<char>(*b);
         } else {
             *w++ = Fallback;
+            ++lost;
             if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF) ++i;
         }
         ++i;
     }
     out.resize(static_cast<std::size_t>(w - out.data()));
+    return lost;
 }
 
 std::string EncodeCp1252(std::u16string_view text, char Fallback) {

@@ -5,6 +5,7 @@
 // so every byte has a character and decoding then encoding gives the bytes back.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,8 +23,9 @@ std::u16string DecodeCp1252(std::string_view bytes);
 // Fallback).
 std::string EncodeCp1252(std::u16string_view text, char Fallback = '?');
 
-// The same bytes appended to out.
-void AppendCp1252(std::u16string_view text, std::string& out, char Fallback = '?');
+// The same bytes appended to out. Returns how many characters became
+// Fallback: what the code page could not hold, counted as it is written.
+std::size_t AppendCp1252(std::u16string_view text, std::string& out, char Fallback = '?');
 
 // True when every character of the text has a byte in the code page.
 bool FitsCp1252(std::u16string_view text);

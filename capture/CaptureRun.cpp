@@ -1,7 +1,9 @@
 #include "capture/CaptureRun.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <tuple>
 #include <sstream>
 #include <system_error>
 
@@ -173,7 +175,7 @@ bool CaptureRun::Start(Clock::time_point now) {
     if (!Prepare()) return false;
     result_.diskName = naming.TakeDiskName();
     const std::u16string stem = naming.FileStem(result_.diskName);
-    if (!Begin(now, ResolveCaptureFolder(captureFolder, readerProgram), stem)) return false;
+    if (!Begin(now, ResolveCaptureFolder(captureFolder, readerProgram, captureFolderBase), stem)) return false;
     // A new disk: "Read again" waits until it is read.
     lastDisk_.reset();
     return true;
@@ -209,6 +211,22 @@ bool CaptureRun::Begin(Clock::time_point now, const fs::path& folder, const std:
                    u" already exists. Choose another disk name or move the old image away.");
         return false;
     }
+    // The log and the picture this run writes, when it writes them: a file of
+    // that name is the user's and is neither overwritten nor removed, unless
+    // an earlier run of this session left it (the log of a failed read).
+    const bool keepLog = showLog || analyseImage, writeSvg = analyseImage && FormWritesSvg(commandForm);
+    std::vector<fs::path> made{files.image};
+    for (const auto& [file, what, wanted] : {std::tuple{files.log, u"log", keepLog}, std::tuple{files.svg, u"picture", writeSvg}}) {
+        if (!wanted) continue;
+        const bool ours = std::find(madeBefore_.begin(), madeBefore_.end(), file) != madeBefore_.end();
+        if (PathExists(file) && !ours) {
+            Refuse(CaptureOutcome::ImageExists, u"The " + std::u16string(what) + u" " + TextOfPath(file) +
+                                                    u" already exists. Choose another disk name or move the old " +
+                                                    std::u16string(what) + u" away.");
+            return false;
+        }
+        made.push_back(file);
+    }
 
     std::error_code ec;
     fs::create_directories(files.folder, ec);
@@ -222,8 +240,9 @@ bool CaptureRun::Begin(Clock::time_point now, const fs::path& folder, const std:
     fs::path optionsBase = optionsFolder;
     if (optionsBase.empty()) optionsBase = fs::current_path(ec);
     // The log is kept whenever it is shown or analysed.
-    command_ = BuildFluxCommand(commandForm, PathFromText(readerProgram), files, analyseImage, showLog || analyseImage,
-                                readerOptions, optionsBase);
+    command_ = BuildFluxCommand(commandForm, PathFromText(readerProgram), files, analyseImage, keepLog, readerOptions,
+                                optionsBase);
+    made_ = std::move(made);
     logLines.push_back(command_.display);
     if (analyseImage && !FormWritesSvg(commandForm))
         Note(u"The current FluxEngine command form cannot write an SVG picture: "
@@ -248,10 +267,14 @@ void CaptureRun::OnStarted() {
 void CaptureRun::OnStartFailed(int code, std::u16string_view message) {
     killOnStart_ = false;
     if (phase_ != CapturePhase::Reading || started_) return;
-    result_.message = u"FluxEngine-Result: " + Num(code) + u":\n" + std::u16string(message);
+    // The reader, named with the system's reason.
+    const std::u16string reason = TextOfPath(command_.program) + u": " + std::u16string(message);
+    result_.message = u"FluxEngine-Result: " + Num(code) + u":\n" + reason;
     logLines.push_back(u"FluxEngine-Result: " + Num(code) + u":");
-    logLines.push_back(std::u16string(message));
+    logLines.push_back(reason);
     processEnded_ = true;
+    // The reader never ran: what its start made (an empty log) goes.
+    RemoveMade();
     EndRun(CaptureOutcome::StartFailed);
 }
 
@@ -262,11 +285,9 @@ void CaptureRun::Cancel() {
         if (started_) process_.Kill();
         else killOnStart_ = true;
     }
-    // What the stopped reader wrote is incomplete; the image name was free
-    // when the run began, so these files are this run's own.
-    std::error_code ec;
-    for (const fs::path& f : {result_.files.image, result_.files.log, result_.files.svg})
-        if (!f.empty()) fs::remove(f, ec);
+    // What the stopped reader wrote is incomplete: the files this run made
+    // go, nothing that was there before it.
+    RemoveMade();
     EndRun(CaptureOutcome::Cancelled);
 }
 
@@ -407,7 +428,30 @@ void CaptureRun::Complete() {
     EndRun(CaptureOutcome::Done);
 }
 
+void CaptureRun::RemoveMade() {
+    std::error_code ec;
+    for (const fs::path& f : made_) {
+        fs::remove(f, ec);
+        std::erase(madeBefore_, f);
+    }
+    made_.clear();
+}
+
+void CaptureRun::LeaveMade() {
+    for (const fs::path& f : made_)
+        if (PathExists(f) && std::find(madeBefore_.begin(), madeBefore_.end(), f) == madeBefore_.end())
+            madeBefore_.push_back(f);
+    made_.clear();
+}
+
 void CaptureRun::EndRun(CaptureOutcome outcome) {
+    // A failed read's log stays for the user to read, and a later run of the
+    // same name may write over it; a read that wrote its image keeps its files.
+    if (outcome == CaptureOutcome::EndedWithoutImage) LeaveMade();
+    if (outcome == CaptureOutcome::Done) {
+        for (const fs::path& f : made_) std::erase(madeBefore_, f);
+        made_.clear();
+    }
     result_.outcome = outcome;
     phase_ = CapturePhase::Idle;
     // Every end says what happened, in the memo and, without a picture,

@@ -62,7 +62,8 @@ enum class CaptureOutcome {
     Cancelled,          // "Cancel" or the close query ended the run
     NotFound,           // no file at the reader's path
     BadName,            // the file stem cannot name a file
-    ImageExists,        // an image of this name is already in the capture folder
+    ImageExists,        // an image of this name is already in the capture folder, or a
+                        // log or picture the run would write (not one an earlier run left)
     FolderFailed,       // the capture folder could not be created
     StartFailed,        // the reader could not be started
     EndedWithoutImage,  // the reader ended without writing the image
@@ -137,6 +138,10 @@ public:
     // line's current folder); their relative paths are resolved against it.
     // Empty: the process's current folder.
     std::filesystem::path optionsFolder;
+    // The folder a relative capture folder lies in (the command line's
+    // current folder for --out). Empty: the flux reader's folder, as the
+    // setting's caption says.
+    std::filesystem::path captureFolderBase;
     // How long to wait, after the image appeared, for the reader to end and
     // finish its log; a reader still running then is stopped.
     Clock::duration logWait = std::chrono::seconds(5);
@@ -194,8 +199,17 @@ private:
     void AnalyseLogFile();
     void AppendToLog(const std::vector<std::u16string>& lines);
     void EndRun(CaptureOutcome outcome);
+    // Removes the files this run made, as far as they are there.
+    void RemoveMade();
+    // The files this run made that a failed run leaves behind.
+    void LeaveMade();
 
     FluxProcess& process_;
+    // The files this run writes: none of them was there when it began, or an
+    // earlier run of this object left it (madeBefore_). Only these are ever
+    // removed.
+    std::vector<std::filesystem::path> made_;
+    std::vector<std::filesystem::path> madeBefore_;
     CapturePhase phase_ = CapturePhase::Idle;
     CaptureResult result_;
     FluxCommand command_;

@@ -70,11 +70,11 @@ std::filesystem::path Absolute(const std::filesystem::path& p) {
 
 }  // namespace
 
-std::filesystem::path ResolveCaptureFolder(std::u16string_view fluxOut, std::u16string_view fluxexe) {
+std::filesystem::path ResolveCaptureFolder(std::u16string_view fluxOut, std::u16string_view fluxexe,
+                                           const std::filesystem::path& base) {
     const std::filesystem::path out = PathFromText(fluxOut);
     if (out.is_absolute()) return Absolute(out);
-    const std::filesystem::path exeFolder = PathFromText(fluxexe).parent_path();
-    return Absolute(exeFolder / out);
+    return Absolute((base.empty() ? PathFromText(fluxexe).parent_path() : base) / out);
 }
 
 CaptureFiles MakeCaptureFiles(const std::filesystem::path& folder, std::u16string_view stem) {

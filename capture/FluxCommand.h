@@ -25,9 +25,11 @@ struct CaptureFiles {
 };
 
 // The capture folder: an absolute folder as it stands; a relative one under
-// the folder of the flux reader's executable ("Folder for output images under
-// FluxEngine's path"), made absolute.
-std::filesystem::path ResolveCaptureFolder(std::u16string_view fluxOut, std::u16string_view fluxexe);
+// base, or when base is empty under the folder of the flux reader's
+// executable ("Folder for output images under FluxEngine's path"), made
+// absolute.
+std::filesystem::path ResolveCaptureFolder(std::u16string_view fluxOut, std::u16string_view fluxexe,
+                                           const std::filesystem::path& base = {});
 
 CaptureFiles MakeCaptureFiles(const std::filesystem::path& folder, std::u16string_view stem);
 

@@ -194,7 +194,7 @@ private:
         for (const ListedSector& s : *sectors) {
             if (s.head != 0) continue;
             listed_.insert({s.track, s.sector});
-            if (s.bad) facts_.Mark({s.track, s.sector}, SectorState::Bad);
+            facts_.Mark({s.track, s.sector}, s.bad ? SectorState::Bad : SectorState::Good);
         }
     }
 

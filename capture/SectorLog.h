@@ -13,6 +13,9 @@
 //   both:    the sector map at the end ("H.SS" header, rows "0. S cells", a
 //            column per track: "." good, "C" conflicting, "B" bad, "X" or a
 //            digit missing).
+// A sector is good when the map or a sector list says so; one that no line
+// names stays unknown (the 2021 release names its missing sectors only in
+// the map, and a read of a blank disk prints no map rows at all).
 // Lines that echo the reader's source ("Reading from: ...", "FL2: reading
 // ...", "OPTION: ...") and every line not of these forms are ignored. A text
 // that is not the reader's log gives no facts; it is never an error.

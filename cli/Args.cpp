@@ -2,11 +2,35 @@
 
 namespace wp1::cli {
 
-ParsedArgs ParseArgs(const std::vector<std::string>& args, std::span<const OptionSpec> specs) {
+namespace {
+
+const OptionSpec* FindLong(std::span<const OptionGroup> groups, std::string_view name) {
+    for (const OptionGroup& g : groups)
+        for (const OptionSpec& s : g.options)
+            if (s.name == name) return &s;
+    return nullptr;
+}
+
+const OptionSpec* FindShort(std::span<const OptionGroup> groups, char c) {
+    for (const OptionGroup& g : groups)
+        for (const OptionSpec& s : g.options)
+            if (s.shortName != 0 && s.shortName == c) return &s;
+    return nullptr;
+}
+
+// The option an old spelling stands for.
+std::string_view CanonicalName(const OptionSpec& spec) {
+    return spec.oldSpellingOf.empty() ? spec.name : spec.oldSpellingOf;
+}
+
+}  // namespace
+
+ParsedArgs ParseArgs(const std::vector<std::string>& args, std::span<const OptionGroup> groups) {
     ParsedArgs parsed;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        // "-" alone is an input: standard input.
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
             parsed.inputs.push_back(arg);
             continue;
@@ -15,31 +39,40 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, std::span<const Optio
             optionsEnded = true;
             continue;
         }
-        const OptionSpec* spec = nullptr;
-        std::optional<std::string> value;
+        const auto nextValue = [&](std::string_view name) {
+            if (i + 1 >= args.size()) throw UsageError(std::string(name) + " needs a value");
+            return args[++i];
+        };
         if (arg[1] == '-') {
             const auto eq = arg.find('=');
             const std::string_view name(arg.data(), eq == std::string::npos ? arg.size() : eq);
-            for (const OptionSpec& s : specs)
-                if (s.name == name) spec = &s;
-            if (spec && eq != std::string::npos) {
+            const OptionSpec* spec = FindLong(groups, name);
+            if (!spec) throw UsageError("unknown option " + std::string(name));
+            std::optional<std::string> value;
+            if (eq != std::string::npos) {
                 if (spec->value == ValueKind::None) throw UsageError(std::string(name) + " takes no value");
                 value = arg.substr(eq + 1);
+            } else if (spec->value == ValueKind::Required) {
+                value = nextValue(name);
             }
-        } else if (arg.size() >= 2) {
-            for (const OptionSpec& s : specs)
-                if (s.shortName != 0 && s.shortName == arg[1]) spec = &s;
-            if (spec && arg.size() > 2) {
-                if (spec->value != ValueKind::Required) throw UsageError("-" + std::string(1, arg[1]) + " takes no value");
-                value = arg.substr(2);  // -oDIR
+            parsed.options.push_back({CanonicalName(*spec), std::move(value)});
+            continue;
+        }
+        // Short options: flags may come together ("-qv"); one that takes a
+        // value takes the rest of the word ("-oDIR", "-qoDIR") or the next.
+        for (std::size_t k = 1; k < arg.size(); ++k) {
+            const OptionSpec* spec = FindShort(groups, arg[k]);
+            if (!spec)
+                throw UsageError("unknown option -" + std::string(1, arg[k]) +
+                                 (arg.size() > 2 ? " (in " + arg + ")" : std::string()));
+            if (spec->value != ValueKind::Required) {
+                parsed.options.push_back({CanonicalName(*spec), std::nullopt});
+                continue;
             }
+            std::string value = k + 1 < arg.size() ? arg.substr(k + 1) : nextValue("-" + std::string(1, arg[k]));
+            parsed.options.push_back({CanonicalName(*spec), std::move(value)});
+            break;
         }
-        if (!spec) throw UsageError("unknown option " + arg);
-        if (spec->value == ValueKind::Required && !value) {
-            if (i + 1 >= args.size()) throw UsageError(std::string(spec->name) + " needs a value");
-            value = args[++i];
-        }
-        parsed.options.push_back({spec->name, std::move(value)});
     }
     return parsed;
 }

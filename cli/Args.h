@@ -1,7 +1,9 @@
-// Command-line arguments the way Unix tools take them: "--name VALUE" and
-// "--name=VALUE" for every option with a value, "-x VALUE" for its short
-// form, flags alone, and "--" to end the options (what follows is an input
-// even when it starts with "-").
+// The options of each wp1conv command as one table, and the arguments read
+// the way Unix tools take them: "--name VALUE" and "--name=VALUE" for every
+// option with a value, "-x VALUE" and "-xVALUE" for its short form, short
+// flags given together ("-qv"), and "--" to end the options (what follows is
+// an input even when it starts with "-"). The same table writes the command's
+// help (cli/Help.h) and its bash completion.
 #pragma once
 
 #include <optional>
@@ -25,10 +27,32 @@ enum class ValueKind {
     Inline,    // a flag that may carry a value as --name=VALUE only
 };
 
+// What the shell offers for an option's value or for a command's inputs.
+enum class Completion {
+    None,
+    Words,        // the option's words (comma lists for --to)
+    Files,        // any file
+    Folders,      // folders only
+    Images,       // disk images (*.img) and folders to reach them
+    Documents,    // disk images and document files (*.wp1)
+};
+
 struct OptionSpec {
-    std::string_view name;  // "--out"
-    char shortName = 0;     // 'o' for -o, 0 for none
+    std::string_view name;          // "--out"
+    char shortName = 0;             // 'o' for -o, 0 for none
     ValueKind value = ValueKind::None;
+    std::string_view valueName{};   // "DIR", shown in the help
+    std::string help{};             // what it does; lines joined by "\n"
+    Completion complete = Completion::None;
+    std::string words{};            // the values to offer, blank-separated
+    // An old spelling kept working: the name of the option it stands for.
+    // Old spellings are parsed but neither shown nor offered.
+    std::string_view oldSpellingOf{};
+};
+
+struct OptionGroup {
+    std::string_view title;  // "" for the command's own options, "conversion options"
+    std::vector<OptionSpec> options;
 };
 
 struct ParsedOption {
@@ -42,6 +66,6 @@ struct ParsedArgs {
 };
 
 // Throws UsageError for an unknown option or a missing value.
-ParsedArgs ParseArgs(const std::vector<std::string>& args, std::span<const OptionSpec> specs);
+ParsedArgs ParseArgs(const std::vector<std::string>& args, std::span<const OptionGroup> groups);
 
 }  // namespace wp1::cli

@@ -10,14 +10,21 @@
 #include "capture/CaptureRun.h"
 #include "cli/CliUtil.h"
 #include "cli/Command.h"
+#include "cli/Help.h"
+#include "cli/Messages.h"
 #include "cli/Interrupt.h"
 #include "cli/ReaderProcess.h"
+#include "cli/Terminal.h"
 #include "base/wbasic.h"
 
 namespace wp1::cli {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The image was written, but with neither log nor picture nothing was
+// analysed: not a good read, and not a failed one.
+constexpr int kExitNotAnalysed = 3;
 
 // How often the run looks for the image and renews the elapsed time.
 constexpr auto kTick = std::chrono::milliseconds(100);
@@ -33,55 +40,88 @@ struct Options {
     bool noSvg = false, noLog = false;
 };
 
-struct UsageError {
-    std::string text;
-};
+const CommandSpec& CaptureSpec() {
+    static const CommandSpec spec{
+        "capture",
+        "read one floppy with the flux reader into a disk image",
+        "wp1conv capture [OPTIONS]\n",
+        "Runs the flux reader once for the floppy in the drive, waits for the image,\n"
+        "analyses the reader's log track by track and prints the result.\n",
+        {{"",
+          {{"--settings", 0, ValueKind::Required, "FILE", "take the defaults from a typcon.ini", Completion::Files},
+           {"--fluxengine", 0, ValueKind::Required, "PATH", "the flux reader's executable", Completion::Files},
+           {"--out", 'o', ValueKind::Required, "DIR",
+            "capture folder for the image, its log and picture\n(relative: from the current folder; default Images\n"
+            "there, or the settings file's, under the reader's)",
+            Completion::Folders},
+           {"--name", 0, ValueKind::Required, "NAME", "disk name as given (no counting)"},
+           {"--count", 0, ValueKind::Required, "N", "disk number (default 1) ..."},
+           {"--width", 0, ValueKind::Required, "W", "... with leading zeros up to W digits (default 3)"},
+           {"--prefix", 0, ValueKind::Required, "TEXT", "put TEXT before the disk name"},
+           {"--postfix", 0, ValueKind::Required, "TEXT", "put TEXT after the disk name"},
+           {"--no-svg", 0, ValueKind::None, {}, "no SVG picture of the disk"},
+           {"--no-log", 0, ValueKind::None, {}, "no log file, no analysis"},
+           {"--options", 0, ValueKind::Required, "\"...\"",
+            "further parameters for the reader (relative file\npaths in them are taken from the current folder)"},
+           {"--command-form", 0, ValueKind::Required, "F", "2021 (default) or current; current has no SVG picture",
+            Completion::Words, "2021 current"},
+           {"--log-wait", 0, ValueKind::Required, "SECONDS",
+            "wait for the reader to end after the image (default 5)"}}}},
+        "Exit status: 0 good read; 1 failed, problem or empty read; 2 usage errors;\n"
+        "3 image written but not analysed (--no-log --no-svg: no log was kept);\n"
+        "128 + the signal after Ctrl-C (130), SIGTERM (143) or SIGHUP (129), which\n"
+        "cancel the run and end the reader.\n",
+        Completion::None};
+    return spec;
+}
 
 template <typename T>
-T Number(const std::string& option, const std::string& text) {
+T Number(std::string_view option, const std::string& text) {
     T value{};
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size())
-        throw UsageError{option + " needs a number, not '" + text + "'"};
+        throw UsageError(std::string(option) + " needs a number, not '" + text + "'");
     return value;
 }
 
 Options Parse(const std::vector<std::string>& args) {
     Options o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= args.size()) throw UsageError{a + " needs a value"};
-            return args[++i];
-        };
-        if (a == "--settings") o.settingsFile = ArgPath(value());
-        else if (a == "--fluxengine") o.fluxengine = value();
-        else if (a == "--out") o.out = value();
-        else if (a == "--name") o.name = value();
-        else if (a == "--count") o.count = Number<long long>(a, value());
-        else if (a == "--width") o.width = Number<int>(a, value());
-        else if (a == "--prefix") o.prefix = value();
-        else if (a == "--postfix") o.postfix = value();
-        else if (a == "--options") o.fluxOptions = value();
-        else if (a == "--command-form") o.commandForm = value();
-        else if (a == "--log-wait") o.logWaitSeconds = Number<double>(a, value());
+    const ParsedArgs parsed = ParseArgs(args, CaptureSpec().groups);
+    if (!parsed.inputs.empty()) throw UsageError("unknown argument '" + parsed.inputs.front() + "'");
+    for (const ParsedOption& p : parsed.options) {
+        const std::string_view a = p.name;
+        if (a == "--settings") o.settingsFile = ArgPath(*p.value);
+        else if (a == "--fluxengine") o.fluxengine = *p.value;
+        else if (a == "--out") o.out = *p.value;
+        else if (a == "--name") o.name = *p.value;
+        else if (a == "--count") o.count = Number<long long>(a, *p.value);
+        else if (a == "--width") o.width = Number<int>(a, *p.value);
+        else if (a == "--prefix") o.prefix = *p.value;
+        else if (a == "--postfix") o.postfix = *p.value;
+        else if (a == "--options") o.fluxOptions = *p.value;
+        else if (a == "--command-form") o.commandForm = *p.value;
+        else if (a == "--log-wait") o.logWaitSeconds = Number<double>(a, *p.value);
         else if (a == "--no-svg") o.noSvg = true;
         else if (a == "--no-log") o.noLog = true;
-        else throw UsageError{"unknown argument '" + a + "'"};
     }
-    if (o.name && (o.count || o.width)) throw UsageError{"--name cannot be combined with --count or --width"};
+    if (o.name && (o.count || o.width)) throw UsageError("--name cannot be combined with --count or --width");
     if (o.commandForm && !ParseFluxCommandForm(*o.commandForm))
-        throw UsageError{"--command-form must be 2021 or current, not '" + *o.commandForm + "'"};
-    if (o.width && (*o.width < 0 || *o.width > 255)) throw UsageError{"--width must be between 0 and 255"};
+        throw UsageError("--command-form must be 2021 or current, not '" + *o.commandForm + "'");
+    if (o.width && (*o.width < 0 || *o.width > 255)) throw UsageError("--width must be between 0 and 255");
     if (o.logWaitSeconds && (*o.logWaitSeconds < 0 || *o.logWaitSeconds > 3600))
-        throw UsageError{"--log-wait must be between 0 and 3600 seconds"};
+        throw UsageError("--log-wait must be between 0 and 3600 seconds");
     return o;
 }
 
-// Settings file values first, then the options given.
+// Settings file values first, then the options given. A capture folder given
+// here is taken from the current folder.
 void Configure(CaptureRun& run, const Options& o) {
     if (o.fluxengine) run.readerProgram = Utf8ToU16(*o.fluxengine);
-    if (o.out) run.captureFolder = Utf8ToU16(*o.out);
+    if (o.out) {
+        run.captureFolder = Utf8ToU16(*o.out);
+        std::error_code ec;
+        run.captureFolderBase = fs::current_path(ec);
+    }
     if (o.fluxOptions) run.readerOptions = Utf8ToU16(*o.fluxOptions);
     if (o.commandForm) run.commandForm = *ParseFluxCommandForm(*o.commandForm);
     if (o.logWaitSeconds)
@@ -118,7 +158,7 @@ int Report(const CaptureRun& run, std::ostream& out, std::ostream& err) {
         break;
     case CaptureOutcome::Cancelled:
         err << "wp1conv capture: cancelled after " << U16ToUtf8(run.elapsed) << "; the reader was stopped\n";
-        return kExitFailed;
+        return InterruptExitStatus();
     default:
         err << "wp1conv capture: " << U16ToUtf8(r.message) << "\n";
         return kExitFailed;
@@ -131,63 +171,46 @@ int Report(const CaptureRun& run, std::ostream& out, std::ostream& err) {
         out << "Reading out done in " << U16ToUtf8(run.elapsed) << " (h:m:s)\n";
     for (const auto& note : r.notes) err << "wp1conv capture: " << U16ToUtf8(note) << "\n";
 
-    if (run.showLog && !r.logAnalysed) return kExitFailed;  // the read could not be checked
-    if (!run.showLog && r.exitCode.value_or(0) != 0) return kExitFailed;
-    return r.verdict == LogVerdict::Good ? kExitOk : kExitFailed;
+    if (r.logAnalysed) return r.verdict == LogVerdict::Good ? kExitOk : kExitFailed;
+    if (r.exitCode.value_or(0) != 0 || r.verdict != LogVerdict::Good) return kExitFailed;
+    if (run.showLog || run.analyseImage) return kExitFailed;  // the log was asked for: the read could not be checked
+    // Without a log nothing tells whether the disk was read whole.
+    err << "wp1conv capture: no log was kept, so the read was not analysed\n";
+    return kExitNotAnalysed;
 }
 
 class CaptureCommand final : public Command {
 public:
-    std::string_view Name() const override { return "capture"; }
-    std::string_view Summary() const override { return "read one floppy with the flux reader into a disk image"; }
-
-    void Help(std::ostream& out) const override {
-        out << "usage: wp1conv capture [OPTIONS]\n\n"
-               "Runs the flux reader once for the floppy in the drive, waits for the image,\n"
-               "analyses the reader's log track by track and prints the result.\n\n"
-               "options:\n"
-               "  --settings FILE        take the defaults from a typcon.ini\n"
-               "  --fluxengine PATH      the flux reader's executable\n"
-               "  --out DIR              capture folder (relative: under the reader's folder)\n"
-               "  --name NAME            disk name as given (no counting)\n"
-               "  --count N              disk number (default 1) ...\n"
-               "  --width W              ... with leading zeros up to W digits (default 3)\n"
-               "  --prefix TEXT          put TEXT before the disk name\n"
-               "  --postfix TEXT         put TEXT after the disk name\n"
-               "  --no-svg               no SVG picture of the disk\n"
-               "  --no-log               no log file, no analysis\n"
-               "  --options \"...\"        further parameters for the reader (relative file paths\n"
-               "                         in them are taken from the current folder)\n"
-               "  --command-form F       2021 (default) or current; current has no SVG picture\n"
-               "  --log-wait SECONDS     wait for the reader to end after the image (default 5)\n\n"
-               "exit status: 0 good read, 1 failed, problem or empty read (or cancelled), 2 usage.\n"
-               "Ctrl-C, termination and a closed terminal cancel the run and end the reader.\n";
-    }
+    const CommandSpec& Spec() const override { return CaptureSpec(); }
 
     int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) override {
         Options o;
         try {
             o = Parse(args);
         } catch (const UsageError& e) {
-            err << "wp1conv capture: " << e.text << "\n";
-            return kExitUsage;
+            return UsageFailure(err, Spec(), e.what());
         }
 
         const std::unique_ptr<ReaderProcess> process = MakeReaderProcess();
         CaptureRun run(*process);
         process->Attach(run);
+        // Without a setting: the reader on PATH or beside wp1conv, the
+        // capture folder Images in the current folder.
+        run.readerProgram = DefaultReaderProgram(ProgramFolder());
+        std::error_code ec;
+        run.captureFolderBase = fs::current_path(ec);
         if (o.settingsFile) {
             Settings s = DefaultSettings(fs::current_path());
+            s.fluxexe = run.readerProgram;
             try {
-                if (!ReadIni(*o.settingsFile, s)) {
-                    err << "wp1conv capture: settings file '" << o.settingsFile->string() << "' not found\n";
-                    return kExitUsage;
-                }
+                if (!ReadIni(*o.settingsFile, s)) return UsageFailure(err, Spec(), NoSuchFile(*o.settingsFile));
             } catch (const SettingsError& e) {
                 err << "wp1conv capture: " << e.what() << "\n";
                 return kExitFailed;
             }
             ApplyCaptureSettings(s, run);
+            // A relative folder of the settings lies under the reader's, as in the window.
+            run.captureFolderBase.clear();
         }
         Configure(run, o);
 

@@ -11,6 +11,8 @@
 #include "cli/CliUtil.h"
 #include "cli/Command.h"
 #include "cli/ConvOptions.h"
+#include "cli/Help.h"
+#include "cli/Messages.h"
 #include "cli/Interrupt.h"
 #include "export/Catalog.h"
 
@@ -19,12 +21,46 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage = "usage: wp1conv catalog [-r] [--json|--jsonl|--csv] [--force] FOLDER|IMAGE...\n";
-
-constexpr OptionSpec kSpecs[] = {
-    {"--recursive", 'r', ValueKind::None}, {"--json", 0, ValueKind::None}, {"--jsonl", 0, ValueKind::None},
-    {"--csv", 0, ValueKind::None},         {"--force", 'f', ValueKind::None},
-};
+const CommandSpec& CatalogSpec() {
+    static const CommandSpec spec{
+        "catalog",
+        "one row per document of every image: a shelf at a glance",
+        "wp1conv catalog [-r] [--json|--jsonl|--csv] [--any-image] [OPTIONS] FOLDER|IMAGE...\n",
+        "Lists every document of the disk images (*.img) given and of the images in the\n"
+        "folders given, images in natural order (disk2 before disk10), documents in\n"
+        "directory order; - reads an image from standard input. Nothing is written;\n"
+        "the images are read on all processor cores. Columns:\n"
+        "\n"
+        "  image       the image file\n"
+        "  document    the document's name; empty for an image that cannot be used\n"
+        "  slot        its directory slot\n"
+        "  blocks      blocks of its chain\n"
+        "  bytes       bytes read from the chain\n"
+        "  pages       pages, as the layout panel counts them\n"
+        "  lines       lines of text (\"sum lines\" of the layout panel)\n"
+        "  pitch       characters per inch\n"
+        "  paper       the paper the page length stands for\n"
+        "  state       whole, damaged (read in part) or unreadable\n"
+        "  hash        16 hex digits of a hash of the text stream: documents with\n"
+        "              the same hash hold the same text, on whichever disk\n"
+        "  first_line  the first line of text that is not blank\n",
+        {{"",
+          {{"--recursive", 'r', ValueKind::None, {}, "also the images in the folders' subfolders"},
+           {"--json", 0, ValueKind::None, {},
+            "one JSON array of objects with the columns as keys\n(numbers as numbers, document, slot and hash null\n"
+            "where empty) and \"problems\": [TEXT, ...]"},
+           {"--jsonl", 0, ValueKind::None, {}, "the same objects, one per line"},
+           {"--csv", 0, ValueKind::None, {}, "comma-separated, a header row first, UTF-8"},
+           AnyImageOption("read images that do not look like a WP-1 disk"),
+           AnyImageOldSpelling()}},
+         ConvOptions::Group()},
+        "What is wrong with an image or document is also named on stderr.\n"
+        "Exit status: 0 when every document was read whole, 1 when one was damaged or\n"
+        "unreadable or an input could not be read (the rest is listed), 2 for usage\n"
+        "errors, 128 + the signal after Ctrl-C (130), SIGTERM (143) or SIGHUP (129).\n",
+        Completion::Images};
+    return spec;
+}
 
 enum class Format { Table, Json, JsonLines, Csv };
 
@@ -32,19 +68,17 @@ struct CatalogArgs {
     Format format = Format::Table;
     bool recursive = false;
     ReadOptions read;
-    std::vector<fs::path> inputs;
+    std::vector<std::string> inputs;
 };
 
 CatalogArgs Parse(const std::vector<std::string>& args, ConvOptions& conv) {
     CatalogArgs a;
-    std::vector<OptionSpec> specs(std::begin(kSpecs), std::end(kSpecs));
-    specs.insert(specs.end(), ConvOptions::Specs().begin(), ConvOptions::Specs().end());
-    const ParsedArgs parsed = ParseArgs(args, specs);
+    const ParsedArgs parsed = ParseArgs(args, CatalogSpec().groups);
     int formats = 0;
     for (const auto& o : parsed.options) {
         if (conv.Take(o)) continue;
         if (o.name == "--recursive") a.recursive = true;
-        if (o.name == "--force") a.read.anyImage = true;
+        if (o.name == "--any-image") a.read.anyImage = true;
         const std::pair<std::string_view, Format> named[] = {
             {"--json", Format::Json}, {"--jsonl", Format::JsonLines}, {"--csv", Format::Csv}};
         for (const auto& [name, format] : named)
@@ -54,8 +88,9 @@ CatalogArgs Parse(const std::vector<std::string>& args, ConvOptions& conv) {
             }
     }
     if (formats > 1) throw UsageError("--json, --jsonl and --csv exclude each other");
-    for (const auto& in : parsed.inputs) a.inputs.push_back(ArgPath(in));
+    a.inputs = parsed.inputs;
     if (a.inputs.empty()) throw UsageError("no folder or disk image given");
+    StandardInputAtMostOnce(a.inputs);
     conv.Load();
     a.read.conversion = conv.Conversion();
     return a;
@@ -134,62 +169,16 @@ void PrintTable(std::ostream& out, const std::vector<CatalogRow>& rows) {
 
 class CatalogCommand final : public Command {
 public:
-    std::string_view Name() const override { return "catalog"; }
-    std::string_view Summary() const override { return "one row per document of every image: a shelf at a glance"; }
-    void Help(std::ostream& out) const override {
-        out << kUsage
-            << "\n"
-               "Lists every document of the disk images (*.img) given and of the images in the\n"
-               "folders given, images in natural order (disk2 before disk10), documents in\n"
-               "directory order. Nothing is written; the images are read on all processor\n"
-               "cores. Columns:\n"
-               "\n"
-               "  image       the image file\n"
-               "  document    the document's name; empty for an image that cannot be used\n"
-               "  slot        its directory slot\n"
-               "  blocks      blocks of its chain\n"
-               "  bytes       bytes read from the chain\n"
-               "  pages       pages, as the layout panel counts them\n"
-               "  lines       lines of text (\"sum lines\" of the layout panel)\n"
-               "  pitch       characters per inch\n"
-               "  paper       the paper the page length stands for\n"
-               "  state       whole, damaged (read in part) or unreadable\n"
-               "  hash        16 hex digits of a hash of the text stream: documents with\n"
-               "              the same hash hold the same text, on whichever disk\n"
-               "  first_line  the first line of text that is not blank\n"
-               "\n"
-               "  -r, --recursive  also the images in the folders' subfolders\n"
-               "  --json           one JSON array of objects with the columns as keys (numbers\n"
-               "                   as numbers, document, slot and hash null where empty) and\n"
-               "                   \"problems\": [TEXT, ...]\n"
-               "  --jsonl          the same objects, one per line\n"
-               "  --csv            comma-separated, a header row first, UTF-8\n"
-               "  -f, --force      read images that do not look like a WP-1 disk\n"
-               "\n";
-        ConvOptions::Help(out);
-        out << "\n"
-               "What is wrong with an image or document is also named on stderr.\n"
-               "Exit status: 0 when every document was read whole, 1 when one was damaged or\n"
-               "unreadable or an input could not be read (the rest is listed), 2 for usage\n"
-               "errors, 130 after Ctrl-C.\n";
-    }
-
+    const CommandSpec& Spec() const override { return CatalogSpec(); }
     int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) override {
         ConvOptions conv;
         CatalogArgs a;
         try {
             a = Parse(args, conv);
         } catch (const UsageError& e) {
-            Complain(err, "catalog", e.what());
-            err << kUsage;
-            return kExitUsage;
+            return UsageFailure(err, Spec(), e.what());
         }
         bool problems = false;
-        const ImageList list = FindImages(a.inputs, a.recursive);
-        for (const auto& p : list.problems) {
-            Complain(err, "catalog", Printable(p));
-            problems = true;
-        }
         std::vector<CatalogRow> rows;  // for the table, which needs every width first
         bool firstJson = true;
         if (a.format == Format::Json) out << "[";
@@ -198,37 +187,56 @@ public:
             out << "\r\n";
         }
         const InterruptScope interrupts;
-        MakeCatalog(
-            list.images, a.read,
-            [&](const CatalogImage& image) {
-                for (const auto& p : image.problems) {
-                    Complain(err, "catalog", Subject(image.image) + ": " + Printable(p));
-                    problems = true;
+        const auto imageDone = [&](const CatalogImage& image) {
+            for (const auto& p : image.problems) {
+                Complain(err, "catalog", Subject(image.image) + ": " + Printable(p));
+                problems = true;
+            }
+            for (const CatalogRow& r : image.rows) {
+                for (const auto& p : r.problems)
+                    Complain(err, "catalog", Subject(r.image, r.name) + ": " + Printable(p));
+                if (r.verdict != ReadVerdict::Whole) problems = true;
+                switch (a.format) {
+                case Format::Table: rows.push_back(r); break;
+                case Format::Json:
+                    out << (firstJson ? "\n  " : ",\n  ") << JsonRow(r);
+                    firstJson = false;
+                    break;
+                case Format::JsonLines: out << JsonRow(r) << "\n"; break;
+                case Format::Csv: {
+                    const auto cells = Cells(r, false);
+                    for (std::size_t c = 0; c < cells.size(); ++c) out << (c ? "," : "") << Csv(cells[c]);
+                    out << "\r\n";
+                    break;
                 }
-                for (const CatalogRow& r : image.rows) {
-                    for (const auto& p : r.problems)
-                        Complain(err, "catalog", Subject(r.image, r.name) + ": " + Printable(p));
-                    if (r.verdict != ReadVerdict::Whole) problems = true;
-                    switch (a.format) {
-                    case Format::Table: rows.push_back(r); break;
-                    case Format::Json:
-                        out << (firstJson ? "\n  " : ",\n  ") << JsonRow(r);
-                        firstJson = false;
-                        break;
-                    case Format::JsonLines: out << JsonRow(r) << "\n"; break;
-                    case Format::Csv: {
-                        const auto cells = Cells(r, false);
-                        for (std::size_t c = 0; c < cells.size(); ++c) out << (c ? "," : "") << Csv(cells[c]);
-                        out << "\r\n";
-                        break;
-                    }
-                    }
                 }
-            },
-            [] { return Interrupted(); });
+            }
+        };
+        // The inputs in their order; standard input where it was named.
+        ForEachInputRun(a.inputs, [&](const std::vector<std::string>& run) {
+            if (Interrupted()) return;
+            const ImageList list = FindImages(InputPaths(run), a.recursive);
+            for (const auto& p : list.problems) {
+                Complain(err, "catalog", Printable(p));
+                problems = true;
+            }
+            MakeCatalog(list.images, a.read, imageDone, [] { return Interrupted(); });
+        }, [&] {
+            if (Interrupted()) return;
+            const ImageInput in = LoadImageInput("-");
+            CatalogImage image;
+            image.image = in.label;
+            if (!in.image) {
+                Complain(err, "catalog", in.problem);
+                problems = true;
+                return;
+            }
+            image.rows = CatalogRows(ReadImageText(*in.image, in.label, a.read), &image.problems);
+            imageDone(image);
+        });
         if (a.format == Format::Json) out << (firstJson ? "]\n" : "\n]\n");
         if (a.format == Format::Table) PrintTable(out, rows);
-        if (Interrupted()) return kExitInterrupted;
+        if (Interrupted()) return InterruptExitStatus();
         return problems ? kExitFailed : kExitOk;
     }
 };

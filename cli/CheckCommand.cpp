@@ -8,6 +8,8 @@
 #include "capture/SectorLog.h"
 #include "cli/CliUtil.h"
 #include "cli/Command.h"
+#include "cli/Help.h"
+#include "cli/Messages.h"
 #include "cli/Interrupt.h"
 #include "convert/DiskCheck.h"
 #include "image/DiskImage.h"
@@ -15,9 +17,39 @@
 namespace wp1::cli {
 namespace {
 
-constexpr const char* kUsage = "usage: wp1conv check [--log FILE] [--json] IMAGE...\n";
-
-constexpr OptionSpec kSpecs[] = {{"--json", 0, ValueKind::None}, {"--log", 0, ValueKind::Required}};
+const CommandSpec& CheckSpec() {
+    static const CommandSpec spec{
+        "check",
+        "tell which documents and lines of disk images are damaged",
+        "wp1conv check [--log FILE] [--json] IMAGE...\n",
+        "Checks each disk image (*.img, or - for standard input): whether it is a WP-1\n"
+        "disk, and for each document the blocks of its chain, blocks past the image's\n"
+        "end, a chain that leads back into itself, a block cut off by the image's end,\n"
+        "blocks on sectors the flux reader's log marks bad, missing or conflicting, the\n"
+        "corrupt-text runs of its conversion, and the lines of the converted text that\n"
+        "come from damaged blocks. Lines are counted from 1 as the screen's line gutter\n"
+        "counts them. A block on track T, sector S (\"sector T.S\") is block\n"
+        "T * 12 + S + 1. A summary line per image ends its report.\n",
+        {{"",
+          {{"--log", 0, ValueKind::Required, "FILE",
+            "the reader's log of the image (with one image only); by\n"
+            "default NAME.log beside NAME.img, as a capture writes\n"
+            "it, when there is one. A file that is not the reader's\nlog gives no sector facts.",
+            Completion::Files},
+           {"--json", 0, ValueKind::None, {},
+            "one JSON object per image and line: image, log,\n"
+            "sector_facts, wp1, verdict, all_whole, summary,\n"
+            "directory_damage, documents [{slot, name, health,\n"
+            "blocks, missing_blocks, cycle, partial_block,\n"
+            "damaged_blocks [{block, sector, sector_state, past_end,\n"
+            "partial, header, why, lines [FIRST, LAST] or null}],\n"
+            "corrupt_runs, messages}]; sector_state is good,\n"
+            "conflicting, bad, missing, or unknown when no log tells\nof the sector"}}}},
+        "Exit status: 0 when every document of every image is whole, 1 when anything is\n"
+        "damaged, unreadable or not a WP-1 disk, 2 for usage errors.\n",
+        Completion::Images};
+    return spec;
+}
 
 std::string JsonLines(const std::optional<LineRange>& r) {
     return r ? "[" + std::to_string(r->first) + ", " + std::to_string(r->last) + "]" : "null";
@@ -81,7 +113,7 @@ void PrintText(std::ostream& out, const std::filesystem::path& file, const std::
         for (const DamagedBlock& b : d.damaged) {
             out << "    block " << b.place.block << " (sector " << b.place.sector.Text() << "): " << b.place.Why();
             if (b.lines)
-                out << ": lines " << LineRangeText(d.conversion, *b.lines);
+                out << ": " << LinesText(d.conversion, *b.lines);
             else if (b.place.afterText)
                 out << ": after the text's end";
             else if (b.place.header)
@@ -96,52 +128,27 @@ void PrintText(std::ostream& out, const std::filesystem::path& file, const std::
 
 class CheckCommand final : public Command {
 public:
-    std::string_view Name() const override { return "check"; }
-    std::string_view Summary() const override { return "tell which documents and lines of disk images are damaged"; }
-    void Help(std::ostream& out) const override {
-        out << kUsage
-            << "\nChecks each disk image (*.img): whether it is a WP-1 disk, and for each document\n"
-               "the blocks of its chain, blocks past the image's end, a chain that leads back\n"
-               "into itself, a block cut off by the image's end, blocks on sectors the flux\n"
-               "reader's log marks bad, missing or conflicting, the corrupt-text runs of its\n"
-               "conversion, and the lines of the converted text that come from damaged blocks.\n"
-               "Lines are counted from 1 as the screen's line gutter counts them. A block on\n"
-               "track T, sector S (\"sector T.S\") is block T * 12 + S + 1.\n"
-               "A summary line per image ends its report.\n\n"
-               "  --log FILE   the reader's log of the image (with one image only); by default\n"
-               "               NAME.log beside NAME.img, as a capture writes it, when there is\n"
-               "               one. A file that is not the reader's log gives no sector facts.\n"
-               "  --json       one JSON object per image and line: image, log, sector_facts,\n"
-               "               wp1, verdict, all_whole, summary, directory_damage, documents\n"
-               "               [{slot, name, health, blocks, missing_blocks, cycle,\n"
-               "               partial_block, damaged_blocks [{block, sector, sector_state,\n"
-               "               past_end, partial, header, why, lines [FIRST, LAST] or null}],\n"
-               "               corrupt_runs, messages}]\n\n"
-               "Exit status: 0 when every document of every image is whole, 1 when anything is\n"
-               "damaged, unreadable or not a WP-1 disk, 2 for usage errors.\n";
-    }
-
+    const CommandSpec& Spec() const override { return CheckSpec(); }
     int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) override {
         bool json = false;
         std::optional<std::filesystem::path> log;
-        std::vector<std::filesystem::path> images;
+        std::vector<std::string> images;
         try {
-            const ParsedArgs parsed = ParseArgs(args, kSpecs);
+            const ParsedArgs parsed = ParseArgs(args, Spec().groups);
             for (const auto& o : parsed.options) {
                 if (o.name == "--json") json = true;
                 if (o.name == "--log") log = ArgPath(*o.value);
             }
-            for (const auto& in : parsed.inputs) images.push_back(ArgPath(in));
+            images = parsed.inputs;
             if (images.empty()) throw UsageError("no image given");
+            StandardInputAtMostOnce(images);
             if (log && images.size() > 1) throw UsageError("--log names the log of one image; give one image");
         } catch (const UsageError& e) {
-            Complain(err, "check", e.what());
-            err << kUsage;
-            return kExitUsage;
+            return UsageFailure(err, Spec(), e.what());
         }
         int status = kExitOk;
         for (const auto& image : images) {
-            if (Interrupted()) return kExitInterrupted;
+            if (Interrupted()) return InterruptExitStatus();
             if (!CheckOne(image, log, json, out, err)) status = kExitFailed;
         }
         return status;
@@ -149,20 +156,17 @@ public:
 
 private:
     // Checks one image; true when all of it is whole.
-    static bool CheckOne(const std::filesystem::path& file, std::optional<std::filesystem::path> log, bool json,
+    static bool CheckOne(const std::string& arg, std::optional<std::filesystem::path> log, bool json,
                          std::ostream& out, std::ostream& err) {
-        if (!HasExtension(file, ".img")) {
-            Complain(err, "check", Printable(file) + ": not a disk image (the name must end in .img)");
+        const ImageInput in = LoadImageInput(arg);
+        if (!in.image) {
+            Complain(err, "check", in.problem);
             return false;
         }
-        LoadedImage loaded = LoadDiskImage(file);
-        if (!loaded.image) {
-            Complain(err, "check", Printable(Utf8ToU16(loaded.error)));
-            return false;
-        }
-        const DiskImage& image = *loaded.image;
+        const std::filesystem::path& file = in.label;
+        const DiskImage& image = *in.image;
         SectorFacts facts;
-        if (!log && PathExists(LogBeside(file))) log = LogBeside(file);
+        if (!log && !IsStandardInput(arg) && PathExists(LogBeside(file))) log = LogBeside(file);
         if (log) {
             LoadedSectorLog read = LoadSectorLog(*log, image.Geometry().sectorsPerTrack);
             if (!read.facts) {

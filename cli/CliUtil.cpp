@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 
 #include "base/wbasic.h"
 #include "base/FileIo.h"
 #include "base/PathText.h"
+#include "cli/Messages.h"
+#include "image/DiskImage.h"
 
 namespace wp1::cli {
 
@@ -18,6 +21,12 @@ std::string Hex2(unsigned v) {
     return buf;
 }
 
+// Where a backslash can be part of a name it is doubled, so that an escaped
+// control character (\x1B) never passes for a name's own characters. On
+// Windows a backslash is never part of a file name: it parts the folders of
+// a path, and messages print it once, as the system writes paths.
+constexpr bool kDoubleBackslash = std::filesystem::path::preferred_separator == '/';
+
 }  // namespace
 
 std::string Printable(std::u16string_view text) {
@@ -27,7 +36,7 @@ std::string Printable(std::u16string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
-        if (!control && c != u'\\') continue;
+        if (!control && (c != u'\\' || !kDoubleBackslash)) continue;
         flush(i);
         out += control ? "\\x" + Hex2(c) : "\\\\";
         from = i + 1;
@@ -36,17 +45,7 @@ std::string Printable(std::u16string_view text) {
     return out;
 }
 
-std::string Printable(const std::filesystem::path& path) {
-    if constexpr (std::filesystem::path::preferred_separator == '/') return Printable(TextOfPath(path));
-    // On Windows a backslash is always a separator, never part of a name:
-    // it stays as it is.
-    const std::u16string text = TextOfPath(path);
-    std::string out;
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find(u'\\', from)) != std::u16string::npos; from = at + 1)
-        out += Printable(std::u16string_view(text).substr(from, at - from)) + "\\";
-    return out + Printable(std::u16string_view(text).substr(from));
-}
+std::string Printable(const std::filesystem::path& path) { return Printable(TextOfPath(path)); }
 
 std::string Lines(std::u16string_view text) {
     std::string out = U16ToUtf8(text);
@@ -72,6 +71,103 @@ std::string Subject(const std::filesystem::path& file, std::u16string_view docum
 void Report(std::ostream& err, std::string_view command, const std::string& label, const Outcome& outcome) {
     for (const auto& m : outcome.messages) Complain(err, command, label + ": " + Printable(m));
 }
+
+bool IsStandardInput(const std::string& arg) { return arg == "-" || arg == "/dev/stdin"; }
+
+std::filesystem::path StandardInputLabel() { return ArgPath("(standard input)"); }
+
+InputKind ParseKind(const std::string& name) {
+    if (name == "img") return InputKind::Image;
+    if (name == "wp1") return InputKind::Document;
+    throw UsageError("unknown kind '" + name + "' (use img or wp1)");
+}
+
+StandardInputBytes ReadStandardInput() {
+    StandardInputBytes in;
+    constexpr std::size_t kChunk = 1 << 16;
+    std::size_t have = 0;
+    for (;;) {
+        in.bytes.resize(have + kChunk);
+        const std::size_t got = std::fread(in.bytes.data() + have, 1, kChunk, stdin);
+        have += got;
+        if (got < kChunk) break;
+    }
+    in.bytes.resize(have);
+    if (std::ferror(stdin)) in.reason = OsMessage(errno != 0 ? errno : EIO);
+    return in;
+}
+
+InputKind KindOfBytes(const std::vector<std::uint8_t>& bytes, std::optional<InputKind> told) {
+    if (told) return *told;
+    return LooksLikeDiskImage(bytes) ? InputKind::Image : InputKind::Document;
+}
+
+void StandardInputAtMostOnce(const std::vector<std::string>& inputs) {
+    if (std::count_if(inputs.begin(), inputs.end(), IsStandardInput) > 1)
+        throw UsageError("standard input (- or /dev/stdin) can be read only once");
+}
+
+ImageInput LoadImageInput(const std::string& arg) {
+    ImageInput in;
+    if (IsStandardInput(arg)) {
+        in.label = StandardInputLabel();
+        StandardInputBytes read = ReadStandardInput();
+        if (!read.reason.empty())
+            in.problem = CannotUse(in.label, read.reason);
+        else
+            in.image.emplace(std::move(read.bytes));
+        return in;
+    }
+    in.label = ArgPath(arg);
+    if (!HasExtension(in.label, ".img")) {
+        in.problem = PathExists(in.label) ? NotAnInput(in.label, Takes::Images) : NoSuchFile(in.label);
+        return in;
+    }
+    LoadedImage loaded = LoadDiskImage(in.label);
+    if (!loaded.image)
+        in.problem = CannotUse(in.label, loaded.reason);
+    else
+        in.image = std::move(loaded.image);
+    return in;
+}
+
+void ForEachInputRun(const std::vector<std::string>& inputs,
+                     const std::function<void(const std::vector<std::string>&)>& files,
+                     const std::function<void()>& standard) {
+    std::vector<std::string> run;
+    for (const std::string& in : inputs) {
+        if (!IsStandardInput(in)) {
+            run.push_back(in);
+            continue;
+        }
+        if (!run.empty()) files(run);
+        run.clear();
+        standard();
+    }
+    if (!run.empty()) files(run);
+}
+
+std::vector<std::filesystem::path> InputPaths(const std::vector<std::string>& args) {
+    std::vector<std::filesystem::path> paths;
+    for (const std::string& a : args) paths.push_back(ArgPath(a));
+    return paths;
+}
+
+OptionSpec EncodingOption(std::string help) {
+    return {"--encoding", 'e', ValueKind::Required, "ENC", std::move(help), Completion::Words, "cp1252 utf-8"};
+}
+
+OptionSpec KindOption() {
+    return {"--kind", 0, ValueKind::Required, "KIND",
+            "what standard input holds: img (a disk image) or wp1\n(a document file); by default its bytes tell",
+            Completion::Words, "img wp1"};
+}
+
+OptionSpec AnyImageOption(std::string help) {
+    return {"--any-image", 0, ValueKind::None, {}, std::move(help)};
+}
+
+OptionSpec AnyImageOldSpelling() { return {"--force", 'f', ValueKind::None, {}, {}, {}, {}, "--any-image"}; }
 
 std::vector<const Writer*> ParseTypes(const std::string& list) {
     std::vector<const Writer*> writers;

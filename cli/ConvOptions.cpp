@@ -1,11 +1,13 @@
 #include "cli/ConvOptions.h"
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "settings/Settings.h"
 #include "cli/CliUtil.h"
+#include "cli/Messages.h"
 #include "base/wbasic.h"
 #include "base/FileIo.h"
 
@@ -13,15 +15,19 @@ namespace wp1::cli {
 
 namespace {
 
-constexpr OptionSpec kSpecs[] = {
-    {"--show-blanks", 0, ValueKind::Inline}, {"--show-spaces", 0, ValueKind::Inline},
-    {"--no-stop-italic", 0, ValueKind::None}, {"--defs", 0, ValueKind::Required},
-    {"--settings", 0, ValueKind::Required},
-};
-
 }  // namespace
 
-std::span<const OptionSpec> ConvOptions::Specs() { return kSpecs; }
+OptionGroup ConvOptions::Group() {
+    return {"conversion options",
+            {{"--show-blanks", 0, ValueKind::Inline, "MARK", "show blanks (code 0x20) as MARK (default \xC2\xB7)"},
+             {"--show-spaces", 0, ValueKind::Inline, "MARK", "show fill spaces (code 0xF4) as MARK (default \xC2\xA4)"},
+             {"--no-stop-italic", 0, ValueKind::None, {}, "show the stop code as \xC3\x97 instead of switching italics"},
+             {"--defs", 0, ValueKind::Required, "FILE",
+              "own overprint definitions, one a line (UTF-8):\nfirst character, second character, result",
+              Completion::Files},
+             {"--settings", 0, ValueKind::Required, "FILE", "take own definitions and font names from a typcon.ini",
+              Completion::Files}}};
+}
 
 bool ConvOptions::Take(const ParsedOption& o) {
     if (o.name == "--show-blanks") {
@@ -47,7 +53,7 @@ void ConvOptions::Load() {
         Settings s = DefaultSettings(settingsFile_->parent_path());
         try {
             if (!ReadIni(*settingsFile_, s))
-                throw UsageError(Printable(*settingsFile_) + ": no such settings file");
+                throw UsageError(NoSuchFile(*settingsFile_));
         } catch (const SettingsError& e) {
             throw UsageError(e.what());
         }
@@ -62,7 +68,7 @@ void ConvOptions::Load() {
 std::vector<std::u16string> ReadDefinitionsFile(const std::filesystem::path& file) {
     const FileRead read = ReadFilePrefix(file, 1 << 20);
     if (!read.opened || !read.message.empty())
-        throw UsageError(Printable(file) + ": " + (read.message.empty() ? "cannot read" : read.message));
+        throw UsageError(CannotUse(file, read.message.empty() ? OsMessage(EIO) : read.message));
     std::string text(read.bytes.begin(), read.bytes.end());
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
     std::vector<std::u16string> lines;
@@ -74,14 +80,5 @@ std::vector<std::u16string> ReadDefinitionsFile(const std::filesystem::path& fil
     return lines;
 }
 
-void ConvOptions::Help(std::ostream& out) {
-    out << "conversion options:\n"
-           "  --show-blanks[=MARK]  show blanks (code 0x20) as MARK (default \xC2\xB7)\n"
-           "  --show-spaces[=MARK]  show fill spaces (code 0xF4) as MARK (default \xC2\xA4)\n"
-           "  --no-stop-italic      show the stop code as \xC3\x97 instead of switching italics\n"
-           "  --defs FILE           own overprint definitions, one a line (UTF-8):\n"
-           "                        first character, second character, result\n"
-           "  --settings FILE       take own definitions and font names from a typcon.ini\n";
-}
 
 }  // namespace wp1::cli

@@ -19,8 +19,8 @@ namespace wp1::cli {
 
 class ConvOptions {
 public:
-    // The conversion options, for ParseArgs.
-    static std::span<const OptionSpec> Specs();
+    // The conversion options, as a group of a command's options.
+    static OptionGroup Group();
 
     // Takes the option when it is a conversion option; false when it is not.
     bool Take(const ParsedOption& option);
@@ -31,8 +31,6 @@ public:
 
     const ConversionOptions& Conversion() const { return conversion_; }
     const FontNames& Fonts() const { return fonts_; }
-
-    static void Help(std::ostream& out);
 
 private:
     ConversionOptions conversion_;

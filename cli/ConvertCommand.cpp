@@ -13,6 +13,8 @@
 #include "cli/CliUtil.h"
 #include "cli/Command.h"
 #include "cli/ConvOptions.h"
+#include "cli/Help.h"
+#include "cli/Messages.h"
 #include "cli/Interrupt.h"
 #include "cli/Terminal.h"
 #include "export/Batch.h"
@@ -23,18 +25,69 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage =
-    "usage: wp1conv convert [-t TYPES] [-o DIR] [--encoding cp1252|utf-8] [-q|-v] [--force] [OPTIONS] INPUT...\n";
+// "all: rtf, rtf-float, txt, txt-float".
+std::string AllTypesText() {
+    std::string names;
+    const auto all = AllTypesWriters();
+    for (std::size_t i = 0; i < all.size(); ++i) names += (i ? ", " : "") + std::string(all[i]->name);
+    return "all: " + names;
+}
 
-constexpr OptionSpec kSpecs[] = {
-    {"--to", 't', ValueKind::Required}, {"--out", 'o', ValueKind::Required}, {"--encoding", 'e', ValueKind::Required},
-    {"--quiet", 'q', ValueKind::None},  {"--verbose", 'v', ValueKind::None}, {"--force", 'f', ValueKind::None},
-};
+std::string TypeWords() {
+    std::string words = "all";
+    for (const Writer& w : Writers()) words += " " + std::string(w.name);
+    return words;
+}
+
+std::string TypeList() {
+    std::string list;
+    for (const Writer& w : Writers()) list += std::string(w.name) + ", ";
+    return list + "or all";
+}
+
+const CommandSpec& ConvertSpec() {
+    static const CommandSpec spec{
+        "convert",
+        "write RTF, text and float text of images, folders, documents",
+        "wp1conv convert [-t TYPES] [-o DIR] [-e cp1252|utf-8] [-q|-v] [--any-image] [OPTIONS] INPUT...\n",
+        "Converts every document of a disk image (*.img) into the folder beside the\n"
+        "image named like it; every image of a folder whose output folder does not\n"
+        "exist yet; or a single document file (*.wp1), written beside it. - reads an\n"
+        "image or a document from standard input, written into the folder stdin (an\n"
+        "image) or as stdin.rtf ... (a document). An image's folder appears whole when\n"
+        "the image is done, or not at all. Existing files are never overwritten: the\n"
+        "files of a document whose name is taken share the next free number\n"
+        "(BRIEF.1.rtf, BRIEF.1.txt).\n",
+        {{"",
+          {{"--to", 't', ValueKind::Required, "TYPES",
+            "comma list of " + TypeList() + " (default rtf,txt; " + AllTypesText() +
+                "); float text joins a paragraph's lines",
+            Completion::Words, TypeWords()},
+           {"--out", 'o', ValueKind::Required, "DIR", "write into DIR/<image name> (a document: into DIR)",
+            Completion::Folders},
+           EncodingOption("text files in cp1252 (default; other characters as '?',\nnamed on stderr) or utf-8 (no "
+                          "byte-order mark);\nRTF is always ASCII"),
+           KindOption(),
+           AnyImageOption("convert images that do not look like a WP-1 disk"),
+           AnyImageOldSpelling(),
+           {"--quiet", 'q', ValueKind::None, {}, "print nothing but problems, no progress"},
+           {"--verbose", 'v', ValueKind::None, {}, "print each file written"}}},
+         ConvOptions::Group()},
+        "Progress goes to stderr when it is a terminal (not with --quiet).\n"
+        "Exit status: 0 when every input was read whole and every file written, 1 when\n"
+        "an input was damaged, unreadable or not written (each named on stderr, the\n"
+        "rest converted), 2 for usage errors, 128 + the signal after Ctrl-C (130),\n"
+        "SIGTERM (143) or SIGHUP (129): images done are kept, the one being converted\n"
+        "is not.\n",
+        Completion::Documents};
+    return spec;
+}
 
 struct ConvertArgs {
     BatchOptions batch;
     std::optional<fs::path> out;
-    std::vector<fs::path> inputs;
+    std::vector<std::string> inputs;
+    std::optional<InputKind> kind;
     bool quiet = false;
     bool verbose = false;
 };
@@ -43,9 +96,7 @@ struct ConvertArgs {
 ConvertArgs Parse(const std::vector<std::string>& args, ConvOptions& conv) {
     ConvertArgs a;
     a.batch.writers = {FindWriter("rtf"), FindWriter("txt")};
-    std::vector<OptionSpec> specs(std::begin(kSpecs), std::end(kSpecs));
-    specs.insert(specs.end(), ConvOptions::Specs().begin(), ConvOptions::Specs().end());
-    const ParsedArgs parsed = ParseArgs(args, specs);
+    const ParsedArgs parsed = ParseArgs(args, ConvertSpec().groups);
     for (const auto& o : parsed.options) {
         if (conv.Take(o)) continue;
         if (o.name == "--to") a.batch.writers = ParseTypes(*o.value);
@@ -53,10 +104,14 @@ ConvertArgs Parse(const std::vector<std::string>& args, ConvOptions& conv) {
         if (o.name == "--encoding") a.batch.write.encoding = ParseEncoding(*o.value);
         if (o.name == "--quiet") a.quiet = true;
         if (o.name == "--verbose") a.verbose = true;
-        if (o.name == "--force") a.batch.anyImage = true;
+        if (o.name == "--any-image") a.batch.anyImage = true;
+        if (o.name == "--kind") a.kind = ParseKind(*o.value);
     }
-    for (const auto& in : parsed.inputs) a.inputs.push_back(ArgPath(in));
+    a.inputs = parsed.inputs;
     if (a.inputs.empty()) throw UsageError("no input given (a disk image, a folder of images or a document file)");
+    StandardInputAtMostOnce(a.inputs);
+    if (a.kind && std::none_of(a.inputs.begin(), a.inputs.end(), IsStandardInput))
+        throw UsageError("--kind is for standard input (-) only");
     if (a.out) {
         std::error_code ec;
         if (PathExists(*a.out) && !fs::is_directory(*a.out, ec))
@@ -73,7 +128,7 @@ ConvertArgs Parse(const std::vector<std::string>& args, ConvOptions& conv) {
 class Console final : public BatchObserver {
 public:
     Console(std::ostream& out, std::ostream& err, bool progress, const ConvertArgs& args)
-        : out_(out), err_(err), progress_(progress), args_(args) {}
+        : out_(out), err_(err), progress_(progress && !args.quiet), args_(args) {}
 
     bool Cancelled() override { return Interrupted(); }
 
@@ -90,6 +145,7 @@ public:
 
     void ImageDone(const BatchProgress&, const ImageResult& r) override {
         for (const auto& m : r.outcome.messages) Warn(Subject(r.image) + ": " + Printable(m));
+        for (const auto& d : r.documents) Unencodable(d);
         if (r.skipped) {
             Line(Printable(r.image) + ": skipped, its output folder exists");
             return;
@@ -108,8 +164,16 @@ public:
             Line(Printable(r.image) + ": nothing written");
             return;
         }
-        Line(Printable(r.image) + ": " + std::to_string(converted) + (converted == 1 ? " document" : " documents") +
-             " converted into " + Printable(r.folder));
+        Line(Printable(r.image) + ": " + Counted(converted, "document", "documents") + " converted into " +
+             Printable(r.folder));
+    }
+
+    // The text files that lost characters, named where they are now.
+    void Unencodable(const DocumentResult& d) {
+        for (std::size_t i = 0; i < d.written.size() && i < d.unencodable.size(); ++i)
+            if (d.unencodable[i] > 0)
+                Warn(Printable(d.written[i]) + ": " + Printable(UnencodableText(d.unencodable[i])) + "; " +
+                     kKeepThemHint);
     }
 
     void Warn(const std::string& text) {
@@ -154,71 +218,74 @@ struct Totals {
 
 class ConvertCommand final : public Command {
 public:
-    std::string_view Name() const override { return "convert"; }
-    std::string_view Summary() const override { return "write RTF, text and float text of images, folders, documents"; }
-    void Help(std::ostream& out) const override {
-        out << kUsage
-            << "\n"
-               "Converts every document of a disk image (*.img) into the folder beside the\n"
-               "image named like it; every image of a folder whose output folder does not\n"
-               "exist yet; or a single document file (*.wp1), written beside it. An image's\n"
-               "folder appears whole when the image is done, or not at all. Existing files are\n"
-               "never overwritten: the files of a document whose name is taken share the next\n"
-               "free number (BRIEF.1.rtf, BRIEF.1.txt).\n"
-               "\n"
-               "  -t, --to TYPES       comma list of ";
-        for (const Writer& w : Writers()) out << w.name << ", ";
-        out << "or all\n"
-               "                       (default rtf,txt; all: the four types rtf, rtf-float,\n"
-               "                       txt, txt-float); float text joins a paragraph's lines\n"
-               "  -o, --out DIR        write into DIR/<image name> (a document: into DIR)\n"
-               "  -e, --encoding ENC   text files in cp1252 (default; other characters as '?')\n"
-               "                       or utf-8 (no byte-order mark); RTF is always ASCII\n"
-               "  -f, --force          convert images that do not look like a WP-1 disk\n"
-               "  -q, --quiet          print nothing but problems\n"
-               "  -v, --verbose        print each file written\n"
-               "\n";
-        ConvOptions::Help(out);
-        out << "\n"
-               "Progress goes to stderr when it is a terminal. Exit status: 0 when every input\n"
-               "was read whole and every file written, 1 when an input was damaged, unreadable\n"
-               "or not written (each named on stderr, the rest converted), 2 for usage errors,\n"
-               "130 after Ctrl-C (images done are kept, the one being converted is not).\n";
-    }
-
+    const CommandSpec& Spec() const override { return ConvertSpec(); }
     int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) override {
         ConvOptions conv;
         ConvertArgs a;
         try {
             a = Parse(args, conv);
         } catch (const UsageError& e) {
-            Complain(err, "convert", e.what());
-            err << kUsage;
-            return kExitUsage;
+            return UsageFailure(err, Spec(), e.what());
         }
 
         Console console(out, err, &err == &std::cerr && ErrorIsTerminal(), a);
         const InterruptScope interrupts;
         Totals totals;
-        for (const fs::path& input : a.inputs) {
+        for (const std::string& input : a.inputs) {
             if (totals.cancelled || Interrupted()) break;
-            ConvertInput(input, a, console, totals);
+            if (IsStandardInput(input))
+                ConvertStandardInput(a, console, totals);
+            else
+                ConvertInput(ArgPath(input), a, console, totals);
         }
         console.EndProgress();
         if (!a.quiet) {
-            out << totals.documents << (totals.documents == 1 ? " document" : " documents") << " converted, "
-                << totals.files << (totals.files == 1 ? " file" : " files") << " written";
-            if (totals.failedInputs)
-                out << ", " << totals.failedInputs << (totals.failedInputs == 1 ? " input" : " inputs")
-                    << " with problems";
+            out << Counted(totals.documents, "document", "documents") << " converted, "
+                << Counted(totals.files, "file", "files") << " written";
+            if (totals.failedInputs) out << ", " << Counted(totals.failedInputs, "input", "inputs") << " with problems";
             if (totals.cancelled || Interrupted()) out << ", interrupted";
             out << "\n";
         }
-        if (Interrupted()) return kExitInterrupted;
+        if (Interrupted()) return InterruptExitStatus();
         return totals.failedInputs ? kExitFailed : kExitOk;
     }
 
 private:
+    // An image or a document read from standard input, named "stdin".
+    static void ConvertStandardInput(const ConvertArgs& a, Console& console, Totals& totals) {
+        const fs::path label = StandardInputLabel();
+        StandardInputBytes read = ReadStandardInput();
+        if (!read.reason.empty()) {
+            console.Warn(CannotUse(label, read.reason));
+            ++totals.failedInputs;
+            return;
+        }
+        const fs::path stem = ArgPath(kStandardInputStem);
+        if (KindOfBytes(read.bytes, a.kind) == InputKind::Image) {
+            const DiskImage image(std::move(read.bytes));
+            totals.Add(ConvertImage(image, label, a.out ? *a.out / stem : stem, a.batch, console));
+            return;
+        }
+        ReportDocument(ConvertDocument(ParseDocument(read.bytes), label, stem.u16string(), a.out.value_or(fs::path()),
+                                          a.batch, console),
+                          label, a, console, totals);
+    }
+
+    // The report of a document file converted (or not).
+    static void ReportDocument(const DocumentResult& d, const fs::path& input, const ConvertArgs& a,
+                                  Console& console, Totals& totals) {
+        const fs::path folder = a.out ? *a.out : input.parent_path();
+        console.Unencodable(d);
+        if (!d.written.empty()) {
+            ++totals.documents;
+            totals.files += d.written.size();
+            console.Line(Printable(input) + ": converted into " + Printable(folder.empty() ? fs::path(".") : folder));
+            if (a.verbose)
+                for (const auto& f : d.written) console.Line(Printable(f));
+        }
+        if (!d.outcome.Whole()) ++totals.failedInputs;
+    }
+
     static void ConvertInput(const fs::path& input, const ConvertArgs& a, Console& console, Totals& totals) {
         std::error_code ec;
         const auto status = fs::status(input, ec);
@@ -231,7 +298,7 @@ private:
             return;
         }
         if (!fs::exists(status)) {
-            console.Warn(Printable(input) + ": no such file or folder");
+            console.Warn(NoSuchFile(input));
             ++totals.failedInputs;
             return;
         }
@@ -240,20 +307,12 @@ private:
             return;
         }
         if (!HasExtension(input, ".wp1") && !FileExtension(input).empty()) {
-            console.Warn(Printable(input) + ": not a disk image (*.img), a document (*.wp1) nor a folder");
+            console.Warn(NotAnInput(input, Takes::Everything));
             ++totals.failedInputs;
             return;
         }
         const fs::path folder = a.out ? *a.out : input.parent_path();
-        const DocumentResult d = ConvertDocumentFile(input, folder, a.batch, console);
-        if (!d.written.empty()) {
-            ++totals.documents;
-            totals.files += d.written.size();
-            console.Line(Printable(input) + ": converted into " + Printable(folder.empty() ? fs::path(".") : folder));
-            if (a.verbose)
-                for (const auto& f : d.written) console.Line(Printable(f));
-        }
-        if (!d.outcome.Whole()) ++totals.failedInputs;
+        ReportDocument(ConvertDocumentFile(input, folder, a.batch, console), input, a, console, totals);
     }
 };
 

@@ -7,6 +7,8 @@
 
 #include "cli/CliUtil.h"
 #include "cli/Command.h"
+#include "cli/Help.h"
+#include "cli/Messages.h"
 #include "base/FileIo.h"
 #include "base/wbasic.h"
 #include "export/ExportName.h"
@@ -19,16 +21,39 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage = "usage: wp1conv extract IMAGE [--doc NAME]... [-o DIR] [--force]\n";
-
-constexpr OptionSpec kSpecs[] = {
-    {"--doc", 'd', ValueKind::Required}, {"--out", 'o', ValueKind::Required}, {"--force", 'f', ValueKind::None}};
+const CommandSpec& ExtractSpec() {
+    static const CommandSpec spec{
+        "extract",
+        "copy documents out of a disk image",
+        "wp1conv extract IMAGE [-d NAME]... [-o DIR] [--overwrite] [--any-image]\n",
+        "Writes the chosen documents of the disk image (all documents when no --doc is\n"
+        "given) as document files named IMAGE.NAME.wp1, where IMAGE is the image's file\n"
+        "name without \".img\" (stdin for - , standard input) and NAME the document's\n"
+        "name without its blanks, and prints each path written.\n",
+        {{"",
+          {{"--doc", 'd', ValueKind::Required, "NAME", "a document to extract (repeatable); NAME as listed by\n'list'"},
+           {"--out", 'o', ValueKind::Required, "DIR", "write into DIR instead of the folder wp1_temp beside\nthe image",
+            Completion::Folders},
+           {"--overwrite", 0, ValueKind::None, {},
+            "replace existing files in DIR (files in wp1_temp are\nalways replaced, as the window does)"},
+           {"--force", 'f', ValueKind::None, {}, {}, {}, {}, "--overwrite"},
+           AnyImageOption("extract from an image that does not look like a WP-1\ndisk")}}},
+        "Characters that cannot stand in a file name (* + ; < > ? / \\ and control\n"
+        "characters) become _. A damaged chain is extracted as far as it can be read\n"
+        "and reported on stderr.\n"
+        "\n"
+        "Exit status: 0 when everything was extracted whole, 1 when a document or the\n"
+        "image was damaged or a file could not be written, 2 for usage errors.\n",
+        Completion::Images};
+    return spec;
+}
 
 struct ExtractArgs {
-    fs::path image;
+    std::string image;
     std::vector<std::u16string> docs;
     std::optional<fs::path> out;
-    bool force = false;
+    bool overwrite = false;
+    bool anyImage = false;
 };
 
 // Document rows to extract: those named (trimmed names compared exactly), or
@@ -69,88 +94,64 @@ fs::path Distinct(const fs::path& target, const std::set<fs::path>& written) {
 
 class ExtractCommand final : public Command {
 public:
-    std::string_view Name() const override { return "extract"; }
-    std::string_view Summary() const override { return "copy documents out of a disk image"; }
-    void Help(std::ostream& out) const override {
-        out << kUsage
-            << "\nWrites the chosen documents of the disk image (all documents when no --doc is\n"
-               "given) as document files named IMAGE.NAME.wp1, where IMAGE is the image's file\n"
-               "name without \".img\" and NAME the document's name without its blanks, and prints\n"
-               "each path written.\n\n"
-               "  --doc NAME  a document to extract (repeatable); NAME as listed by 'list'\n"
-               "  --out DIR   write into DIR instead of the folder wp1_temp beside the image\n"
-               "  --force     overwrite existing files in DIR (files in wp1_temp are always\n"
-               "              replaced, as the window does)\n\n"
-               "Characters that cannot stand in a file name (* + ; < > ? / \\ and control\n"
-               "characters) become _. A damaged chain is extracted as far as it can be read\n"
-               "and reported on stderr.\n\n"
-               "Exit status: 0 when everything was extracted whole, 1 when a document or the\n"
-               "image was damaged or a file could not be written, 2 for usage errors.\n";
-    }
-
+    const CommandSpec& Spec() const override { return ExtractSpec(); }
     int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) override {
         ExtractArgs a;
         try {
-            const ParsedArgs parsed = ParseArgs(args, kSpecs);
+            const ParsedArgs parsed = ParseArgs(args, Spec().groups);
             for (const auto& o : parsed.options) {
                 if (o.name == "--doc") a.docs.push_back(Utf8ToU16(*o.value));
                 if (o.name == "--out") a.out = ArgPath(*o.value);
-                if (o.name == "--force") a.force = true;
+                if (o.name == "--overwrite") a.overwrite = true;
+                if (o.name == "--any-image") a.anyImage = true;
             }
             if (parsed.inputs.size() != 1)
                 throw UsageError(parsed.inputs.empty() ? "no image given" : "one image at a time");
-            a.image = ArgPath(parsed.inputs[0]);
+            a.image = parsed.inputs[0];
         } catch (const UsageError& e) {
-            return Usage(err, e.what());
+            return UsageFailure(err, Spec(), e.what());
         }
         return Extract(a, out, err);
     }
 
 private:
-    static int Usage(std::ostream& err, const std::string& message) {
-        Complain(err, "extract", message);
-        err << kUsage;
-        return kExitUsage;
-    }
-
     static int Extract(const ExtractArgs& a, std::ostream& out, std::ostream& err) {
         const auto fail = [&](const std::string& message) {
             Complain(err, "extract", message);
             return kExitFailed;
         };
-        if (!HasExtension(a.image, ".img")) return fail(Printable(a.image) + ": not a disk image (the name must end in .img)");
-
-        LoadedImage loaded = LoadDiskImage(a.image);
-        if (!loaded.image) return fail(Printable(Utf8ToU16(loaded.error)));
-        const DiskImage& image = *loaded.image;
+        const ImageInput in = LoadImageInput(a.image);
+        if (!in.image) return fail(in.problem);
+        const DiskImage& image = *in.image;
+        const fs::path& file = in.label;
+        // Files from standard input are named as if it were stdin.img here.
+        const fs::path named = IsStandardInput(a.image) ? ArgPath(std::string(kStandardInputStem) + ".img") : file;
         int status = kExitOk;
         if (const DiskVerdict verdict = CheckDisk(image); !verdict.LooksLikeWp1()) {
-            status = fail(Subject(a.image) + ": " + verdict.Text() + (a.force || verdict.empty ? "" : "; extract with --force"));
-            if (!a.force || verdict.empty) return status;
+            status = fail(NotAWp1Disk(file, verdict, a.anyImage));
+            if (!a.anyImage || verdict.empty) return status;
         }
-        if (!image.DirectoryComplete()) status = fail(Subject(a.image) + ": " + ShortDirectoryNote(image));
+        if (!image.DirectoryComplete()) status = fail(Subject(file) + ": " + ShortDirectoryNote(image));
         std::vector<std::u16string> missing;
         const auto rows = image.Rows();
         const std::vector<std::size_t> chosen = ChooseRows(rows, a.docs, missing);
-        for (const auto& name : missing)
-            status = fail(Printable(a.image) + ": no document named \"" + Printable(name) + "\"");
+        for (const auto& name : missing) status = fail(NoDocumentNamed(file, name));
 
-        const fs::path folder = a.out ? *a.out : a.image.parent_path() / "wp1_temp";
+        const fs::path folder = a.out ? *a.out : named.parent_path() / "wp1_temp";
         if (const WriteResult w = MakeFolder(folder); !w.ok) return fail(Printable(Utf8ToU16(w.error)));
         std::set<fs::path> written;
         for (std::size_t row : chosen) {
             const ImageDocument doc = ReadImageDocument(image, *rows[row].slot);
-            const fs::path target = Distinct(folder / ExtractionFileName(a.image, doc.name), written);
-            const std::string label = Subject(a.image, doc.name) + ": ";
-            for (const auto& m : ChainOutcome(doc.read, u"extracted").messages) status = fail(label + Printable(m));
+            const fs::path target = Distinct(folder / ExtractionFileName(named, doc.name), written);
+            const std::string label = Subject(file, doc.name) + ": ";
+            for (const auto& m : ChainOutcome(doc.read).messages) status = fail(label + Printable(m));
             const std::string_view bytes(reinterpret_cast<const char*>(doc.read.bytes.data()), doc.read.bytes.size());
             // Files in the window's wp1_temp are replaced, as the window does;
             // elsewhere only with --force.
-            const bool replace = !a.out || a.force;
+            const bool replace = !a.out || a.overwrite;
             const WriteResult w = replace ? ReplaceFile(target, bytes) : WriteNewFile(target, bytes);
             if (!w.ok) {
-                status = fail(label + (PathExists(target) && !replace ? Printable(target) + " exists; not overwritten (use --force)"
-                                                                       : Printable(Utf8ToU16(w.error))));
+                status = fail(label + (PathExists(target) && !replace ? NotReplaced(target) : Printable(Utf8ToU16(w.error))));
                 continue;
             }
             written.insert(target);

@@ -11,6 +11,8 @@
 #include "cli/CliUtil.h"
 #include "cli/Command.h"
 #include "cli/ConvOptions.h"
+#include "cli/Help.h"
+#include "cli/Messages.h"
 #include "cli/Interrupt.h"
 #include "export/Search.h"
 
@@ -19,39 +21,51 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage =
-    "usage: wp1conv grep [-i] [-F|-E] [-C N] [-l] [-r] [--json] [OPTIONS] PATTERN FOLDER|IMAGE...\n";
-
-constexpr OptionSpec kSpecs[] = {
-    {"--ignore-case", 'i', ValueKind::None},     {"--fixed-strings", 'F', ValueKind::None},
-    {"--extended-regexp", 'E', ValueKind::None}, {"--basic-regexp", 'G', ValueKind::None},
-    {"--context", 'C', ValueKind::Required},     {"--files-with-matches", 'l', ValueKind::None},
-    {"--recursive", 'r', ValueKind::None},       {"--json", 0, ValueKind::None},
-    {"--regexp", 'e', ValueKind::Required},      {"--no-messages", 's', ValueKind::None},
-    {"--force", 'f', ValueKind::None},
-};
-
-// Short flags that may be given together ("-il" for "-i -l").
-constexpr std::string_view kClusterFlags = "iFEGlrsf";
-
-std::vector<std::string> SplitClusters(const std::vector<std::string>& args) {
-    std::vector<std::string> out;
-    bool ended = false;
-    for (const std::string& a : args) {
-        if (ended || a == "--") {
-            ended = true;
-            out.push_back(a);
-            continue;
-        }
-        const bool cluster = a.size() > 2 && a[0] == '-' && a[1] != '-' &&
-                             a.find_first_not_of(kClusterFlags, 1) == std::string::npos;
-        if (!cluster) {
-            out.push_back(a);
-            continue;
-        }
-        for (std::size_t i = 1; i < a.size(); ++i) out.push_back(std::string("-") + a[i]);
-    }
-    return out;
+const CommandSpec& GrepSpec() {
+    static const CommandSpec spec{
+        "grep",
+        "find a text in every document of images and folders",
+        "wp1conv grep [-i] [-F|-E] [-C N] [-l] [-r] [--json] [OPTIONS] PATTERN FOLDER|IMAGE...\n",
+        "Searches the text of every document on the disk images (*.img) given and in\n"
+        "the folders given (- reads an image from standard input), as the screen shows\n"
+        "it: header line, text, footer line. Nothing is written; the images are read on\n"
+        "all processor cores. Each matching line is printed as\n"
+        "\n"
+        "  IMAGE [DOCUMENT]:LINE: TEXT\n"
+        "\n"
+        "LINE is the number the screen's line-number gutter gives the line, counted\n"
+        "from 1 on each page; from the second page on it reads pP:LINE (p2:7). A line\n"
+        "of the header or footer reads \"header\" or \"footer\" instead.\n",
+        {{"",
+          {{"--ignore-case", 'i', ValueKind::None, {},
+            "fold case, accents and \xC3\x9F as people type them:\n\"grusse\" finds \"Gr\xC3\xBC\xC3\x9F" "e\", "
+            "\"strasse\" \"Stra\xC3\x9F" "e\";\nGreek letters keep their accents"},
+           {"--fixed-strings", 'F', ValueKind::None, {}, "PATTERN is plain text"},
+           {"--extended-regexp", 'E', ValueKind::None, {}, "PATTERN is an extended regular expression"},
+           {"--basic-regexp", 'G', ValueKind::None, {}, "PATTERN is a basic regular expression (default)"},
+           {"--regexp", 'e', ValueKind::Required, "PATTERN", "the pattern (also one that starts with '-')"},
+           {"--context", 'C', ValueKind::Required, "N",
+            "N lines before and after each match (\"IMAGE\n[DOCUMENT]-LINE- TEXT\"; groups parted by \"--\")"},
+           {"--files-with-matches", 'l', ValueKind::None, {}, "print only \"IMAGE [DOCUMENT]\" of each matching\ndocument"},
+           {"--recursive", 'r', ValueKind::None, {}, "search the folders' subfolders too"},
+           {"--json", 0, ValueKind::None, {},
+            "one JSON object per line printed:\n{\"image\": PATH, \"document\": NAME, \"slot\": 0,\n"
+            " \"place\": \"text\", \"line\": 7, \"page\": 1,\n \"screen_line\": 6, \"match\": true, \"text\": TEXT}\n"
+            "(with -l: {\"image\", \"document\", \"slot\", \"lines\"})"},
+           {"--no-messages", 's', ValueKind::None, {}, "no messages about damaged or unreadable images"},
+           AnyImageOption("search images that do not look like a WP-1 disk"),
+           AnyImageOldSpelling()}},
+         ConvOptions::Group()},
+        "Damaged documents are searched as far as they can be read and named on\n"
+        "stderr. Images that cannot be read or are no WP-1 disks are named on stderr and\n"
+        "skipped; the search goes on.\n"
+        "Exit status, as grep's: 0 when a line matched, 1 when none did, 2 when an\n"
+        "input or a document could not be searched (missing, unreadable, not a WP-1\n"
+        "disk), when standard output could not be written, for usage errors and\n"
+        "invalid patterns; 128 + the signal after Ctrl-C (130), SIGTERM (143) or\n"
+        "SIGHUP (129).\n",
+        Completion::Images};
+    return spec;
 }
 
 struct GrepArgs {
@@ -64,14 +78,12 @@ struct GrepArgs {
     bool json = false;
     bool quietErrors = false;
     ReadOptions read;
-    std::vector<fs::path> inputs;
+    std::vector<std::string> inputs;
 };
 
 GrepArgs Parse(const std::vector<std::string>& args, ConvOptions& conv) {
     GrepArgs a;
-    std::vector<OptionSpec> specs(std::begin(kSpecs), std::end(kSpecs));
-    specs.insert(specs.end(), ConvOptions::Specs().begin(), ConvOptions::Specs().end());
-    const ParsedArgs parsed = ParseArgs(SplitClusters(args), specs);
+    const ParsedArgs parsed = ParseArgs(args, GrepSpec().groups);
     std::optional<std::string> pattern;
     for (const auto& o : parsed.options) {
         if (conv.Take(o)) continue;
@@ -83,7 +95,7 @@ GrepArgs Parse(const std::vector<std::string>& args, ConvOptions& conv) {
         if (o.name == "--recursive") a.recursive = true;
         if (o.name == "--json") a.json = true;
         if (o.name == "--no-messages") a.quietErrors = true;
-        if (o.name == "--force") a.read.anyImage = true;
+        if (o.name == "--any-image") a.read.anyImage = true;
         if (o.name == "--regexp") pattern = *o.value;
         if (o.name == "--context") {
             const std::string& v = *o.value;
@@ -99,8 +111,9 @@ GrepArgs Parse(const std::vector<std::string>& args, ConvOptions& conv) {
         first = 1;
     }
     a.pattern = Utf8ToU16(*pattern);
-    for (std::size_t i = first; i < parsed.inputs.size(); ++i) a.inputs.push_back(ArgPath(parsed.inputs[i]));
+    a.inputs.assign(parsed.inputs.begin() + static_cast<std::ptrdiff_t>(first), parsed.inputs.end());
     if (a.inputs.empty()) throw UsageError("no folder or disk image given");
+    StandardInputAtMostOnce(a.inputs);
     conv.Load();
     a.read.conversion = conv.Conversion();
     return a;
@@ -125,9 +138,9 @@ public:
             const std::string label = Subject(image.image, doc.name);
             if (!doc.outcome.Whole()) {
                 Outcome o = doc.outcome;
-                o.messages.push_back(doc.outcome.grade >= Grade::Failed
-                                         ? u"not searched"
-                                         : u"searched as far as it could be read");
+                const bool notSearched = doc.outcome.grade >= Grade::Failed;
+                if (notSearched) ++errors_;
+                o.messages.push_back(notSearched ? u"not searched" : u"searched as far as it could be read");
                 Warn(label, o);
             }
             if (doc.hits.empty()) continue;
@@ -202,51 +215,8 @@ private:
 
 class GrepCommand final : public Command {
 public:
-    std::string_view Name() const override { return "grep"; }
-    std::string_view Summary() const override { return "find a text in every document of images and folders"; }
-    void Help(std::ostream& out) const override {
-        out << kUsage
-            << "\n"
-               "Searches the text of every document on the disk images (*.img) given and in\n"
-               "the folders given, as the screen shows it: header line, text, footer line.\n"
-               "Nothing is written; the images are read on all processor cores. Each matching\n"
-               "line is printed as\n"
-               "\n"
-               "  IMAGE [DOCUMENT]:LINE: TEXT\n"
-               "\n"
-               "LINE is the number the screen's line-number gutter gives the line, counted\n"
-               "from 1 on each page; from the second page on it reads pP:LINE (p2:7). A line\n"
-               "of the header or footer reads \"header\" or \"footer\" instead.\n"
-               "\n"
-               "  -i, --ignore-case        fold case, accents and ß as people type them:\n"
-               "                           \"grusse\" finds \"Grüße\", \"strasse\" \"Straße\";\n"
-               "                           Greek letters keep their accents\n"
-               "  -F, --fixed-strings      PATTERN is plain text\n"
-               "  -E, --extended-regexp    PATTERN is an extended regular expression\n"
-               "  -G, --basic-regexp       PATTERN is a basic regular expression (default)\n"
-               "  -e, --regexp PATTERN     the pattern (also one that starts with '-')\n"
-               "  -C, --context N          N lines before and after each match (\"IMAGE\n"
-               "                           [DOCUMENT]-LINE- TEXT\"; groups parted by \"--\")\n"
-               "  -l, --files-with-matches print only \"IMAGE [DOCUMENT]\" of each matching document\n"
-               "  -r, --recursive          search the folders' subfolders too\n"
-               "  --json                   one JSON object per line printed:\n"
-               "                           {\"image\": PATH, \"document\": NAME, \"slot\": 0,\n"
-               "                            \"place\": \"text\", \"line\": 7, \"page\": 1,\n"
-               "                            \"screen_line\": 6, \"match\": true, \"text\": TEXT}\n"
-               "                           (with -l: {\"image\", \"document\", \"slot\", \"lines\"})\n"
-               "  -s, --no-messages        no messages about damaged or unreadable images\n"
-               "  -f, --force              search images that do not look like a WP-1 disk\n"
-               "\n";
-        ConvOptions::Help(out);
-        out << "\n"
-               "Damaged documents are searched as far as they can be read and named on\n"
-               "stderr. Images that cannot be read or are no WP-1 disks are named on stderr and\n"
-               "skipped; the search goes on.\n"
-               "Exit status, as grep's: 0 when a line matched, 1 when none did, 2 when an\n"
-               "input could not be searched (missing, unreadable, not a WP-1 disk) or for\n"
-               "usage errors and invalid patterns; 130 after Ctrl-C.\n";
-    }
-
+    const CommandSpec& Spec() const override { return GrepSpec(); }
+    int WriteFailureStatus() const override { return kExitUsage; }
     int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) override {
         ConvOptions conv;
         GrepArgs a;
@@ -255,22 +225,36 @@ public:
             a = Parse(args, conv);
             matcher.emplace(a.pattern, a.kind, a.ignoreCase);
         } catch (const UsageError& e) {
-            Complain(err, "grep", e.what());
-            err << kUsage;
-            return kExitUsage;
+            return UsageFailure(err, Spec(), e.what());
         } catch (const PatternError& e) {
             Complain(err, "grep", e.what());
             return kExitUsage;
         }
 
         Printer printer(a, out, err);
-        const ImageList list = FindImages(a.inputs, a.recursive);
-        for (const auto& p : list.problems) printer.Error(Printable(p));
         const InterruptScope interrupts;
-        SearchImages(
-            list.images, *matcher, a.read, [&](const SearchProgress&, const ImageHits& hits) { printer.Image(hits); },
-            [] { return Interrupted(); });
-        if (Interrupted()) return kExitInterrupted;
+        // The inputs in their order; standard input where it was named.
+        ForEachInputRun(
+            a.inputs,
+            [&](const std::vector<std::string>& run) {
+                if (Interrupted()) return;
+                const ImageList list = FindImages(InputPaths(run), a.recursive);
+                for (const auto& p : list.problems) printer.Error(Printable(p));
+                SearchImages(
+                    list.images, *matcher, a.read,
+                    [&](const SearchProgress&, const ImageHits& hits) { printer.Image(hits); },
+                    [] { return Interrupted(); });
+            },
+            [&] {
+                if (Interrupted()) return;
+                const ImageInput in = LoadImageInput("-");
+                if (!in.image) {
+                    printer.Error(in.problem);
+                    return;
+                }
+                printer.Image(SearchImageText(ReadImageText(*in.image, in.label, a.read), *matcher));
+            });
+        if (Interrupted()) return InterruptExitStatus();
         if (printer.Errors()) return kExitUsage;
         return printer.Found() ? kExitOk : kExitFailed;
     }

@@ -8,6 +8,12 @@ namespace wp1::cli {
 
 bool Interrupted();
 
+// The exit status after an interrupt, as shells report a process ended by a
+// signal: 128 + the signal's number (130 for Ctrl-C, 143 for SIGTERM, 129
+// for SIGHUP). On Windows Ctrl-C and Ctrl-Break give 130, a closed console
+// window 129.
+int InterruptExitStatus();
+
 class InterruptScope {
 public:
     InterruptScope();   // clears the flag and catches the signals

@@ -5,9 +5,14 @@
 namespace wp1::cli {
 namespace {
 
+// The first signal caught, 0 for none.
 volatile std::sig_atomic_t gInterrupted = 0;
 
-extern "C" void OnInterrupt(int) { gInterrupted = 1; }
+extern "C" void OnInterrupt(int signal) {
+    if (gInterrupted == 0) gInterrupted = signal;
+}
+
+constexpr int kSignalStatusBase = 128;
 
 // The handlers before the scope; scopes do not nest.
 struct sigaction gOldInt{}, gOldTerm{}, gOldHup{};
@@ -15,6 +20,8 @@ struct sigaction gOldInt{}, gOldTerm{}, gOldHup{};
 }  // namespace
 
 bool Interrupted() { return gInterrupted != 0; }
+
+int InterruptExitStatus() { return kSignalStatusBase + (gInterrupted != 0 ? gInterrupted : SIGINT); }
 
 InterruptScope::InterruptScope() {
     gInterrupted = 0;

@@ -9,19 +9,27 @@
 namespace wp1::cli {
 namespace {
 
-std::atomic<bool> gInterrupted{false};
+// The exit status of the first event caught, 0 for none.
+std::atomic<int> gInterrupted{0};
+constexpr int kCtrlCStatus = 130;      // 128 + SIGINT
+constexpr int kClosedStatus = 129;     // 128 + SIGHUP: the console went away
+
+void Catch(int status) {
+    int none = 0;
+    gInterrupted.compare_exchange_strong(none, status);
+}
 
 // Runs on a thread of its own that the system starts for the event.
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     switch (event) {
         case CTRL_C_EVENT:
         case CTRL_BREAK_EVENT:
-            gInterrupted = true;
+            Catch(kCtrlCStatus);
             return TRUE;
         case CTRL_CLOSE_EVENT:
             // The system ends the process when this returns: give the run a
             // moment to end the reader and remove its staging folder.
-            gInterrupted = true;
+            Catch(kClosedStatus);
             std::this_thread::sleep_for(std::chrono::seconds(2));
             return TRUE;
         default:
@@ -31,10 +39,12 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 }  // namespace
 
-bool Interrupted() { return gInterrupted; }
+bool Interrupted() { return gInterrupted != 0; }
+
+int InterruptExitStatus() { return gInterrupted != 0 ? gInterrupted.load() : kCtrlCStatus; }
 
 InterruptScope::InterruptScope() {
-    gInterrupted = false;
+    gInterrupted = 0;
     ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 

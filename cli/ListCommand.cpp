@@ -9,15 +9,13 @@
 #include "base/wbasic.h"
 #include "cli/CliUtil.h"
 #include "cli/Command.h"
+#include "cli/Help.h"
+#include "cli/Messages.h"
 #include "image/DiskImage.h"
 #include "image/Document.h"
 
 namespace wp1::cli {
 namespace {
-
-constexpr const char* kUsage = "usage: wp1conv list [--json] [--force] IMAGE...\n";
-
-constexpr OptionSpec kSpecs[] = {{"--json", 0, ValueKind::None}, {"--force", 'f', ValueKind::None}};
 
 struct RowFacts {
     std::optional<std::uint16_t> startBlock;
@@ -35,7 +33,7 @@ std::string JsonNumber(const std::optional<T>& v) {
 }
 
 void PrintJson(std::ostream& out, const std::filesystem::path& file, const DiskImage* image,
-               const std::vector<DocumentRow>& rows, const std::vector<std::u16string>& errors) {
+               const std::vector<DocumentRow>& rows, const std::vector<std::string>& errors) {
     out << "{\"image\": " << JsonString(Utf8ToU16(PathUtf8(file))) << ", \"rows\": [";
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const RowFacts f = image ? FactsOf(*image, rows[i]) : RowFacts{};
@@ -46,7 +44,7 @@ void PrintJson(std::ostream& out, const std::filesystem::path& file, const DiskI
     out << "]";
     if (!errors.empty()) {
         out << ", \"errors\": [";
-        for (std::size_t i = 0; i < errors.size(); ++i) out << (i ? ", " : "") << JsonString(errors[i]);
+        for (std::size_t i = 0; i < errors.size(); ++i) out << (i ? ", " : "") << JsonString(Utf8ToU16(errors[i]));
         out << "]";
     }
     out << "}\n";
@@ -72,96 +70,105 @@ void PrintTable(std::ostream& out, const std::filesystem::path& file, const Disk
     }
 }
 
+const CommandSpec& ListSpec() {
+    static const CommandSpec spec{
+        "list",
+        "list the documents of disk images",
+        "wp1conv list [--json] [--any-image] IMAGE...\n",
+        "Lists the directory of each disk image (*.img, or - for standard input): one\n"
+        "row per used slot, in slot order - documents by their eight-character name,\n"
+        "and \"*sysfile\", \"*deleted\", \"*hidden\" for the other entries; \"*image\n"
+        "error!\" when no slot is used.\n",
+        {{"",
+          {{"--json", 0, ValueKind::None, {},
+            "one JSON object per image and line:\n"
+            "{\"image\": PATH, \"rows\": [{\"row\": 0, \"text\": \"BRIEF   \",\n"
+            " \"kind\": \"document\", \"slot\": 0, \"start_block\": 14, \"blocks\": 3},\n"
+            " ...]}\n"
+            "kind is document, sysfile, deleted, hidden or error; an image\n"
+            "that could not be read completely or whose chains are damaged\n"
+            "also has \"errors\": [TEXT, ...]."},
+           AnyImageOption("list an image that does not look like a WP-1 disk all\nthe same"),
+           AnyImageOldSpelling()}}},
+        "Damage is reported on stderr, naming the image and document: an image cut off\n"
+        "inside its directory, a chain that leads back into itself or runs past the end\n"
+        "of the image, directory entries that cannot be a WP-1 document's.\n"
+        "Exit status: 0 when every image was sound, 1 when one was damaged, unreadable\n"
+        "or not a WP-1 disk (the rows that could be read are still listed), 2 for usage\n"
+        "errors.\n",
+        Completion::Images};
+    return spec;
+}
+
 class ListCommand final : public Command {
 public:
-    std::string_view Name() const override { return "list"; }
-    std::string_view Summary() const override { return "list the documents of disk images"; }
-    void Help(std::ostream& out) const override {
-        out << kUsage
-            << "\nLists the directory of each disk image (*.img): one row per used slot, in slot\n"
-               "order - documents by their eight-character name, and \"*sysfile\", \"*deleted\",\n"
-               "\"*hidden\" for the other entries; \"*image error!\" when no slot is used.\n\n"
-               "  --json       one JSON object per image and line:\n"
-               "               {\"image\": PATH, \"rows\": [{\"row\": 0, \"text\": \"BRIEF   \", \"kind\": \"document\",\n"
-               "                \"slot\": 0, \"start_block\": 14, \"blocks\": 3}, ...]}\n"
-               "               kind is document, sysfile, deleted, hidden or error; an image that\n"
-               "               could not be read completely or whose chains are damaged also has\n"
-               "               \"errors\": [TEXT, ...].\n"
-               "  -f, --force  list an image that does not look like a WP-1 disk all the same\n\n"
-               "Damage is reported on stderr, naming the image and document: an image cut off\n"
-               "inside its directory, a chain that leads back into itself or runs past the end\n"
-               "of the image, directory entries that cannot be a WP-1 document's.\n"
-               "Exit status: 0 when every image was sound, 1 when one was damaged, unreadable\n"
-               "or not a WP-1 disk (the rows that could be read are still listed), 2 for usage\n"
-               "errors.\n";
-    }
+    const CommandSpec& Spec() const override { return ListSpec(); }
 
     int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) override {
-        bool json = false, force = false;
-        std::vector<std::filesystem::path> images;
+        bool json = false, anyImage = false;
+        std::vector<std::string> images;
         try {
-            const ParsedArgs parsed = ParseArgs(args, kSpecs);
+            const ParsedArgs parsed = ParseArgs(args, Spec().groups);
             for (const auto& o : parsed.options) {
                 if (o.name == "--json") json = true;
-                if (o.name == "--force") force = true;
+                if (o.name == "--any-image") anyImage = true;
             }
-            for (const auto& in : parsed.inputs) images.push_back(ArgPath(in));
+            images = parsed.inputs;
             if (images.empty()) throw UsageError("no image given");
+            StandardInputAtMostOnce(images);
         } catch (const UsageError& e) {
-            Complain(err, "list", e.what());
-            err << kUsage;
-            return kExitUsage;
+            return UsageFailure(err, Spec(), e.what());
         }
         int status = kExitOk;
         for (const auto& image : images)
-            if (!ListOne(image, json, force, out, err)) status = kExitFailed;
+            if (!ListOne(image, json, anyImage, out, err)) status = kExitFailed;
         return status;
     }
 
 private:
     // Lists one image; false when it was not read whole.
-    static bool ListOne(const std::filesystem::path& file, bool json, bool force, std::ostream& out,
-                        std::ostream& err) {
-        std::vector<std::u16string> errors;
-        const auto fail = [&](std::u16string text) { errors.push_back(std::move(text)); };
-        const std::u16string name = Utf8ToU16(PathUtf8(file));
-        std::optional<DiskImage> image;
+    static bool ListOne(const std::string& arg, bool json, bool anyImage, std::ostream& out, std::ostream& err) {
+        std::vector<std::string> errors;
+        const auto fail = [&](std::string text) { errors.push_back(std::move(text)); };
+        ImageInput in = LoadImageInput(arg);
+        const std::filesystem::path& file = in.label;
+        const std::string name = Printable(file);
         std::vector<DocumentRow> rows;
-        bool shown = true;
-        if (!HasExtension(file, ".img")) {
-            fail(name + u": not a disk image (the name must end in .img)");
-            shown = false;
-        } else if (LoadedImage loaded = LoadDiskImage(file); !loaded.image) {
-            fail(Utf8ToU16(loaded.error));
-            shown = false;
+        bool shown = in.image.has_value();
+        if (!in.image) {
+            fail(in.problem);
         } else {
-            image = std::move(loaded.image);
-            const DiskVerdict verdict = CheckDisk(*image);
+            const DiskImage& image = *in.image;
+            const DiskVerdict verdict = CheckDisk(image);
             if (!verdict.LooksLikeWp1()) {
-                fail(name + u": " + Utf8ToU16(verdict.Text()) + (verdict.empty || force ? u"" : u"; list it with --force"));
-                shown = force && !verdict.empty;
+                fail(NotAWp1Disk(file, verdict, anyImage));
+                shown = anyImage && !verdict.empty;
             } else {
                 for (const std::size_t slot : verdict.invalidSlots)
-                    fail(name + u" [" + TrimBlanks(image->EntryName(slot)) + u"]: the directory entry in slot " +
-                         Utf8ToU16(std::to_string(slot)) + u" cannot be a WP-1 document's (garbage)");
+                    fail(Subject(file, TrimBlanks(image.EntryName(slot))) + ": the directory entry in slot " +
+                         std::to_string(slot) + " cannot be a WP-1 document's (garbage)");
             }
-            if (!image->DirectoryComplete()) fail(name + u": " + Utf8ToU16(ShortDirectoryNote(*image)));
+            if (!image.DirectoryComplete()) fail(name + ": " + ShortDirectoryNote(image));
             if (shown) {
-                rows = image->Rows();
+                rows = image.Rows();
                 for (const auto& row : rows) {
                     if (row.kind != RowKind::Document) continue;
-                    const DocumentBytes read = image->ReadDocument(*row.slot);
-                    const Outcome chain = ChainOutcome(read, u"");
-                    for (const auto& m : chain.messages) fail(name + u" [" + TrimBlanks(row.text) + u"]: " + m);
+                    const DocumentBytes read = image.ReadDocument(*row.slot);
+                    Report(fail, Subject(file, TrimBlanks(row.text)), ChainOutcome(read, u""));
                 }
             }
         }
         if (json)
-            PrintJson(out, file, image ? &*image : nullptr, rows, errors);
+            PrintJson(out, file, in.image ? &*in.image : nullptr, rows, errors);
         else if (shown)
-            PrintTable(out, file, *image, rows);
-        for (const auto& e : errors) Complain(err, "list", Printable(e));
+            PrintTable(out, file, *in.image, rows);
+        for (const auto& e : errors) Complain(err, "list", e);
         return errors.empty();
+    }
+
+    template <class Fail>
+    static void Report(Fail& fail, const std::string& label, const Outcome& outcome) {
+        for (const auto& m : outcome.messages) fail(label + ": " + Printable(m));
     }
 };
 

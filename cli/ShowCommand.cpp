@@ -2,6 +2,7 @@
 // summary - or exactly the bytes a save would write. Reads in memory and
 // writes nothing but standard output.
 #include <filesystem>
+#include <iostream>
 #include <ostream>
 
 #include "base/FileIo.h"
@@ -9,6 +10,9 @@
 #include "cli/CliUtil.h"
 #include "cli/Command.h"
 #include "cli/ConvOptions.h"
+#include "cli/Help.h"
+#include "cli/Messages.h"
+#include "cli/Terminal.h"
 #include "export/Writers.h"
 #include "image/DiskImage.h"
 #include "image/Document.h"
@@ -19,64 +23,67 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage =
-    "usage: wp1conv show DOCUMENT [--summary] [--body|--text|--rtf] [OPTIONS]\n"
-    "       wp1conv show IMAGE --doc NAME... [--summary] [--body|--text|--rtf] [OPTIONS]\n";
-
-constexpr OptionSpec kSpecs[] = {
-    {"--doc", 'd', ValueKind::Required},      {"--body", 0, ValueKind::None},
-    {"--text", 0, ValueKind::None},           {"--rtf", 0, ValueKind::None},
-    {"--summary", 0, ValueKind::None},        {"--encoding", 'e', ValueKind::Required},
-    {"--force", 'f', ValueKind::None},
-};
+const CommandSpec& ShowSpec() {
+    static const CommandSpec spec{
+        "show",
+        "show a document's layout or converted text",
+        "wp1conv show DOCUMENT [--summary] [--body|--text|--rtf] [OPTIONS]\n"
+        "wp1conv show IMAGE --doc NAME... [--summary] [--body|--text|--rtf] [OPTIONS]\n",
+        "Shows a WP-1 document file (*.wp1 or a name without extension) or the named\n"
+        "documents of a disk image (*.img): the page layout summary (paper, lines per\n"
+        "page, text area, characters per inch, pages, lines), or what one kind of file\n"
+        "would hold. - reads the document or image from standard input.\n"
+        "\n"
+        "On a terminal the text is shown in the terminal's encoding (UTF-8 on a UTF-8\n"
+        "locale). Into a file or a pipe, or with --encoding, show prints exactly the\n"
+        "bytes the file would hold, so that the output can be redirected into it.\n",
+        {{"",
+          {{"--doc", 'd', ValueKind::Required, "NAME", "a document of the image, as listed by 'list'\n(repeatable)"},
+           {"--text", 0, ValueKind::None, {}, "print what saving as plain text writes"},
+           {"--rtf", 0, ValueKind::None, {}, "print what saving as RTF writes"},
+           {"--body", 0, ValueKind::None, {}, "print the RTF body the conversion makes (UTF-8)"},
+           {"--summary", 0, ValueKind::None, {}, "print the layout summary too (before the text)"},
+           EncodingOption("text in cp1252 (as 'convert' writes it by default) or\nutf-8, byte for byte also on a "
+                          "terminal"),
+           KindOption(),
+           AnyImageOption("read an image that does not look like a WP-1 disk"),
+           AnyImageOldSpelling()}},
+         ConvOptions::Group()},
+        "A damaged document is converted as far as it can be read; the damage is\n"
+        "reported on stderr. Exit status: 0 when all was read whole, 1 when an input was\n"
+        "damaged or unreadable, 2 for usage errors.\n",
+        Completion::Documents};
+    return spec;
+}
 
 enum class Print { Summary, Body, Text, Rtf };
 
 struct ShowArgs {
-    fs::path input;
+    std::string input;
     std::vector<std::u16string> docs;
     std::optional<Print> bytes;  // --body, --text or --rtf
     bool summary = false;
-    bool force = false;
-    TextEncoding encoding = TextEncoding::Cp1252;
+    bool anyImage = false;
+    std::optional<TextEncoding> encoding;  // given with --encoding
+    std::optional<InputKind> kind;
 };
 
 class ShowCommand final : public Command {
 public:
-    std::string_view Name() const override { return "show"; }
-    std::string_view Summary() const override { return "show a document's layout or converted text"; }
-    void Help(std::ostream& out) const override {
-        out << kUsage
-            << "\nShows a WP-1 document file (*.wp1 or a name without extension) or the named\n"
-               "documents of a disk image (*.img): the page layout summary (paper, lines per\n"
-               "page, text area, characters per inch, pages, lines), or exactly what one kind\n"
-               "of file would hold, so that the output can be redirected into that file.\n\n"
-               "  -d, --doc NAME       a document of the image, as listed by 'list' (repeatable)\n"
-               "  --text               print what saving as plain text writes\n"
-               "  --rtf                print what saving as RTF writes\n"
-               "  --body               print the RTF body the conversion makes (UTF-8)\n"
-               "  --summary            print the layout summary too (before the text)\n"
-               "  -e, --encoding ENC   text in cp1252 (default, as 'convert' writes it) or utf-8\n"
-               "  -f, --force          read an image that does not look like a WP-1 disk\n\n";
-        ConvOptions::Help(out);
-        out << "\nA damaged document is converted as far as it can be read; the damage is\n"
-               "reported on stderr. Exit status: 0 when all was read whole, 1 when an input was\n"
-               "damaged or unreadable, 2 for usage errors.\n";
-    }
+    const CommandSpec& Spec() const override { return ShowSpec(); }
 
     int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) override {
         ShowArgs a;
         ConvOptions conv;
         try {
-            std::vector<OptionSpec> specs(std::begin(kSpecs), std::end(kSpecs));
-            specs.insert(specs.end(), ConvOptions::Specs().begin(), ConvOptions::Specs().end());
-            const ParsedArgs parsed = ParseArgs(args, specs);
+            const ParsedArgs parsed = ParseArgs(args, Spec().groups);
             for (const auto& o : parsed.options) {
                 if (conv.Take(o)) continue;
                 if (o.name == "--doc") a.docs.push_back(Utf8ToU16(*o.value));
                 if (o.name == "--summary") a.summary = true;
-                if (o.name == "--force") a.force = true;
+                if (o.name == "--any-image") a.anyImage = true;
                 if (o.name == "--encoding") a.encoding = ParseEncoding(*o.value);
+                if (o.name == "--kind") a.kind = ParseKind(*o.value);
                 const std::optional<Print> kind = o.name == "--body"   ? std::optional(Print::Body)
                                                   : o.name == "--text" ? std::optional(Print::Text)
                                                   : o.name == "--rtf"  ? std::optional(Print::Rtf)
@@ -88,16 +95,17 @@ public:
             }
             if (parsed.inputs.size() != 1)
                 throw UsageError(parsed.inputs.empty() ? "no document or image given" : "one input at a time");
-            a.input = ArgPath(parsed.inputs[0]);
-            const bool image = HasExtension(a.input, ".img");
-            if (image && a.docs.empty()) throw UsageError("an image needs --doc NAME");
-            if (!image && !a.docs.empty()) throw UsageError("--doc is for images only");
+            a.input = parsed.inputs[0];
+            if (a.kind && !IsStandardInput(a.input)) throw UsageError("--kind is for standard input (-) only");
             if (a.bytes && a.docs.size() > 1) throw UsageError("--body, --text and --rtf print one document");
+            if (!IsStandardInput(a.input)) {
+                const bool image = HasExtension(ArgPath(a.input), ".img");
+                if (image && a.docs.empty()) throw UsageError("an image needs --doc NAME");
+                if (!image && !a.docs.empty()) throw UsageError("--doc is for images only");
+            }
             conv.Load();
         } catch (const UsageError& e) {
-            Complain(err, "show", e.what());
-            err << kUsage;
-            return kExitUsage;
+            return UsageFailure(err, Spec(), e.what());
         }
         return Show(a, conv, out, err);
     }
@@ -109,35 +117,62 @@ private:
             Complain(err, "show", message);
             status = kExitFailed;
         };
-
-        if (!HasExtension(a.input, ".img")) {
-            if (!HasExtension(a.input, ".wp1") && !FileExtension(a.input).empty()) {
-                fail(Printable(a.input) + ": not a WP-1 document (*.wp1 or no extension) nor a disk image (*.img)");
+        const bool fromStdin = IsStandardInput(a.input);
+        const fs::path file = fromStdin ? StandardInputLabel() : ArgPath(a.input);
+        std::optional<DiskImage> loadedImage;
+        std::optional<Document> loadedDocument;
+        if (fromStdin) {
+            StandardInputBytes read = ReadStandardInput();
+            if (!read.reason.empty()) {
+                fail(CannotUse(file, read.reason));
                 return status;
             }
-            LoadedDocument loaded = LoadDocumentFile(a.input);
+            if (KindOfBytes(read.bytes, a.kind) == InputKind::Image)
+                loadedImage.emplace(std::move(read.bytes));
+            else
+                loadedDocument = ParseDocument(read.bytes);
+        } else if (HasExtension(file, ".img")) {
+            LoadedImage loaded = LoadDiskImage(file);
+            if (!loaded.image) {
+                fail(CannotUse(file, loaded.reason));
+                return status;
+            }
+            loadedImage = std::move(loaded.image);
+        } else {
+            if (!HasExtension(file, ".wp1") && !FileExtension(file).empty()) {
+                fail(PathExists(file) ? NotAnInput(file, Takes::ImagesAndDocuments) : NoSuchFile(file));
+                return status;
+            }
+            LoadedDocument loaded = LoadDocumentFile(file);
             if (!loaded.document) {
-                fail(Printable(Utf8ToU16(loaded.error)));
+                fail(CannotUse(file, loaded.reason));
                 return status;
             }
-            const Outcome damage = DocumentDamage(*loaded.document);
-            for (const auto& m : damage.messages) fail(Subject(a.input) + ": " + Printable(m));
-            Print1(ConvertForScreen(std::move(*loaded.document), conv.Conversion(), conv.Fonts()), Subject(a.input),
-                   a, out);
+            loadedDocument = std::move(loaded.document);
+        }
+
+        if (loadedDocument) {
+            if (!a.docs.empty()) {
+                fail(Printable(file) + ": a document file, not a disk image; --doc is for images only");
+                return status;
+            }
+            const Outcome damage = DocumentDamage(*loadedDocument);
+            for (const auto& m : damage.messages) fail(Subject(file) + ": " + Printable(m));
+            Print1(ConvertForScreen(std::move(*loadedDocument), conv.Conversion(), conv.Fonts()), Subject(file), a,
+                   out, err);
             return status;
         }
 
-        LoadedImage loaded = LoadDiskImage(a.input);
-        if (!loaded.image) {
-            fail(Printable(Utf8ToU16(loaded.error)));
+        const DiskImage& image = *loadedImage;
+        if (a.docs.empty()) {
+            fail(Printable(file) + ": a disk image needs --doc NAME");
             return status;
         }
-        const DiskImage& image = *loaded.image;
         if (const DiskVerdict verdict = CheckDisk(image); !verdict.LooksLikeWp1()) {
-            fail(Subject(a.input) + ": " + verdict.Text() + (a.force || verdict.empty ? "" : "; read it with --force"));
-            if (!a.force || verdict.empty) return status;
+            fail(NotAWp1Disk(file, verdict, a.anyImage));
+            if (!a.anyImage || verdict.empty) return status;
         }
-        if (!image.DirectoryComplete()) fail(Subject(a.input) + ": " + ShortDirectoryNote(image));
+        if (!image.DirectoryComplete()) fail(Subject(file) + ": " + ShortDirectoryNote(image));
         const auto rows = image.Rows();
         for (const auto& name : a.docs) {
             bool found = false;
@@ -145,28 +180,40 @@ private:
                 if (row.kind != RowKind::Document || TrimBlanks(row.text) != TrimBlanks(name)) continue;
                 found = true;
                 ImageDocument doc = ReadImageDocument(image, *row.slot);
-                const std::string label = Subject(a.input, doc.name);
+                const std::string label = Subject(file, doc.name);
                 for (const auto& m : doc.outcome.messages) fail(label + ": " + Printable(m));
-                if (doc.read.bytes.empty()) {
-                    fail(label + ": no block of the document lies inside the image; nothing to show");
-                    continue;
-                }
+                if (doc.read.bytes.empty()) continue;  // its outcome said so
                 Print1(ConvertForScreen(std::move(doc.document), conv.Conversion(), conv.Fonts(), true, &doc.read), label,
-                       a, out);
+                       a, out, err);
             }
-            if (!found) fail(Subject(a.input) + ": no document named \"" + Printable(name) + "\"");
+            if (!found) fail(NoDocumentNamed(file, name));
         }
         return status;
     }
 
-    static void Print1(const ConvertedDocument& doc, const std::string& label, const ShowArgs& a, std::ostream& out) {
-        if (!a.bytes || a.summary) out << "== " << label << "\n" << Lines(doc.layout.text) << "\n";
+    // On a terminal, text in its encoding; elsewhere, or with --encoding,
+    // the bytes the file would hold.
+    static void Print1(const ConvertedDocument& doc, const std::string& label, const ShowArgs& a, std::ostream& out,
+                       std::ostream& err) {
+        const bool terminal = !a.encoding && &out == &std::cout && OutputIsTerminal();
+        const auto text = [&](const std::string& utf8) { return terminal ? ForTerminal(utf8) : utf8; };
+        if (!a.bytes || a.summary) out << text("== " + label + "\n" + Lines(doc.layout.text) + "\n");
         if (!a.bytes) return;
         if (a.summary) out << "\n";
         switch (*a.bytes) {
-        case Print::Body: out << U16ToUtf8(doc.conversion.text) << "\n"; break;
-        case Print::Text: out << WriteFile(*FindWriter("txt"), doc, {a.encoding}); break;
-        case Print::Rtf: out << WriteFile(*FindWriter("rtf"), doc, {a.encoding}); break;
+        case Print::Body: out << text(U16ToUtf8(doc.conversion.text) + "\n"); break;
+        case Print::Text: {
+            if (terminal) {
+                out << ForTerminal(WriteFile(*FindWriter("txt"), doc, {TextEncoding::Utf8}));
+                break;
+            }
+            WriteNote note;
+            out << WriteFile(*FindWriter("txt"), doc, {a.encoding.value_or(TextEncoding::Cp1252)}, &note);
+            if (note.unencodable > 0)
+                Complain(err, "show", label + ": " + Printable(UnencodableText(note.unencodable)) + "; " + kKeepThemHint);
+            break;
+        }
+        case Print::Rtf: out << WriteFile(*FindWriter("rtf"), doc); break;
         case Print::Summary: break;
         }
     }

@@ -3,6 +3,7 @@
 // cli/TerminalWindows.cpp hold the two sides; the build picks one.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,16 @@ void PrepareStandardStreams();
 // True when standard error is a terminal (a console window on Windows):
 // progress is shown there only.
 bool ErrorIsTerminal();
+
+// True when standard output is a terminal (a console window on Windows).
+bool OutputIsTerminal();
+
+// UTF-8 text in the terminal's encoding: the locale's character set on
+// Linux (unchanged on a UTF-8 locale; what it cannot show as '?'), UTF-8 in
+// a Windows console (set up by PrepareStandardStreams).
+std::string ForTerminal(const std::string& utf8);
+
+// The folder of wp1conv's own executable; empty when the system does not say.
+std::filesystem::path ProgramFolder();
 
 }  // namespace wp1::cli

@@ -33,12 +33,32 @@ std::vector<std::string> ProgramArguments(int, char**) {
 }
 
 void PrepareStandardStreams() {
-    // Our text is UTF-8 with LF line ends, on every system: no translation.
+    // Our text is UTF-8 with LF line ends, on every system: no translation;
+    // standard input gives the bytes it holds.
+    ::_setmode(::_fileno(stdin), _O_BINARY);
     ::_setmode(::_fileno(stdout), _O_BINARY);
     ::_setmode(::_fileno(stderr), _O_BINARY);
     if (IsConsole(STD_OUTPUT_HANDLE) || IsConsole(STD_ERROR_HANDLE)) ::SetConsoleOutputCP(CP_UTF8);
 }
 
 bool ErrorIsTerminal() { return IsConsole(STD_ERROR_HANDLE); }
+
+bool OutputIsTerminal() { return IsConsole(STD_OUTPUT_HANDLE); }
+
+// The console shows UTF-8 (PrepareStandardStreams).
+std::string ForTerminal(const std::string& utf8) { return utf8; }
+
+std::filesystem::path ProgramFolder() {
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+        if (n == 0) return {};
+        if (n < name.size()) {
+            name.resize(n);
+            return std::filesystem::path(name).parent_path();
+        }
+        name.resize(name.size() * 2);
+    }
+}
 
 }  // namespace wp1::cli

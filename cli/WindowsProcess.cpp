@@ -105,8 +105,12 @@ void WindowsProcess::Start(const FluxCommand& command) {
     const std::wstring folder = command.workingFolder.wstring();
     const DWORD flags = CREATE_SUSPENDED | CREATE_NEW_PROCESS_GROUP | CREATE_UNICODE_ENVIRONMENT;
     if (!::CreateProcessW(command.program.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr,
-                          folder.empty() ? nullptr : folder.c_str(), &si, &pi))
-        return Failed(::GetLastError());
+                          folder.empty() ? nullptr : folder.c_str(), &si, &pi)) {
+        const DWORD error = ::GetLastError();
+        // Closed first: the run removes the log a reader that never ran leaves.
+        if (log.h) ::CloseHandle(log.Release());
+        return Failed(error);
+    }
     // In the job before it runs a single instruction, so nothing it starts
     // escapes the job either.
     if (job_) ::AssignProcessToJobObject(job_, pi.hProcess);

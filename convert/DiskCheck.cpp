@@ -21,6 +21,10 @@ std::string LineRangeText(const DocumentConversion& conversion, const LineRange&
     return LineSpanText(conversion.page.text, {r.first - 1, r.last - 1});
 }
 
+std::string LinesText(const DocumentConversion& conversion, const LineRange& r) {
+    return (r.first == r.last ? "line " : "lines ") + LineRangeText(conversion, r);
+}
+
 namespace {
 
 std::optional<LineRange> LinesOfPlace(const DocumentConversion& conversion, const BlockPlace& p) {
@@ -72,7 +76,7 @@ std::u16string DocumentCheck::Brief() const {
     };
     std::vector<Run> runs;
     for (const DamagedBlock& d : damaged) {
-        const bool onSector = d.place.sectorState != SectorState::Good;
+        const bool onSector = IsMarked(d.place.sectorState);
         const std::string kind = onSector ? SectorStateName(d.place.sectorState) : d.place.Why();
         if (runs.empty() || !onSector || runs.back().kind != kind) runs.push_back({kind, {}, std::nullopt});
         Run& r = runs.back();
@@ -84,7 +88,7 @@ std::u16string DocumentCheck::Brief() const {
     std::vector<std::u16string> parts;
     for (const Run& r : runs) {
         std::string what = r.kind;
-        if (r.blocks.front()->place.sectorState != SectorState::Good) {
+        if (IsMarked(r.blocks.front()->place.sectorState)) {
             // A run of neighbouring blocks as "1.1 to 1.5", others one by one.
             bool neighbours = r.blocks.size() > 2;
             for (std::size_t i = 1; i < r.blocks.size(); ++i)
@@ -99,7 +103,7 @@ std::u16string DocumentCheck::Brief() const {
         }
         const bool header = std::all_of(r.blocks.begin(), r.blocks.end(), [](const DamagedBlock* b) { return b->place.header; });
         const bool after = std::all_of(r.blocks.begin(), r.blocks.end(), [](const DamagedBlock* b) { return b->place.afterText; });
-        parts.push_back(U16(r.lines ? "lines " + LineRangeText(conversion, *r.lines) + " from " + what
+        parts.push_back(U16(r.lines ? LinesText(conversion, *r.lines) + " from " + what
                                     : what + (after ? " after the text's end" : header ? " in the header" : "")));
     }
     if (!corruptRuns.empty())

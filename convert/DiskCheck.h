@@ -62,4 +62,7 @@ ImageCheck CheckImage(const DiskImage& image, const SectorFacts& facts, const Co
 // "14-19", "14" for one line, "p2:3-5" on the second page (see LineSpanText).
 std::string LineRangeText(const DocumentConversion& conversion, const LineRange& r);
 
+// "line 7" or "lines 3-5".
+std::string LinesText(const DocumentConversion& conversion, const LineRange& r);
+
 }  // namespace wp1

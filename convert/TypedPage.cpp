@@ -122,7 +122,13 @@ bool ShowsText(const TypedPart& part) {
 
 std::optional<LineSpan> LinesOfStream(const TypedPart& part, std::size_t begin, std::size_t end) {
     const std::vector<TypedLine>& lines = part.lines;
-    if (lines.empty() || begin >= lines.back().streamEnd) return std::nullopt;
+    if (lines.empty()) return std::nullopt;
+    // A place where the text stops stands on its last line; bytes after the
+    // last line's (an end mark after the last line end) show on none.
+    if (begin >= lines.back().streamEnd) {
+        if (end > begin) return std::nullopt;
+        return LineSpan{lines.size() - 1, lines.size() - 1};
+    }
     const std::size_t last = end > begin ? end - 1 : begin;
     // The line whose bytes hold offset o: the first that ends after it.
     const auto lineOf = [&](std::size_t o) {

@@ -197,8 +197,9 @@ std::vector<TypedLine> SplitIntoLines(const std::vector<Paragraph>& paragraphs);
 bool ShowsText(const TypedPart& part);
 
 // The lines (indexes) of a part that show the input's bytes [begin, end); an
-// empty range names the line whose bytes hold begin. None when the part has
-// no lines or the range lies past the last line's bytes.
+// empty range names the line whose bytes hold begin, or the last line when
+// it stands past them. None when the part has no lines or the bytes lie
+// past the last line's (an end mark after the last line end).
 std::optional<LineSpan> LinesOfStream(const TypedPart& part, std::size_t begin, std::size_t end);
 
 }  // namespace wp1

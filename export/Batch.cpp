@@ -55,7 +55,8 @@ void WriteDocumentFiles(const fs::path& folder, std::u16string_view listedName, 
                                                U16(std::to_string(kMaxExportNumber)) + u" are taken");
         return;
     }
-    const std::vector<std::string> files = WriteDocumentBytes(converted, options.writers, options.write);
+    std::vector<WriteNote> notes;
+    const std::vector<std::string> files = WriteDocumentBytes(converted, options.writers, options.write, &notes);
     std::vector<fs::path> written;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const fs::path file = NumberedFileName(folder, clean, *number, options.writers[i]->ending);
@@ -71,6 +72,8 @@ void WriteDocumentFiles(const fs::path& folder, std::u16string_view listedName, 
         written.push_back(file);
     }
     result.written = std::move(written);
+    result.unencodable.clear();
+    for (const WriteNote& note : notes) result.unencodable.push_back(note.unencodable);
 }
 
 // Moves the files of each document from staging into an existing target,
@@ -112,6 +115,7 @@ void MergeInto(const fs::path& staging, const fs::path& target, const BatchOptio
                                            u": not saved, the name and all its numbers up to " +
                                            U16(std::to_string(kMaxExportNumber)) + u" are taken");
             doc.written.clear();
+            doc.unencodable.clear();
             continue;
         }
         doc.written = moved;
@@ -129,7 +133,10 @@ ImageResult Skipped(const fs::path& image, const fs::path& folder) {
 }
 
 void ForgetWritten(ImageResult& result) {
-    for (DocumentResult& doc : result.documents) doc.written.clear();
+    for (DocumentResult& doc : result.documents) {
+        doc.written.clear();
+        doc.unencodable.clear();
+    }
 }
 
 }  // namespace
@@ -251,9 +258,7 @@ ImageResult ConvertImage(const DiskImage& image, const fs::path& imageFile, cons
         dr.slot = row.slot;
         dr.outcome = doc.outcome;
         if (doc.read.bytes.empty()) {
-            // One plain message instead of the damage notes of an empty read.
-            dr.outcome = Outcome{};
-            dr.outcome.Note(Grade::Failed, u"no block of the document lies inside the image; nothing converted");
+            // Nothing to convert; the outcome says so.
         } else if (!doc.outcome.Whole() && !observer.ConvertDamaged(imageFile, doc)) {
             dr.declined = true;
             dr.outcome.Note(Grade::Failed, u"left out: damaged");
@@ -322,7 +327,7 @@ ImageResult ConvertImageFile(const fs::path& imageFile, const fs::path& folder, 
         ImageResult result;
         result.image = imageFile;
         result.folder = folder;
-        result.outcome.Note(Grade::Fatal, Utf8ToU16(loaded.error));
+        result.outcome.Note(Grade::Fatal, Utf8ToU16(loaded.reason));
         observer.ImageDone(BatchProgress{imageFile, index, count, 0, 0}, result);
         return result;
     }
@@ -509,26 +514,35 @@ FolderResult ConvertFolder(const fs::path& folder, const std::optional<fs::path>
 
 DocumentResult ConvertDocumentFile(const fs::path& file, const fs::path& folder, const BatchOptions& options,
                                    BatchObserver& observer) {
+    LoadedDocument loaded = LoadDocumentFile(file);
+    if (loaded.document)
+        return ConvertDocument(std::move(*loaded.document), file, file.stem().u16string(), folder, options, observer);
     DocumentResult result;
     result.name = file.stem().u16string();
+    result.outcome.Note(Grade::Failed, Utf8ToU16(loaded.reason));
+    observer.DocumentDone(BatchProgress{file, 0, 0, 1, 1}, result);
+    return result;
+}
+
+DocumentResult ConvertDocument(Document document, const fs::path& file, std::u16string_view name,
+                               const fs::path& folder, const BatchOptions& options, BatchObserver& observer) {
+    DocumentResult result;
+    result.name = name;
     BatchProgress progress{file, 0, 0, 0, 1};
-    LoadedDocument loaded = LoadDocumentFile(file);
-    if (!loaded.document) {
-        result.outcome.Note(Grade::Failed, Utf8ToU16(loaded.error));
-    } else if (loaded.document->headerBytes == 0) {
+    if (document.headerBytes == 0) {
         result.outcome.Note(Grade::Failed, u"the file is empty; nothing converted");
     } else {
-        result.outcome = DocumentDamage(*loaded.document);
+        result.outcome = DocumentDamage(document);
         ImageDocument asRead;
         asRead.name = result.name;
-        asRead.document = *loaded.document;
+        asRead.document = document;
         asRead.outcome = result.outcome;
         if (!result.outcome.Whole() && !observer.ConvertDamaged(file, asRead)) {
             result.declined = true;
             result.outcome.Note(Grade::Failed, u"left out: damaged");
         } else if (!options.writers.empty()) {
             ConvertedDocument converted =
-                ConvertForScreen(std::move(*loaded.document), options.conversion, options.fonts, false);
+                ConvertForScreen(std::move(document), options.conversion, options.fonts, false);
             converted.name = result.name;
             if (const WriteResult w = MakeFolder(folder.empty() ? fs::path(".") : folder); !w.ok)
                 result.outcome.Note(Grade::Failed, Utf8ToU16(w.error));

@@ -55,6 +55,9 @@ struct DocumentResult {
     Outcome outcome;                   // reading, converting and writing
     bool declined = false;             // damaged, and the observer left it out
     std::vector<std::filesystem::path> written;  // where its files are now
+    // For each file of written, in its order: characters its text encoding
+    // could not hold, written as '?' (UnencodableText says so).
+    std::vector<std::size_t> unencodable;
 };
 
 struct ImageResult {
@@ -122,6 +125,12 @@ FolderResult ConvertFolder(const std::filesystem::path& folder,
 // A document file, its files named after the file's stem, into folder.
 DocumentResult ConvertDocumentFile(const std::filesystem::path& file, const std::filesystem::path& folder,
                                    const BatchOptions& options, BatchObserver& observer);
+
+// A document held in memory (read from standard input), its files named
+// name, into folder; file names it in the progress.
+DocumentResult ConvertDocument(Document document, const std::filesystem::path& file, std::u16string_view name,
+                               const std::filesystem::path& folder, const BatchOptions& options,
+                               BatchObserver& observer);
 
 // Staging folders of runs that ended without cleaning up (their process is
 // gone) in this folder are removed.

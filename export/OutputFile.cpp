@@ -17,6 +17,8 @@ struct FileCloser {
 // Why a write failed, in the system's words; empty when it worked.
 using Reason = std::string;
 
+constexpr std::string_view kNameTaken = "a file of that name exists";
+
 // "x": the file is created, never opened when something of that name exists
 // (also not through a link).
 Reason WriteExclusive(const std::filesystem::path& file, std::string_view bytes) {
@@ -24,7 +26,7 @@ Reason WriteExclusive(const std::filesystem::path& file, std::string_view bytes)
     std::unique_ptr<std::FILE, FileCloser> f(platform::OpenFile(file, "wbx"));
     if (!f) {
         const int error = errno;
-        return error == EEXIST ? Reason("a file of that name exists") : OsMessage(error);
+        return error == EEXIST ? Reason(kNameTaken) : OsMessage(error);
     }
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
     const int writeError = errno;
@@ -48,20 +50,50 @@ WriteResult WriteNewFile(const std::filesystem::path& file, std::string_view byt
 }
 
 WriteResult ReplaceFile(const std::filesystem::path& file, std::string_view bytes) {
+    StagedFiles staged;
+    if (WriteResult w = staged.Add(file, bytes); !w.ok) return w;
+    return staged.Place(true);
+}
+
+StagedFiles::~StagedFiles() {
+    std::error_code ec;
+    for (const Staged& s : staged_) std::filesystem::remove(s.temp, ec);
+}
+
+WriteResult StagedFiles::Add(const std::filesystem::path& file, std::string_view bytes) {
     constexpr int kTries = 100;
     for (int i = 0; i < kTries; ++i) {
         std::filesystem::path temp = file;
         temp += ".part" + std::to_string(i);
         if (PathExists(temp)) continue;
-        if (const Reason why = WriteExclusive(temp, bytes); !why.empty()) return Result(file, why);
-        std::error_code ec;
-        std::filesystem::rename(temp, file, ec);
-        if (!ec) return {};
-        const Reason why = ec.message();
-        std::filesystem::remove(temp, ec);
-        return Result(file, why);
+        const Reason why = WriteExclusive(temp, bytes);
+        if (why.empty()) {
+            staged_.push_back({temp, file});
+            return {};
+        }
+        // Taken a moment ago by another writer: the next name.
+        if (why != kNameTaken) return Result(file, why);
     }
     return Result(file, "no free name for the file being written");
+}
+
+WriteResult StagedFiles::Place(bool replace) {
+    std::error_code ec;
+    for (std::size_t i = 0; i < staged_.size(); ++i) {
+        const Staged& s = staged_[i];
+        std::error_code renamed;
+        if (replace) std::filesystem::rename(s.temp, s.file, renamed);
+        else renamed = RenameNoReplace(s.temp, s.file);
+        if (!renamed) continue;
+        const WriteResult failed = Result(s.file, renamed == std::errc::file_exists ? Reason(kNameTaken) : renamed.message());
+        // The files placed before it replaced nothing: they go again.
+        if (!replace)
+            for (std::size_t k = 0; k < i; ++k) std::filesystem::remove(staged_[k].file, ec);
+        staged_.erase(staged_.begin(), staged_.begin() + static_cast<std::ptrdiff_t>(i));
+        return failed;
+    }
+    staged_.clear();
+    return {};
 }
 
 WriteResult MakeFolder(const std::filesystem::path& folder) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 #include <string_view>
+#include <vector>
 
 namespace wp1 {
 
@@ -21,6 +22,31 @@ WriteResult WriteNewFile(const std::filesystem::path& file, std::string_view byt
 // go to a new file beside it first, which then takes the name, so a failed
 // write leaves the old file as it was.
 WriteResult ReplaceFile(const std::filesystem::path& file, std::string_view bytes);
+
+// Files written whole under free temporary names beside their own (NAME.part0,
+// ...), then given their names together: none takes its name unless every one
+// was written, and a file that cannot take its name takes back those placed
+// before it (when they replaced nothing). Temporary files left when the object
+// ends are removed.
+class StagedFiles {
+public:
+    StagedFiles() = default;
+    StagedFiles(const StagedFiles&) = delete;
+    StagedFiles& operator=(const StagedFiles&) = delete;
+    ~StagedFiles();
+
+    // Writes the bytes under a temporary name beside file.
+    WriteResult Add(const std::filesystem::path& file, std::string_view bytes);
+    // Gives each file its name, in the order added; replace: an existing file
+    // of that name is replaced, otherwise nothing is.
+    WriteResult Place(bool replace);
+
+private:
+    struct Staged {
+        std::filesystem::path temp, file;
+    };
+    std::vector<Staged> staged_;
+};
 
 // Creates the folder with all missing parents; fine when it exists as a folder.
 WriteResult MakeFolder(const std::filesystem::path& folder);

@@ -79,13 +79,13 @@ LineList TextSaveLines(const TypedPage& page, bool asFloat) { return TextSaveLin
 
 namespace {
 
-// Appends a line's bytes in the encoding.
-void AppendEncoded(std::u16string_view line, TextEncoding encoding, std::string& out) {
+// Appends a line's bytes in the encoding; returns the characters written as '?'.
+std::size_t AppendEncoded(std::u16string_view line, TextEncoding encoding, std::string& out) {
     if (encoding == TextEncoding::Utf8) {
         out += U16ToUtf8(line);
-    } else {
-        AppendCp1252(line, out, '?');
+        return 0;
     }
+    return AppendCp1252(line, out, '?');
 }
 
 }  // namespace
@@ -93,25 +93,29 @@ void AppendEncoded(std::u16string_view line, TextEncoding encoding, std::string&
 // Each line is encoded straight into the bytes, without joining the lines
 // first: the CR LF between two lines ends any surrogate pair, so the bytes are
 // those of the joined text.
-std::string EncodeLines(const LineList& lines, TextEncoding encoding) {
+std::string EncodeLines(const LineList& lines, TextEncoding encoding, std::size_t* unencodable) {
     std::size_t size = 0;
     for (const auto& line : lines) size += line.size() + 2;
     std::string out;
     out.reserve(size);
+    std::size_t lost = 0;
     for (const auto& line : lines) {
-        AppendEncoded(line, encoding, out);
+        lost += AppendEncoded(line, encoding, out);
         out += "\r\n";
     }
+    if (unencodable) *unencodable += lost;
     return out;
 }
 
-std::string EncodeText(std::u16string_view text, TextEncoding encoding) {
+std::string EncodeText(std::u16string_view text, TextEncoding encoding, std::size_t* unencodable) {
     std::string out;
     out.reserve(text.size() + 2);
+    std::size_t lost = 0;
     ForEachLine(text, [&](std::u16string_view line) {
-        AppendEncoded(line, encoding, out);
+        lost += AppendEncoded(line, encoding, out);
         out += "\r\n";
     });
+    if (unencodable) *unencodable += lost;
     return out;
 }
 

@@ -59,12 +59,14 @@ LineList ShownTextLines(const TypedPage& page);
 // Shown lines made into the text file's lines (as TextSaveLines).
 LineList TextSaveLines(LineList shown, bool asFloat);
 
-// The lines as file bytes, CR LF after every line (the last too).
-std::string EncodeLines(const LineList& lines, TextEncoding encoding);
+// The lines as file bytes, CR LF after every line (the last too). The
+// characters the encoding cannot hold (written as '?') are added to
+// *unencodable when it is given: counted by the encoder as it writes them.
+std::string EncodeLines(const LineList& lines, TextEncoding encoding, std::size_t* unencodable = nullptr);
 
 // A text's lines as file bytes: the text split as SplitLines splits it, CR LF
 // after every line (the last too). EncodeText(JoinLines(l)) is EncodeLines(l).
-std::string EncodeText(std::u16string_view text, TextEncoding encoding);
+std::string EncodeText(std::u16string_view text, TextEncoding encoding, std::size_t* unencodable = nullptr);
 
 // Whether a header (footer) text field of a document header has content: a
 // byte other than a blank before its first zero byte.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <regex>
 
+#include "base/FileIo.h"
 #include "base/OrderedTasks.h"
 #include "base/PathText.h"
 #include "base/wbasic.h"
@@ -44,7 +46,7 @@ ImageList FindImages(const std::vector<fs::path>& inputs, bool recursive) {
         if (fs::is_directory(status)) {
             CollectFolder(input, recursive, list.images);
         } else if (!fs::exists(status)) {
-            list.problems.push_back(TextOfPath(input) + u": no such file or folder");
+            list.problems.push_back(TextOfPath(input) + u": " + U16(OsMessage(ENOENT)));
         } else if (!HasExtension(input, ".img")) {
             list.problems.push_back(TextOfPath(input) + u": not a disk image (*.img) nor a folder");
         } else {
@@ -148,10 +150,7 @@ ImageText ReadDocuments(const DiskImage& image, const fs::path& imageFile, const
         text.blocks = doc.read.blocks.size();
         text.bytes = doc.read.bytes.size();
         text.outcome = std::move(doc.outcome);
-        if (doc.read.bytes.empty()) {
-            text.outcome.Note(Grade::Failed, u"no block of the document lies inside the image; nothing read");
-            continue;
-        }
+        if (doc.read.bytes.empty()) continue;  // its outcome says so
         lines(doc.document, text, result.documents.size() - 1);
     }
     return result;
@@ -184,7 +183,7 @@ ImageText ReadImageText(const DiskImage& image, const fs::path& imageFile, const
 
 ImageText ReadImageFileText(const fs::path& imageFile, const ReadOptions& options) {
     LoadedImage loaded = LoadDiskImage(imageFile);
-    if (!loaded.image) return Unreadable(imageFile, loaded.error);
+    if (!loaded.image) return Unreadable(imageFile, loaded.reason);
     return ReadImageText(*loaded.image, imageFile, options);
 }
 
@@ -517,7 +516,7 @@ ImageHits CollectHits(ImageText text, std::vector<std::vector<std::size_t>> hits
 // they are read, and only a document with hits gets its DocumentLines.
 ImageHits SearchImageFile(const fs::path& imageFile, const LineMatcher& matcher, const ReadOptions& options) {
     LoadedImage loaded = LoadDiskImage(imageFile);
-    if (!loaded.image) return SearchImageText(Unreadable(imageFile, loaded.error), matcher);
+    if (!loaded.image) return SearchImageText(Unreadable(imageFile, loaded.reason), matcher);
     std::vector<std::vector<std::size_t>> hitsOf;
     ImageText text = ReadDocuments(*loaded.image, imageFile, options,
                                    [&](Document& document, DocumentText& doc, std::size_t k) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/wbasic.h"
 #include "export/LayoutWriters.h"
 
 namespace wp1 {
@@ -14,11 +15,13 @@ std::string WriteRtf(const ConvertedDocument& d, const WriteOptions&, DocumentWr
 std::string WriteRtfFloat(const ConvertedDocument& d, const WriteOptions&, DocumentWrites&) {
     return RtfBytes(d.document.header, d.conversion.page, d.fonts, true);
 }
-std::string WriteText(const ConvertedDocument& d, const WriteOptions& o, DocumentWrites&) {
-    return TextBytes(d.conversion.page, false, o.encoding);
+std::string WriteText(const ConvertedDocument& d, const WriteOptions& o, DocumentWrites& shared) {
+    shared.unencodable = 0;
+    return TextBytes(d.conversion.page, false, o.encoding, &shared.unencodable);
 }
-std::string WriteTextFloat(const ConvertedDocument& d, const WriteOptions& o, DocumentWrites&) {
-    return TextBytes(d.conversion.page, true, o.encoding);
+std::string WriteTextFloat(const ConvertedDocument& d, const WriteOptions& o, DocumentWrites& shared) {
+    shared.unencodable = 0;
+    return TextBytes(d.conversion.page, true, o.encoding, &shared.unencodable);
 }
 
 LayoutWriterInput LayoutInput(const ConvertedDocument& d, DocumentWrites& shared) {
@@ -62,9 +65,18 @@ constexpr std::size_t kAllTypes = 4;
 
 std::span<const Writer> Writers() { return kWriters; }
 
-std::string WriteFile(const Writer& writer, const ConvertedDocument& document, const WriteOptions& options) {
+std::string WriteFile(const Writer& writer, const ConvertedDocument& document, const WriteOptions& options,
+                      WriteNote* note) {
     DocumentWrites shared;
-    return writer.write(document, options, shared);
+    std::string bytes = writer.write(document, options, shared);
+    if (note) note->unencodable = shared.unencodable;
+    return bytes;
+}
+
+std::u16string UnencodableText(std::size_t unencodable) {
+    return U16(std::to_string(unencodable)) +
+           (unencodable == 1 ? u" character has no Windows-1252 form and was written as '?'"
+                             : u" characters have no Windows-1252 form and were written as '?'");
 }
 
 const Writer* FindWriter(std::string_view name) {
@@ -96,14 +108,14 @@ std::string RtfBytes(const TDocHeader& header, const TypedPage& page, const Font
     return EncodeText(FloatRtfText(lines, untouched), TextEncoding::Cp1252);
 }
 
-std::string TextBytes(const TypedPage& page, bool asFloat, TextEncoding encoding) {
-    if (!asFloat) return EncodeLines(TextSaveLines(page, false), encoding);
+std::string TextBytes(const TypedPage& page, bool asFloat, TextEncoding encoding, std::size_t* unencodable) {
+    if (!asFloat) return EncodeLines(TextSaveLines(page, false), encoding, unencodable);
     LineList lines = ShownTextLines(page);
-    return EncodeText(FloatPlainText(lines), encoding);
+    return EncodeText(FloatPlainText(lines), encoding, unencodable);
 }
 
 std::vector<std::string> WriteDocumentBytes(const ConvertedDocument& d, std::span<const Writer* const> writers,
-                                            const WriteOptions& options) {
+                                            const WriteOptions& options, std::vector<WriteNote>* notes) {
     const TDocHeader& header = d.document.header;
     const TypedPage& page = d.conversion.page;
     // The shared lines are made on first use; the last writer to use them
@@ -121,8 +133,10 @@ std::vector<std::string> WriteDocumentBytes(const ConvertedDocument& d, std::spa
     DocumentWrites shared;
     std::vector<std::string> files;
     files.reserve(writers.size());
+    if (notes) notes->assign(writers.size(), WriteNote{});
     for (std::size_t i = 0; i < writers.size(); ++i) {
         const auto write = writers[i]->write;
+        std::size_t unencodable = 0;
         if (write == WriteRtf || write == WriteRtfFloat) {
             if (!rtf) {
                 headerGroup = HeaderGroupFor(header, page);
@@ -138,11 +152,15 @@ std::vector<std::string> WriteDocumentBytes(const ConvertedDocument& d, std::spa
         } else if (write == WriteText || write == WriteTextFloat) {
             if (!shown) shown = ShownTextLines(page);
             LineList lines = take(shown, i == lastText);
-            files.push_back(write == WriteText ? EncodeLines(TextSaveLines(std::move(lines), false), options.encoding)
-                                               : EncodeText(FloatPlainText(lines), options.encoding));
+            files.push_back(write == WriteText
+                                ? EncodeLines(TextSaveLines(std::move(lines), false), options.encoding, &unencodable)
+                                : EncodeText(FloatPlainText(lines), options.encoding, &unencodable));
         } else {
+            shared.unencodable = 0;
             files.push_back(write(d, options, shared));
+            unencodable = shared.unencodable;
         }
+        if (notes) (*notes)[i].unencodable = unencodable;
     }
     return files;
 }

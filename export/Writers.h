@@ -18,6 +18,7 @@
 // RTF is always ASCII; text is Windows-1252 or UTF-8 as asked.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,7 +38,19 @@ struct WriteOptions {
 // of it lays the document out once. Make one per document, for all its writes.
 struct DocumentWrites {
     layout::SharedLayout layout;
+    // Characters of the last text file written that its encoding cannot
+    // hold (Windows-1252), written as '?'; counted by the encoder itself.
+    std::size_t unencodable = 0;
 };
+
+// What a written file could not keep of the document.
+struct WriteNote {
+    std::size_t unencodable = 0;  // characters written as '?' (Windows-1252 text)
+};
+
+// "15 characters have no Windows-1252 form and were written as '?'" (one
+// character ... was), for a note on a file whose WriteNote counts some.
+std::u16string UnencodableText(std::size_t unencodable);
 
 struct Writer {
     std::string_view name;       // "rtf", "rtf-float", "txt", "txt-float", ...
@@ -46,8 +59,10 @@ struct Writer {
     std::string (*write)(const ConvertedDocument& document, const WriteOptions& options, DocumentWrites& shared);
 };
 
-// One file of the document, when it is the only one written of it.
-std::string WriteFile(const Writer& writer, const ConvertedDocument& document, const WriteOptions& options = {});
+// One file of the document, when it is the only one written of it; what it
+// could not keep goes into *note when given.
+std::string WriteFile(const Writer& writer, const ConvertedDocument& document, const WriteOptions& options = {},
+                      WriteNote* note = nullptr);
 
 // Every writer, the four of "All types" first.
 std::span<const Writer> Writers();
@@ -64,15 +79,16 @@ std::vector<const Writer*> AllTypesWriters();
 bool HeaderGroupFor(const TDocHeader& header, const TypedPage& page);
 bool FooterGroupFor(const TDocHeader& header, const TypedPage& page);
 
-// The bytes of the four kinds of file.
+// The bytes of the four kinds of file; what a text file could not hold is
+// added to *unencodable when given.
 std::string RtfBytes(const TDocHeader& header, const TypedPage& page, const FontNames& fonts, bool asFloat);
-std::string TextBytes(const TypedPage& page, bool asFloat, TextEncoding encoding);
+std::string TextBytes(const TypedPage& page, bool asFloat, TextEncoding encoding, std::size_t* unencodable = nullptr);
 
 // The bytes of one document's file for each writer, in the writers' order: the
 // bytes each writer's write gives, with the work that the four types of "All
 // types" share (the RTF lines of rtf and rtf-float, the shown lines of txt and
-// txt-float) done once.
+// txt-float) done once. notes, when given, gets one WriteNote per file.
 std::vector<std::string> WriteDocumentBytes(const ConvertedDocument& document, std::span<const Writer* const> writers,
-                                            const WriteOptions& options);
+                                            const WriteOptions& options, std::vector<WriteNote>* notes = nullptr);
 
 }  // namespace wp1

@@ -3,7 +3,8 @@
 // more), the rest is shared out as their bytes, a read cycling over it. Each
 // read may get a log marking some sectors. Checked: the merged image is as
 // long as the longest read; a block every read holds alike, and no log
-// marks, comes out unchanged; the damage check of the merged image runs.
+// marks, comes out unchanged; a copy a log marks decides no block; the damage
+// check of the merged image runs.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -40,8 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t longest = 0;
     for (const auto& img : images) longest = std::max(longest, img.size());
     if (merged.bytes.size() != longest) std::abort();
-    for (const wp1::MergedBlock& b : merged.decided)
-        if (b.decision == wp1::MergeDecision::Unanimous || b.block == 0) std::abort();
+    for (const wp1::MergedBlock& b : merged.decided) {
+        if (b.decision == wp1::MergeDecision::Unanimous || b.block == 0 || b.copies.size() != count) std::abort();
+        // A copy the log marks is written only for a block in doubt.
+        for (const std::size_t i : b.taken) {
+            const wp1::CopyUse u = b.copies.at(i);
+            const bool marked = u == wp1::CopyUse::Conflicting || u == wp1::CopyUse::Bad || u == wp1::CopyUse::Missing;
+            if (marked && b.decision != wp1::MergeDecision::Doubt) std::abort();
+        }
+    }
     for (std::size_t from = 0, block = 1; from + 256 <= longest; from += 256, ++block) {
         const bool reported = std::any_of(merged.decided.begin(), merged.decided.end(),
                                           [&](const wp1::MergedBlock& b) { return b.block == block; });

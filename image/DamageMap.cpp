@@ -5,7 +5,7 @@
 namespace wp1 {
 
 std::string BlockPlace::Why() const {
-    if (sectorState != SectorState::Good)
+    if (IsMarked(sectorState))
         return std::string(SectorStateName(sectorState)) + " sector " + sector.Text();
     if (pastEnd) return "block " + std::to_string(block) + " past the end of the image";
     if (partial) return "block " + std::to_string(block) + " cut off by the image's end";
@@ -49,8 +49,10 @@ DocumentDamageMap MapDocumentDamage(const DiskImage& image, const ImageDocument&
         p.header = got > 0 && at < kHeaderSize;
         p.streamBegin = toStream(at);
         p.streamEnd = toStream(at + got);
-        // The block starts past the text's end (its end mark included).
-        p.afterText = at >= headStart + streamSize;
+        // The block starts past the text's end (its end mark included). A
+        // text without its end mark was cut: a block past what was read held
+        // its rest, and stands where it stops.
+        p.afterText = at >= headStart + streamSize && doc.document.streamEnd == StreamRead::EndMark;
         at += got;
         map.blocks.push_back(p);
     }
@@ -77,7 +79,7 @@ std::vector<BlockPlace> DirectoryDamage(const DiskImage& image, const SectorFact
 std::vector<std::uint16_t> MarkedBlocks(const DiskGeometry& geometry, const SectorFacts& facts) {
     std::vector<std::uint16_t> out;
     for (const auto& [sector, state] : facts.marked)
-        if (const std::uint16_t n = geometry.BlockAt(sector); n != 0 && state != SectorState::Good) out.push_back(n);
+        if (const std::uint16_t n = geometry.BlockAt(sector); n != 0 && IsMarked(state)) out.push_back(n);
     std::sort(out.begin(), out.end());
     return out;
 }

@@ -20,7 +20,7 @@ namespace wp1 {
 struct BlockPlace {
     std::uint16_t block = 0;
     SectorAddress sector;
-    SectorState sectorState = SectorState::Good;  // as the log marks its sector
+    SectorState sectorState = SectorState::Unknown;  // as the log tells of its sector
     bool pastEnd = false;  // the image ends before the block: it gave no bytes
     bool partial = false;  // the image ends inside the block
     bool header = false;   // some of its bytes are the document's header record
@@ -29,7 +29,7 @@ struct BlockPlace {
     std::size_t streamBegin = 0, streamEnd = 0;
     bool afterText = false;  // its bytes all lie after the text's end mark: no line shows them
 
-    bool Damaged() const { return pastEnd || partial || sectorState != SectorState::Good; }
+    bool Damaged() const { return pastEnd || partial || IsMarked(sectorState); }
     // "bad sector 3.7", "missing sector 3.7", "conflicting sector 3.7",
     // "block 40 past the end of the image", "block 40 cut off by the image's end";
     // "" for a sound block.

@@ -120,6 +120,7 @@ LoadedImage LoadDiskImage(const std::filesystem::path& file) {
     FileRead read = ReadWholeFile(file);
     if (!read.opened || !read.message.empty()) {
         loaded.error = PathMessage(file, read.message);
+        loaded.reason = read.message;
         return loaded;
     }
     loaded.image.emplace(std::move(read.bytes));
@@ -152,6 +153,13 @@ DiskVerdict CheckDisk(const DiskImage& image) {
         if (!printable || e.hidden > 1 || !startOk) v.invalidSlots.push_back(slot);
     }
     return v;
+}
+
+bool LooksLikeDiskImage(std::span<const std::uint8_t> bytes) {
+    const DiskImage image(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    const DiskVerdict verdict = CheckDisk(image);
+    if (verdict.entries == 0) return image.DirectoryComplete();
+    return verdict.LooksLikeWp1();
 }
 
 std::string ShortDirectoryNote(const DiskImage& image) {

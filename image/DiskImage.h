@@ -187,10 +187,16 @@ struct DiskVerdict {
 
 DiskVerdict CheckDisk(const DiskImage& image);
 
+// Whether bytes of no named kind (standard input) are a disk image rather
+// than a document file: their directory looks like a WP-1 disk's, or they
+// hold a whole directory without a single entry (a blank disk).
+bool LooksLikeDiskImage(std::span<const std::uint8_t> bytes);
+
 // An image loaded from a file, or why it could not be.
 struct LoadedImage {
     std::optional<DiskImage> image;
-    std::string error;  // "PATH: reason" when there is no image
+    std::string error;   // "PATH: reason" when there is no image
+    std::string reason;  // the reason alone, for messages that name the file already
 };
 
 LoadedImage LoadDiskImage(const std::filesystem::path& file);

@@ -30,6 +30,7 @@ LoadedDocument LoadDocumentFile(const std::filesystem::path& file) {
     const FileRead read = ReadWholeFile(file);
     if (!read.opened || !read.message.empty()) {
         loaded.error = PathMessage(file, read.message);
+        loaded.reason = read.message;
         return loaded;
     }
     loaded.document = ParseDocument(read.bytes);
@@ -46,12 +47,12 @@ Outcome DocumentDamage(const Document& document) {
     Outcome o;
     if (!document.HeaderComplete())
         o.Note(Grade::Damaged, u"the document header is incomplete (" + Num(document.headerBytes) + u" of " +
-                                   Num(kHeaderSize) + u" bytes); converted what could be read");
+                                   Num(kHeaderSize) + u" bytes); read what is there");
     switch (document.streamEnd) {
     case StreamRead::Empty: o.Note(Grade::Damaged, u"the document has no text after its header"); break;
     case StreamRead::FileEnd:
         if (document.HeaderComplete())
-            o.Note(Grade::Damaged, u"the text ends without its end mark; converted what is there");
+            o.Note(Grade::Damaged, u"the text ends without its end mark; read what is there");
         break;
     default: break;
     }
@@ -61,12 +62,17 @@ Outcome DocumentDamage(const Document& document) {
 Outcome ChainOutcome(const DocumentBytes& read, std::u16string_view done) {
     Outcome o;
     const ChainDamage& d = read.damage;
+    if (read.bytes.empty() && !read.blocks.empty() && d.missingBlocks.size() == read.blocks.size()) {
+        o.Note(Grade::Failed, std::u16string(kNoBlockInside));
+        return o;
+    }
     if (d.cycle)
         o.Note(Grade::Damaged, u"the block chain leads back into itself after " + Num(read.blocks.size()) +
-                                   u" blocks" + (done.empty() ? u"" : u"; " + std::u16string(done) + u" up to there"));
+                                   (read.blocks.size() == 1 ? u" block" : u" blocks") + (done.empty() ? u"" : u"; " + std::u16string(done) + u" up to there"));
     if (!d.missingBlocks.empty())
         o.Note(Grade::Damaged, Num(d.missingBlocks.size()) + u" of " + Num(read.blocks.size()) +
-                                   u" blocks lie past the end of the image" +
+                                   (d.missingBlocks.size() == 1 ? u" blocks lies" : u" blocks lie") +
+                                   u" past the end of the image" +
                                    (done.empty() ? u"" : u"; " + std::u16string(done) + u" what is there"));
     if (d.partialBlock)
         o.Note(Grade::Damaged, u"the image ends inside block " + Num(*d.partialBlock) + u"; its bytes were kept");
@@ -80,6 +86,13 @@ ImageDocument ReadImageDocument(const DiskImage& image, std::size_t slot) {
     doc.read = image.ReadDocument(slot);
     doc.document = ParseDocument(doc.read.bytes);
     doc.outcome = ChainOutcome(doc.read);
+    if (doc.read.bytes.empty()) {
+        // Nothing was read: one plain message instead of the damage notes of
+        // an empty document.
+        doc.outcome = Outcome{};
+        doc.outcome.Note(Grade::Failed, std::u16string(kNoBlockInside));
+        return doc;
+    }
     Outcome parsed = DocumentDamage(doc.document);
     for (auto& m : parsed.messages) doc.outcome.Note(parsed.grade, std::move(m));
     return doc;

@@ -37,7 +37,8 @@ Document ParseDocument(std::span<const std::uint8_t> file);
 // A document file loaded from disk, or why it could not be.
 struct LoadedDocument {
     std::optional<Document> document;
-    std::string error;  // "PATH: reason" when there is no document
+    std::string error;   // "PATH: reason" when there is no document
+    std::string reason;  // the reason alone, for messages that name the file already
 };
 
 LoadedDocument LoadDocumentFile(const std::filesystem::path& file);
@@ -47,8 +48,13 @@ LoadedDocument LoadDocumentFile(const std::filesystem::path& file);
 Outcome DocumentDamage(const Document& document);
 
 // What is wrong with a document's chain of blocks; done says what was made of
-// the rest ("converted", "extracted"; "" says nothing of it).
-Outcome ChainOutcome(const DocumentBytes& read, std::u16string_view done = u"converted");
+// the rest ("read": "read what is there"; "" says nothing of it). Every
+// command that reads documents says "read": what it made of them is its own
+// report. A chain none of whose blocks lies inside the image gives the one
+// message kNoBlockInside instead.
+Outcome ChainOutcome(const DocumentBytes& read, std::u16string_view done = u"read");
+
+inline constexpr std::u16string_view kNoBlockInside = u"no block of the document lies inside the image";
 
 // A document of a disk image, read in memory.
 struct ImageDocument {
@@ -56,7 +62,8 @@ struct ImageDocument {
     std::u16string name;    // the directory's name, blanks trimmed
     DocumentBytes read;     // the chain's bytes and its damage
     Document document;
-    Outcome outcome;        // the chain's damage and the document's
+    Outcome outcome;        // the chain's damage and the document's; Failed with
+                            // kNoBlockInside alone when nothing could be read
 };
 
 ImageDocument ReadImageDocument(const DiskImage& image, std::size_t slot);

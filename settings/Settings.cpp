@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <optional>
 #ifndef _WIN32
 #include <unistd.h>
@@ -191,33 +192,58 @@ void WriteCaptureIni(const std::filesystem::path& path, const Settings& s) {
     WriteFileAtomically(path, EncodeIniLines(lines, IniEncoding::Utf8));
 }
 
-#ifndef _WIN32
-// The flux reader found on PATH, or its bare name.
-std::u16string ReaderOnPath(std::string_view name) {
+#ifdef _WIN32
+constexpr std::string_view kReaderName = "fluxengine.exe";
+constexpr char16_t kPathSeparator = u';';
+
+std::u16string PathVariable() {
+    const wchar_t* path = ::_wgetenv(L"PATH");
+    return path ? std::u16string(path, path + std::wcslen(path)) : std::u16string();
+}
+
+bool IsProgram(const std::filesystem::path& file) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(file, ec);
+}
+#else
+constexpr std::string_view kReaderName = "fluxengine";
+constexpr char16_t kPathSeparator = u':';
+
+std::u16string PathVariable() {
     const char* path = std::getenv("PATH");
-    std::string_view rest = path ? path : "";
-    while (!rest.empty()) {
-        const auto colon = rest.find(':');
-        const std::string_view dir = rest.substr(0, colon);
-        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-        if (dir.empty()) continue;
-        const std::filesystem::path candidate = std::filesystem::path(std::string(dir)) / std::string(name);
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
-            return candidate.u16string();
-    }
-    return U16(std::string(name));
+    return path ? Utf8ToU16(path) : std::u16string();
+}
+
+bool IsProgram(const std::filesystem::path& file) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(file, ec) && ::access(file.c_str(), X_OK) == 0;
 }
 #endif
 
 }  // namespace
+
+std::u16string DefaultReaderProgram(const std::filesystem::path& programFolder) {
+    const std::filesystem::path name(kReaderName);
+    const std::u16string path = PathVariable();
+    std::u16string_view rest = path;
+    while (!rest.empty()) {
+        const auto end = rest.find(kPathSeparator);
+        const std::u16string_view dir = rest.substr(0, end);
+        rest = end == std::u16string_view::npos ? std::u16string_view() : rest.substr(end + 1);
+        if (dir.empty()) continue;
+        if (const std::filesystem::path candidate = PathFromText(dir) / name; IsProgram(candidate))
+            return TextOfPath(candidate);
+    }
+    if (!programFolder.empty() && IsProgram(programFolder / name)) return TextOfPath(programFolder / name);
+    return U16(std::string(kReaderName));
+}
 
 Settings DefaultSettings(const std::filesystem::path& programFolder) {
     Settings s;
     s.folder = programFolder;
     s.ownDefinitions = DefaultOwnDefinitions();
 #ifndef _WIN32
-    s.fluxexe = ReaderOnPath("fluxengine");
+    s.fluxexe = DefaultReaderProgram(programFolder);
     const char* home = std::getenv("HOME");
     const std::filesystem::path base = home && *home ? std::filesystem::path(home) : programFolder;
     s.fluxConv = (base / "WP1" / "Disks").u16string();

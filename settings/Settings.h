@@ -64,9 +64,13 @@ struct Settings {
 // The settings of a first start: folder = the program folder, the 21 default
 // overprint definitions, the font and flux reader defaults. On Windows the
 // reader is Z:\WP1\fluxengine.exe and converted disks go to Z:\WP1\Disks;
-// elsewhere the reader is "fluxengine" as found on PATH and disks go to
-// ~/WP1/Disks.
+// elsewhere the reader is DefaultReaderProgram and disks go to ~/WP1/Disks.
 Settings DefaultSettings(const std::filesystem::path& programFolder);
+
+// The flux reader when no setting names one: "fluxengine" ("fluxengine.exe"
+// on Windows) found on PATH, else beside the program in programFolder; its
+// bare name when neither has it.
+std::u16string DefaultReaderProgram(const std::filesystem::path& programFolder);
 
 // A settings file that exists but cannot be read, or cannot be written. The
 // message names the file and gives the system's reason.

@@ -72,10 +72,12 @@ TEST(FluxCommand, RelativeFilePathsInTheOptionsAreTakenFromTheUsersFolder) {
     EXPECT_EQ(BuildFluxCommand(FluxCommandForm::Classic2021, "/fe", files, false, true, u"", base).fluxSource, u"");
 }
 
-TEST(FluxCommand, RelativeCaptureFolderLiesUnderTheReadersFolder) {
+TEST(FluxCommand, RelativeCaptureFolderLiesUnderTheReadersFolderOrTheBaseGiven) {
     EXPECT_EQ(ResolveCaptureFolder(u"Images", u"/opt/fe/fluxengine"), std::filesystem::path("/opt/fe/Images"));
     EXPECT_EQ(ResolveCaptureFolder(u"/data/img", u"/opt/fe/fluxengine"), std::filesystem::path("/data/img"));
     EXPECT_TRUE(ResolveCaptureFolder(u"Images", u"fluxengine").is_absolute());
+    EXPECT_EQ(ResolveCaptureFolder(u"disks", u"/opt/fe/fluxengine", "/home/u"), std::filesystem::path("/home/u/disks"));
+    EXPECT_EQ(ResolveCaptureFolder(u"/data/img", u"/opt/fe/fluxengine", "/home/u"), std::filesystem::path("/data/img"));
 }
 
 TEST(FluxCommandForm, Names) {

@@ -27,7 +27,11 @@ public:
     void Start(const FluxCommand& command) override {
         starts.push_back(command);
         if (answer == Answer::Started) run->OnStarted();
-        if (answer == Answer::Failed) run->OnStartFailed(13, u"Permission denied");
+        if (answer == Answer::Failed) {
+            // As a launcher does: the log is opened before the program fails to start.
+            if (command.stdoutFile) std::ofstream(*command.stdoutFile, std::ios::binary);
+            run->OnStartFailed(13, u"Permission denied");
+        }
     }
     void Kill() override { ++kills; }
 
@@ -304,12 +308,15 @@ TEST_F(CaptureRunTest, StartFailureAddsTheResultLine) {
     run_.Start(t0_);
     EXPECT_FALSE(run_.Running());
     EXPECT_EQ(run_.Result().outcome, CaptureOutcome::StartFailed);
-    EXPECT_EQ(run_.Result().message, u"FluxEngine-Result: 13:\nPermission denied");
+    // The reader, named with the system's reason.
+    const std::u16string reason = run_.readerProgram + u": Permission denied";
+    EXPECT_EQ(run_.Result().message, u"FluxEngine-Result: 13:\n" + reason);
     // The memo of the disk before is gone: each run begins an empty one.
-    EXPECT_EQ(run_.logLines, (std::vector<std::u16string>{run_.Command().display, u"FluxEngine-Result: 13:",
-                                                           u"Permission denied",
+    EXPECT_EQ(run_.logLines, (std::vector<std::u16string>{run_.Command().display, u"FluxEngine-Result: 13:", reason,
                                                            u"Reading disk 001 failed: no image was written."}));
     EXPECT_EQ(run_.naming.counter, 1);
+    // The reader never ran: no empty log is left.
+    EXPECT_FALSE(fs::exists(Out() / "001.log"));
 }
 
 TEST_F(CaptureRunTest, MissingReaderChangesNothing) {
@@ -428,6 +435,78 @@ TEST_F(CaptureRunTest, CancelRemovesThePartialFilesAndSaysSo) {
     EXPECT_EQ(run_.logLines.back(), u"Reading disk 001 was cancelled; its partial files were removed.");
     EXPECT_EQ(run_.Browser.kind, BrowserContent::Kind::Html);
     EXPECT_EQ(run_.Browser.html.find(u"reading now"), std::u16string::npos);
+}
+
+// A run removes only the files it made: a log or picture of the disk's name
+// that was there before it is the user's, kept when the run is cancelled, and
+// refused (not overwritten) when the run would write it.
+TEST_F(CaptureRunTest, CancelRemovesOnlyTheFilesTheRunMade) {
+    struct Case {
+        const char* name;
+        bool showLog, analyse;
+        FluxCommandForm form;
+        bool refused;              // the run would write over the user's files
+        bool logKept, svgKept;     // the user's log and picture after the cancel
+    };
+    const Case cases[] = {
+        {"no log, no picture", false, false, FluxCommandForm::Classic2021, false, true, true},
+        {"current form: no picture", false, false, FluxCommandForm::Current, false, true, true},
+        {"log and picture wanted", true, true, FluxCommandForm::Classic2021, true, true, true},
+    };
+    run_.naming.countUp = false;
+    run_.naming.diskName = u"keep";
+    fs::create_directories(Out());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(Out() / "keep.log", "the user's log");
+        Put(Out() / "keep.svg", "the user's picture");
+        run_.showLog = c.showLog;
+        run_.analyseImage = c.analyse;
+        run_.commandForm = c.form;
+        const bool started = run_.Start(t0_);
+        EXPECT_EQ(started, !c.refused);
+        if (started) {
+            Put(Out() / "keep.img", "partial");
+            run_.Cancel();
+            EXPECT_FALSE(fs::exists(Out() / "keep.img"));
+        } else {
+            EXPECT_EQ(run_.Result().outcome, CaptureOutcome::ImageExists);
+            EXPECT_NE(run_.Result().message.find(u"keep.log already exists"), std::u16string::npos);
+        }
+        EXPECT_EQ(Get(Out() / "keep.log"), "the user's log");
+        EXPECT_EQ(Get(Out() / "keep.svg"), "the user's picture");
+    }
+    // The current form with its log: the user's picture is no concern of it.
+    fs::remove(Out() / "keep.log");
+    run_.showLog = true;
+    run_.commandForm = FluxCommandForm::Current;
+    ASSERT_TRUE(run_.Start(t0_));
+    Put(Out() / "keep.log", "  0.0: 199");
+    run_.Cancel();
+    EXPECT_FALSE(fs::exists(Out() / "keep.log"));
+    EXPECT_EQ(Get(Out() / "keep.svg"), "the user's picture");
+}
+
+// The log a failed read left is this session's: the next run of the name
+// writes over it; a new session sees someone's file and refuses.
+TEST_F(CaptureRunTest, AFailedReadsLogIsWrittenOverByTheNextRunOnly) {
+    ASSERT_TRUE(run_.Start(t0_));
+    Put(Out() / "001.log", "Error: no disk\n");
+    run_.OnProcessEnded(1);
+    ASSERT_EQ(run_.Result().outcome, CaptureOutcome::EndedWithoutImage);
+    EXPECT_TRUE(fs::exists(Out() / "001.log"));
+    ASSERT_TRUE(run_.Start(t0_));
+    run_.Cancel();
+    EXPECT_FALSE(fs::exists(Out() / "001.log"));
+
+    Put(Out() / "001.log", "Error: no disk\n");
+    FakeProcess otherProcess;
+    CaptureRun other{otherProcess};
+    otherProcess.run = &other;
+    other.readerProgram = run_.readerProgram;
+    EXPECT_FALSE(other.Start(t0_));
+    EXPECT_EQ(other.Result().outcome, CaptureOutcome::ImageExists);
+    EXPECT_EQ(Get(Out() / "001.log"), "Error: no disk\n");
 }
 
 TEST_F(CaptureRunTest, CurrentCommandFormSaysThePictureIsUnavailable) {

@@ -65,8 +65,9 @@ protected:
             std::this_thread::sleep_for(*interruptAfter);
             ::kill(pid, signal);
         }
-        const int status = wp1::test::WaitProgram(pid);
-        r.status = status >= 128 ? -1 : status;
+        bool killed = false;
+        const int status = wp1::test::WaitProgram(pid, &killed);
+        r.status = killed ? -1 : status;
         r.out = Slurp(outFile);
         r.err = Slurp(errFile);
         return r;
@@ -227,15 +228,82 @@ TEST_F(CliCapture, CurrentCommandForm) {
     EXPECT_FALSE(fs::exists(out_ / "Briefe.svg"));
 }
 
-TEST_F(CliCapture, RelativeOutputFolderLiesBesideTheReader) {
+// A relative --out, and the default Images, lie in the current folder, the
+// image's log and picture beside it; a settings file's folder lies under the
+// reader's, as in the window.
+TEST_F(CliCapture, RelativeOutputFolderIsTakenFromTheCurrentFolder) {
     const fs::path reader = dir_ / "fe" / "fluxengine";
     fs::create_directories(reader.parent_path());
     fs::copy_file(kFake, reader);
-    const CliResult r = Run({"--fluxengine", reader.string(), "--no-svg", "--no-log"});
+    CliResult r = Run({"--fluxengine", reader.string(), "--out", "disks", "--name", "Box"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(fs::exists(dir_ / "fe" / "Images" / "001.img"));
-    EXPECT_FALSE(fs::exists(dir_ / "fe" / "Images" / "001.log"));
+    for (const char* file : {"Box.img", "Box.log", "Box.svg"}) EXPECT_TRUE(fs::exists(dir_ / "disks" / file)) << file;
+    EXPECT_FALSE(fs::exists(dir_ / "fe" / "disks"));
+
+    r = Run({"--fluxengine", reader.string(), "--no-svg", "--no-log"});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_TRUE(fs::exists(dir_ / "Images" / "001.img"));
+    EXPECT_FALSE(fs::exists(dir_ / "Images" / "001.log"));
     EXPECT_TRUE(Contains(r.out, "Reading out done in "));
+
+    const fs::path ini = dir_ / "typcon.ini";
+    std::ofstream(ini, std::ios::binary) << "/\r\n\r\nA\r\nB\r\nC\r\n" << reader.string() << "\r\nshelf\r\nZ:\\\r\n\r\n";
+    r = Run({"--settings", ini.string(), "--name", "fromini"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir_ / "fe" / "shelf" / "fromini.img"));
+}
+
+// With neither log nor picture nothing is analysed: not a good read (3),
+// whatever the disk; with the picture alone the log is kept and analysed.
+TEST_F(CliCapture, NothingAnalysedIsNotAGoodRead) {
+    auto args = Basic();
+    args.insert(args.end(), {"--no-log", "--no-svg"});
+    for (const char* mode : {"good", "damaged"}) {
+        fs::remove_all(out_);
+        const CliResult r = Run(args, {{"FAKEFLUX_MODE", mode}});
+        EXPECT_EQ(r.status, 3) << mode << "\n" << r.err;
+        EXPECT_TRUE(Contains(r.err, "no log was kept, so the read was not analysed")) << r.err;
+        EXPECT_TRUE(fs::exists(out_ / "001.img")) << mode;
+    }
+    fs::remove_all(out_);
+    auto logged = Basic();
+    logged.push_back("--no-log");
+    const CliResult r = Run(logged, {{"FAKEFLUX_MODE", "damaged"}});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(Contains(r.out, "In sum 3 Tracks made problems.")) << r.out;
+}
+
+// The reader wp1conv runs when none is named: fluxengine found on PATH, else
+// beside wp1conv itself.
+TEST_F(CliCapture, DefaultReaderIsFoundOnPathOrBesideTheProgram) {
+    if (wp1::test::TestingWindowsBuild()) GTEST_SKIP() << "scripts/windows-check tries fluxengine.exe itself";
+    const fs::path bin = dir_ / "bin", beside = dir_ / "program";
+    fs::create_directories(bin);
+    fs::create_directories(beside);
+    fs::copy_file(kFake, bin / "fluxengine");
+    fs::copy_file(kWp1conv, beside / "wp1conv");
+    fs::copy_file(kFake, beside / "fluxengine");
+    const std::string path = "/nonexistent:" + bin.string();
+    const fs::path argsFile = dir_ / "args.txt";
+    struct Case {
+        fs::path program;
+        std::string path;
+        fs::path reader;
+    };
+    const Case cases[] = {{kWp1conv, path, bin / "fluxengine"}, {beside / "wp1conv", "/nonexistent", beside / "fluxengine"}};
+    for (const Case& c : cases) {
+        fs::remove_all(dir_ / "Images");
+        const int pid = wp1::test::StartProgram(c.program, {"capture", "--name", "d"}, dir_ / "o.txt", dir_ / "e.txt",
+                                                {dir_, {{"PATH", c.path}, {"FAKEFLUX_ARGS_OUT", argsFile.string()}}});
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(wp1::test::WaitProgram(pid), 0) << Slurp(dir_ / "e.txt");
+        // The folder's name has blanks: the command shows the reader quoted.
+        EXPECT_TRUE(Contains(Slurp(dir_ / "o.txt"), "Reading disk d: \"" + c.reader.string() + "\" read")) << Slurp(dir_ / "o.txt");
+        EXPECT_TRUE(fs::exists(dir_ / "Images" / "d.img")) << c.reader;
+    }
+    const CliResult none = Run({"--name", "d"}, {{"PATH", "/nonexistent"}});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_TRUE(Contains(none.err, "Flux-Engine not found: fluxengine. Please check your settings.")) << none.err;
 }
 
 TEST_F(CliCapture, SettingsFileGivesTheDefaults) {
@@ -263,7 +331,7 @@ TEST_F(CliCapture, InterruptEndsTheReader) {
         fs::remove(argsFile);
         const CliResult r =
             Run(Basic(), {{"FAKEFLUX_MODE", "slow"}, {"FAKEFLUX_ARGS_OUT", argsFile.string()}}, 1500ms, signal);
-        EXPECT_EQ(r.status, 1) << strsignal(signal);
+        EXPECT_EQ(r.status, 128 + signal) << strsignal(signal);  // as the shell reports the signal
         EXPECT_TRUE(Contains(r.err, "cancelled")) << strsignal(signal) << ": " << r.err;
         const auto lines = LinesOf(Slurp(argsFile));
         ASSERT_FALSE(lines.empty()) << strsignal(signal);
@@ -280,16 +348,50 @@ TEST_F(CliCapture, InterruptEndsTheReader) {
     }
 }
 
+// A cancelled capture removes what it made and nothing else: the user's own
+// keep.log and keep.svg stay, with the log and picture off, and with the
+// current form that draws no picture.
+TEST_F(CliCapture, InterruptKeepsTheUsersFiles) {
+    const bool windows = wp1::test::TestingWindowsBuild();
+    const fs::path argsFile = dir_ / "args.txt";
+    for (int signal : windows ? std::vector<int>{SIGINT} : std::vector<int>{SIGINT, SIGTERM, SIGHUP})
+        for (const char* form : {"2021", "current"}) {
+            const std::string what = std::string(strsignal(signal)) + ", " + form;
+            fs::create_directories(out_);
+            std::ofstream(out_ / "keep.log") << "my notes";
+            std::ofstream(out_ / "keep.svg") << "my picture";
+            fs::remove(argsFile);
+            auto args = Basic();
+            args.insert(args.begin(), "capture");
+            args.insert(args.end(), {"--no-log", "--no-svg", "--name", "keep", "--command-form", form});
+            const int pid = wp1::test::StartProgram(kWp1conv, args, dir_ / "o.txt", dir_ / "e.txt",
+                                                    {dir_, {{"FAKEFLUX_MODE", "slow"}, {"FAKEFLUX_ARGS_OUT", argsFile.string()}}});
+            ASSERT_GT(pid, 0);
+            // Interrupted once the reader runs.
+            for (int i = 0; i < 500 && !fs::exists(argsFile); ++i) std::this_thread::sleep_for(20ms);
+            ASSERT_TRUE(fs::exists(argsFile)) << what;
+            ::kill(pid, signal);
+            EXPECT_NE(wp1::test::WaitProgram(pid), 0) << what;
+            EXPECT_TRUE(Contains(Slurp(dir_ / "e.txt"), "cancelled")) << what << ": " << Slurp(dir_ / "e.txt");
+            EXPECT_EQ(Slurp(out_ / "keep.log"), "my notes") << what;
+            EXPECT_EQ(Slurp(out_ / "keep.svg"), "my picture") << what;
+            EXPECT_FALSE(fs::exists(out_ / "keep.img")) << what;
+        }
+}
+
 TEST_F(CliCapture, StartFailureAndUsage) {
     const fs::path notExecutable = dir_ / "fluxengine";
     std::ofstream(notExecutable) << "not a program";
     fs::permissions(notExecutable, fs::perms::owner_read | fs::perms::owner_write);
     CliResult r = Run({"--fluxengine", notExecutable.string(), "--out", out_.string()});
     EXPECT_EQ(r.status, 1);
-    // The system's own error: no execute right, or on Windows no program.
-    EXPECT_TRUE(Contains(r.err, wp1::test::TestingWindowsBuild() ? "FluxEngine-Result: 193:\nBad EXE format"
-                                                                 : "FluxEngine-Result: 13:\nPermission denied\n"))
+    // The reader named with the system's own error: no execute right, or on
+    // Windows no program; no log is left.
+    const std::string reader = wp1::test::AbsoluteForProgram(notExecutable);
+    EXPECT_TRUE(Contains(r.err, wp1::test::TestingWindowsBuild() ? "FluxEngine-Result: 193:\n" + reader + ": Bad EXE format"
+                                                                 : "FluxEngine-Result: 13:\n" + reader + ": Permission denied\n"))
         << r.err;
+    EXPECT_FALSE(fs::exists(out_ / "001.log"));
 
     r = Run({"--fluxengine", (dir_ / "missing").string()});
     EXPECT_EQ(r.status, 1);

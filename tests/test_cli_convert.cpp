@@ -99,7 +99,7 @@ TEST_F(CliConvert, FolderDocumentAndAMissingInputWhichFailsAlone) {
     const CliResult r = Run({"--to", "txt-float", "--encoding", "utf-8", (dir.Path() / "disks").string(),
                              (dir.Path() / "missing.img").string(), (dir.Path() / "LETTER.wp1").string()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("missing.img: no such file or folder"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("missing.img: No such file or directory"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("one.img: 1 document converted into"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("3 documents converted, 3 files written, 1 input with problems"), std::string::npos) << r.out;
     EXPECT_TRUE(fs::exists(dir.Path() / "disks" / "TWO" / "A.F.txt"));

@@ -76,7 +76,10 @@ TEST_F(Wp1conv, NamesFromTheDiskAreEscaped) {
     EXPECT_NE(refused.err.find("does not look like a WP-1 disk image (1 of 1 entries invalid)"), std::string::npos)
         << refused.err;
     const test::CliResult plain = Run({"list", "--force", (dir / "odd.img").string()});
-    EXPECT_NE(plain.out.find("A\\x01\"\\\\\xC3\xA4\\x1B[2\n"), std::string::npos) << plain.out;
+    // A backslash is doubled where it could be part of a name; on Windows it
+    // never is (it parts folders), and messages print it as the system does.
+    const std::string backslash = test::TestingWindowsBuild() ? "\\" : "\\\\";
+    EXPECT_NE(plain.out.find("A\\x01\"" + backslash + "\xC3\xA4\\x1B[2\n"), std::string::npos) << plain.out;
     const test::CliResult json = Run({"list", "--json", "--force", (dir / "odd.img").string()});
     EXPECT_NE(json.out.find("\"text\": \"A\\u0001\\\"\\\\\xC3\xA4\\u001B[2\""), std::string::npos) << json.out;
 }
@@ -121,10 +124,12 @@ TEST_F(Wp1conv, ExtractWritesBesideTheImageWithSafeNames) {
     EXPECT_EQ(one.status, 0) << one.err;
     EXPECT_EQ(one.out, test::JoinedByProgram(dir / "out", {"deutsch.NOTIZ.wp1"}) + "\n");
 
-    // A user's folder: an existing file is kept unless --force.
+    // A user's folder: an existing file is kept unless --overwrite (or its
+    // old spelling --force).
     const test::CliResult again = Run({"extract", image, "--doc", "NOTIZ", "--out", (dir / "out").string()});
     EXPECT_EQ(again.status, 1);
-    EXPECT_NE(again.err.find("exists; not overwritten"), std::string::npos);
+    EXPECT_NE(again.err.find("exists; not replaced (give --overwrite to replace it)"), std::string::npos) << again.err;
+    EXPECT_EQ(Run({"extract", image, "--doc", "NOTIZ", "--out", (dir / "out").string(), "--overwrite"}).status, 0);
     EXPECT_EQ(Run({"extract", image, "--doc", "NOTIZ", "--out", (dir / "out").string(), "--force"}).status, 0);
 
     const test::CliResult none = Run({"extract", image, "--doc", "NOPE"});
@@ -142,7 +147,7 @@ TEST_F(Wp1conv, ExtractFromTheDamagedDiskKeepsWhatItCanAndFails) {
     EXPECT_EQ(fs::file_size(temp / "damaged.LOOP.wp1"), 3u * 256u);
     EXPECT_EQ(fs::file_size(temp / "damaged.LOST.wp1"), 256u + 240u);
     EXPECT_NE(r.err.find("[LOOP]: the block chain leads back into itself after 3 blocks"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("[LOST]: 4 of 6 blocks lie past the end of the image; extracted what is there"),
+    EXPECT_NE(r.err.find("[LOST]: 4 of 6 blocks lie past the end of the image; read what is there"),
               std::string::npos) << r.err;
 }
 

@@ -112,7 +112,7 @@ TEST_F(GrepCli, ExitStatusAndPatternKinds) {
     }
     const test::CliResult missing = Run({"grep", "Oma", (dir / "nowhere").string()});
     EXPECT_EQ(missing.status, 2);
-    EXPECT_NE(missing.err.find("nowhere: no such file or folder"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("nowhere: No such file or directory"), std::string::npos) << missing.err;
 }
 
 TEST_F(GrepCli, HeaderLinesAreReportedAsSuch) {

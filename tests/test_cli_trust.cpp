@@ -91,7 +91,7 @@ TEST_F(CliTrust, ExitStatusesTellWholeFromDamagedFromUnusable) {
     };
     const Case cases[] = {
         {"deutsch.img", 0, "", 8},
-        {"damaged.img", 1, "damaged.img [LOST]: 4 of 6 blocks lie past the end of the image; converted what is there", 6},
+        {"damaged.img", 1, "damaged.img [LOST]: 4 of 6 blocks lie past the end of the image; read what is there", 6},
         {"cutoff.img", 1, "cutoff.img: The file ends after 1000 of 3328 directory bytes", 0},
         {"empty.wp1", 1, "empty.wp1: the file is empty; nothing converted", 0},
         {"empty.img", 1, "empty.img: the image is empty", 0},

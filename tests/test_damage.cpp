@@ -75,6 +75,10 @@ TEST(SectorLog, RealLogsOfBothReleasesNameTheSameSectors) {
         const SectorFacts f = ReadSectorFacts(RealLog(c.file));
         EXPECT_TRUE(f.readerLog) << c.file;
         EXPECT_EQ(f.marked, c.expected) << c.file;
+        // Every other sector of the 78 tracks was read whole.
+        EXPECT_EQ(f.good.size() + f.marked.size(), 78u * 12u) << c.file;
+        EXPECT_EQ(f.StateOf({77, 11}), SectorState::Good) << c.file;
+        EXPECT_EQ(f.StateOf({78, 0}), SectorState::Unknown) << c.file << ": past the tracks read";
     }
 }
 
@@ -90,12 +94,18 @@ TEST(SectorLog, TheCurrentReleasesSectorListAloneNamesBadAndMissingSectors) {
     EXPECT_EQ(f.StateOf({1, 3}), SectorState::Good) << "conflicts show only in the map";
 }
 
-TEST(SectorLog, BlankDisksReadAsMissingEverywhere) {
+TEST(SectorLog, BlankDisksReadAsMissingOrNotAtAll) {
     const SectorFacts current = ReadSectorFacts(RealLog("current-blank-disk.log"));
     EXPECT_TRUE(current.readerLog);
     EXPECT_EQ(current.StateOf({0, 0}), SectorState::Missing);
     EXPECT_EQ(current.StateOf({77, 11}), SectorState::Missing);
-    EXPECT_TRUE(ReadSectorFacts(RealLog("2021-blank-disk.log")).readerLog);
+    // The 2021 release prints no sector map for a disk without data: it
+    // tells of no sector, and none is taken for good.
+    const SectorFacts old = ReadSectorFacts(RealLog("2021-blank-disk.log"));
+    EXPECT_TRUE(old.readerLog);
+    EXPECT_TRUE(old.good.empty());
+    EXPECT_TRUE(old.marked.empty());
+    EXPECT_EQ(old.StateOf({0, 0}), SectorState::Unknown);
 }
 
 TEST(SectorLog, TheStandInReaderIsReadInBothForms) {
@@ -253,20 +263,31 @@ TEST(MergeReads, ThreeDamagedReadsGiveTheDiskBackByteForByte) {
     EXPECT_EQ(Decided(r, 15), nullptr) << "read alike by all";
 }
 
-TEST(MergeReads, ATieIsDecidedByTheLog) {
+SectorFacts ReadWhole(std::initializer_list<SectorAddress> sectors) {
+    SectorFacts f = Marked({});
+    for (const SectorAddress& a : sectors) f.Mark(a, SectorState::Good);
+    return f;
+}
+
+TEST(MergeReads, ATieIsDecidedByALogThatReadTheSectorWhole) {
     const std::vector<std::uint8_t> disk = TwoDocumentDisk();
     const auto other = WithRandomBlock(disk, 16, 7);
-    const SectorFacts good = Marked({});
-    const SectorFacts conflict = Marked({{{1, 3}, SectorState::Conflict}});
-    for (bool swap : {false, true}) {
-        const MergeResult r = swap ? Merge({disk, other}, {good, conflict}) : Merge({other, disk}, {conflict, good});
-        EXPECT_EQ(r.bytes, disk) << swap;
-        ASSERT_NE(Decided(r, 16), nullptr);
-        EXPECT_EQ(Decided(r, 16)->decision, MergeDecision::Log);
+    const SectorFacts whole = ReadWhole({{1, 3}});
+    // The other read has no log, or a log that never read the sector.
+    for (const std::optional<SectorFacts>& unsure : {std::optional<SectorFacts>(), std::optional(Marked({}))}) {
+        for (bool swap : {false, true}) {
+            const MergeResult r = swap ? Merge({disk, other}, {whole, unsure}) : Merge({other, disk}, {unsure, whole});
+            EXPECT_EQ(r.bytes, disk) << swap;
+            ASSERT_NE(Decided(r, 16), nullptr);
+            EXPECT_EQ(Decided(r, 16)->decision, MergeDecision::Log);
+            EXPECT_EQ(Decided(r, 16)->copies, swap ? (std::vector{CopyUse::Used, CopyUse::Unconfirmed})
+                                                   : (std::vector{CopyUse::Unconfirmed, CopyUse::Used}));
+        }
     }
     // Without logs the tie stays in doubt, with the first read's bytes.
     const MergeResult none = Merge({other, disk});
     EXPECT_EQ(Decided(none, 16)->decision, MergeDecision::Doubt);
+    EXPECT_EQ(Decided(none, 16)->copies, (std::vector{CopyUse::Tied, CopyUse::Tied}));
     EXPECT_EQ(none.bytes, other);
 }
 
@@ -289,6 +310,95 @@ TEST(MergeReads, ABlockBadInEveryReadStaysInDoubt) {
     EXPECT_EQ(Decided(r, 16)->decision, MergeDecision::Doubt);
     EXPECT_TRUE(r.AnyDoubt());
     EXPECT_EQ(r.decided.size(), 1u);
+}
+
+// A copy on a sector the log marks conflicting, bad or missing never decides
+// a block, alone or by vote; with no other copy the block is in doubt.
+TEST(MergeReads, AMarkedCopyNeverDecides) {
+    const std::vector<std::uint8_t> disk = TwoDocumentDisk();
+    const auto wrong = WithRandomBlock(disk, 16, 3), wrong2 = WithRandomBlock(disk, 16, 4);
+    const std::vector<std::uint8_t> cut(disk.begin(), disk.begin() + 15 * 256);
+    const SectorFacts whole = ReadWhole({{1, 3}});
+    for (const SectorState mark : {SectorState::Conflict, SectorState::Bad, SectorState::Missing}) {
+        SCOPED_TRACE(SectorStateName(mark));
+        const SectorFacts marked = Marked({{{1, 3}, mark}});
+        const CopyUse aside = mark == SectorState::Conflict ? CopyUse::Conflicting
+                              : mark == SectorState::Bad    ? CopyUse::Bad
+                                                            : CopyUse::Missing;
+        // Two reads that carry the same mark and the same bytes do not
+        // outvote one sound read, with or without its log.
+        for (const std::optional<SectorFacts>& sound : {std::optional(whole), std::optional<SectorFacts>()}) {
+            const MergeResult r = Merge({wrong, wrong, disk}, {marked, marked, sound});
+            EXPECT_EQ(r.bytes, disk);
+            EXPECT_EQ(Decided(r, 16)->decision, MergeDecision::Filled);
+            EXPECT_EQ(Decided(r, 16)->copies, (std::vector{aside, aside, CopyUse::Used}));
+        }
+        // Alone beside a read that ends before the block: in doubt, its bytes written.
+        const MergeResult alone = Merge({cut, wrong}, {std::nullopt, marked});
+        EXPECT_EQ(Decided(alone, 16)->decision, MergeDecision::Doubt);
+        EXPECT_EQ(Decided(alone, 16)->copies, (std::vector{CopyUse::CutOff, aside}));
+        EXPECT_EQ(alone.bytes, wrong);
+        EXPECT_TRUE(alone.AnyDoubt());
+    }
+    // Marked in every read: in doubt; the mildest mark's copy is written.
+    const MergeResult all = Merge({wrong, wrong2}, {Marked({{{1, 3}, SectorState::Bad}}), Marked({{{1, 3}, SectorState::Conflict}})});
+    EXPECT_EQ(Decided(all, 16)->decision, MergeDecision::Doubt);
+    EXPECT_EQ(Decided(all, 16)->taken, std::vector<std::size_t>{1});
+    EXPECT_EQ(all.bytes, wrong2);
+    EXPECT_EQ(all.decided.size(), 1u);
+}
+
+// The reader's logs as both releases write them: read 1 got the wrong copy of
+// sectors 1.2 and 1.3 (blocks 15 and 16, 32 bytes each) and its log calls
+// track 1 conflicting; read 2 has bad checksums on the same two sectors.
+// Neither copy decides; two reads of the first kind do not outvote a clean one.
+std::vector<std::uint8_t> SpoiltIn15And16(std::vector<std::uint8_t> image, std::uint8_t x) {
+    for (std::uint16_t block : {15, 16})
+        for (std::size_t i = 0; i < 32; ++i) image[(block - 1) * 256 + i] ^= x;
+    return image;
+}
+
+// The real clean logs with sectors 1.2 and 1.3 called bad, in each release's words.
+std::string BadLog2021() {
+    std::string log = RealLog("2021-clean.log");
+    for (const char* row : {"0. 2 .", "0. 3 ."}) log.replace(log.find(row), 7, std::string(row, 5) + ".B");
+    return log;
+}
+std::string BadLogCurrent() {
+    std::string log = RealLog("current-clean.log");
+    for (const char* sector : {" 1.0.2 ", " 1.0.3 "}) log.insert(log.find(sector) + 6, "!");
+    return log;
+}
+
+TEST(MergeReads, RealLogsOfConflictsAndBadSectorsDecideNothing) {
+    const std::vector<std::uint8_t> disk = TwoDocumentDisk();
+    const auto spoilt = [&](std::uint8_t x) { return SpoiltIn15And16(disk, x); };
+    struct Case {
+        const char* conflicts;
+        std::string bad;
+    };
+    const Case cases[] = {{"2021-damaged.log", BadLogCurrent()}, {"current-damaged.log", BadLog2021()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.conflicts);
+        const SectorFacts conflicting = ReadSectorFacts(RealLog(c.conflicts)), bad = ReadSectorFacts(c.bad);
+        ASSERT_EQ(bad.StateOf({1, 2}), SectorState::Bad);
+        ASSERT_EQ(bad.StateOf({1, 3}), SectorState::Bad);
+        ASSERT_EQ(bad.StateOf({1, 4}), SectorState::Good);
+        const MergeResult r = Merge({spoilt(0x55), spoilt(0x33)}, {conflicting, bad});
+        EXPECT_TRUE(r.AnyDoubt());
+        for (std::uint16_t block : {15, 16}) {
+            ASSERT_NE(Decided(r, block), nullptr) << block;
+            EXPECT_EQ(Decided(r, block)->decision, MergeDecision::Doubt) << block;
+            EXPECT_EQ(Decided(r, block)->copies, (std::vector{CopyUse::Conflicting, CopyUse::Bad})) << block;
+        }
+        // Elsewhere on track 1 the second read's sound copy fills in.
+        EXPECT_EQ(Decided(r, 17)->decision, MergeDecision::Filled);
+
+        const MergeResult two = Merge({spoilt(0x55), spoilt(0x55), disk}, {conflicting, conflicting, ReadSectorFacts(RealLog("2021-clean.log"))});
+        EXPECT_EQ(two.bytes, disk);
+        EXPECT_FALSE(two.AnyDoubt());
+        EXPECT_EQ(Decided(two, 15)->decision, MergeDecision::Filled);
+    }
 }
 
 // ---------------------------------------------------------------- the commands
@@ -382,6 +492,73 @@ TEST_F(CheckAndMerge, MergeWritesANewImageAndReportsBlocksInDoubt) {
     EXPECT_EQ(Run({"merge", a, "-o", (dir / "m4.img").string()}).status, 2);
     EXPECT_EQ(Run({"merge", a, b}).status, 2);
     EXPECT_EQ(Run({"merge", a, b, "-o", (dir / "m5.img").string(), "--log", bad}).status, 2);
+}
+
+// The read pair through the command: a read whose log calls track 1
+// conflicting and one with bad checksums on sectors 1.2 and 1.3. Blocks 15
+// and 16 are in doubt (exit 1), and the report tells what became of each
+// read's copy.
+TEST_F(CheckAndMerge, MergeTellsWhichReadsItUsedAndWhy) {
+    const std::vector<std::uint8_t> disk = TwoDocumentDisk();
+    const std::string a = Put("001.img", SpoiltIn15And16(disk, 0x55));
+    PutText("001.log", RealLog("2021-damaged.log"));
+    const std::string b = Put("001.r2.img", SpoiltIn15And16(disk, 0x33));
+    PutText("001.r2.log", BadLogCurrent());
+    const std::string report = (dir / "m.json").string();
+    const test::CliResult r = Run({"merge", a, b, "-o", (dir / "m.img").string(), "--report", report});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.out.find("0 by vote, 0 by log, 16 filled from some reads, 2 in doubt"), std::string::npos) << r.out;
+    // Each block in doubt names the lines of the merged image it touches
+    // (whose blocks 15 and 16 are read 1's), then what became of each copy.
+    for (const char* block : {"15 (sector 1.2)", "16 (sector 1.3)"}) {
+        const std::size_t at = r.out.find("  block " + std::string(block) + " in doubt: BRIEF lines ");
+        ASSERT_NE(at, std::string::npos) << block << "\n" << r.out;
+        const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+        EXPECT_TRUE(line.ends_with("; read 1 conflicting, read 2 bad; written from read 1")) << line;
+    }
+    EXPECT_NE(r.out.find("  block 14 (sector 1.1) filled: read 1 conflicting, read 2 used\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  blocks 17-24 (sectors 1.4 to 1.11) filled: read 1 conflicting, read 2 used\n"),
+              std::string::npos)
+        << r.out;
+    const std::string json = Slurp(report);
+    EXPECT_NE(json.find("{\"block\": 15, \"sector\": \"1.2\", \"decision\": \"doubt\", \"taken\": [0], \"lacking\": [0, 1], "
+                        "\"values\": 0, \"copies\": [\"conflicting\", \"bad\"]"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"in_doubt\": 2"), std::string::npos) << json;
+
+    // A third, clean read: the two spoilt ones do not outvote it.
+    const std::string c = Put("001.r3.img", disk);
+    PutText("001.r3.log", RealLog("current-clean.log"));
+    const test::CliResult three = Run({"merge", a, Put("001.r4.img", SpoiltIn15And16(disk, 0x55)), c, "-o",
+                                       (dir / "m3.img").string(), "--log", (dir / "001.log").string(), "--log",
+                                       (dir / "001.log").string(), "--log", (dir / "001.r3.log").string()});
+    EXPECT_EQ(three.status, 0) << three.out << three.err;
+    EXPECT_EQ(test::ReadFile(dir / "m3.img"), disk);
+    EXPECT_NE(three.out.find("  blocks 14-24 (sectors 1.1 to 1.11) filled: reads 1 and 2 conflicting, read 3 used"),
+              std::string::npos)
+        << three.out;
+}
+
+// check --json tells the state of every damaged block's sector as the log
+// gives it: a 2021 read of a blank disk tells of no sector ("unknown"), the
+// current release calls them all missing.
+TEST_F(CheckAndMerge, CheckSaysUnknownForSectorsTheLogNeverRead) {
+    struct Case {
+        const char* log;
+        const char* state;
+    };
+    const Case cases[] = {{"2021-blank-disk.log", "unknown"}, {"current-blank-disk.log", "missing"}};
+    for (const Case& c : cases) {
+        const std::string image = Put("blank.img", {});
+        PutText("blank.log", RealLog(c.log));
+        const test::CliResult r = Run({"check", "--json", image});
+        EXPECT_EQ(r.status, 1) << c.log;
+        EXPECT_NE(r.out.find("{\"block\": 1, \"sector\": \"0.0\", \"sector_state\": \"" + std::string(c.state) + "\""),
+                  std::string::npos)
+            << c.log << "\n" << r.out;
+        EXPECT_EQ(r.out.find("\"sector_state\": \"good\""), std::string::npos) << c.log << "\n" << r.out;
+    }
 }
 
 }  // namespace

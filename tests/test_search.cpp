@@ -377,7 +377,7 @@ TEST(FindImages, RecursiveNaturalOrderAndProblems) {
     EXPECT_TRUE(bad.images.empty());
     ASSERT_EQ(bad.problems.size(), 2u);
     EXPECT_NE(bad.problems[0].find(u"not a disk image"), std::u16string::npos);
-    EXPECT_NE(bad.problems[1].find(u"no such file"), std::u16string::npos);
+    EXPECT_NE(bad.problems[1].find(u"No such file or directory"), std::u16string::npos);
 }
 
 }  // namespace

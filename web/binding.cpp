@@ -148,11 +148,9 @@ Source SourceOfImage(const wp1::DiskImage& image, std::size_t slot) {
     s.name = image.EntryName(slot);
     s.outcome = doc.outcome;
     s.document = std::move(doc.document);
+    // The outcome says so already when nothing could be read.
+    s.nothing = doc.read.bytes.empty();
     s.read = std::move(doc.read);
-    if (s.read->bytes.empty()) {
-        s.nothing = true;
-        s.outcome.Note(wp1::Grade::Failed, u"no block of the document lies inside the image; nothing converted");
-    }
     return s;
 }
 

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/DiskReads.h"
+#include "support/CliRun.h"
 #include "support/DocumentBuilder.h"
 #include "support/ImageBuilder.h"
 #include "support/ScratchDir.h"
@@ -135,6 +136,37 @@ TEST_F(DiskReadsTest, AMergeThatCannotBeDoneChangesNoFile) {
         EXPECT_NE(m.error.find(c.inError), std::string::npos) << m.error;
         EXPECT_EQ(Files(dir), before);
     }
+}
+
+// "Read again" and wp1conv merge run the one merge: for the same reads and
+// logs they tell the same decisions, in their lines and in their reports.
+TEST_F(DiskReadsTest, TheCaptureAndTheCommandLineMergeAlike) {
+    const auto log = [](const char* name) {
+        return Text(fs::path(WP1_SOURCE_DIR) / "tests/data/reader-logs" / name);
+    };
+    Put("001.img", WrongIn(disk, 15, 1));
+    PutText("001.log", log("2021-damaged.log"));
+    Put("001.r2.img", WrongIn(disk, 17, 2));
+    PutText("001.r2.log", log("current-damaged.log"));
+    const test::CliResult cli = test::RunProgram(
+        test::Wp1conv(), {"merge", (dir / "001.img").string(), (dir / "001.r2.img").string(), "-o",
+                          (dir / "cli.img").string(), "--report", (dir / "cli.json").string()},
+        dir);
+    ASSERT_EQ(cli.status, 1) << cli.err;  // conflicting in both reads: blocks 14-24 in doubt
+
+    const DiskReadsMerge m = MergeDiskReads({dir, u"001", 2, false});
+    ASSERT_TRUE(m.ok) << m.error;
+    std::vector<std::string> cliLines;
+    std::istringstream in(cli.out);
+    for (std::string line; std::getline(in, line);) cliLines.push_back(line);
+    ASSERT_GE(m.lines.size(), cliLines.size() + 2);  // and where the first read went, and the report
+    const auto counts = [](const std::string& line) { return line.substr(line.find(": ")); };
+    EXPECT_EQ(counts(m.lines[0]), counts(cliLines[0]));
+    EXPECT_EQ(std::vector<std::string>(m.lines.begin() + 1, m.lines.begin() + static_cast<std::ptrdiff_t>(cliLines.size())),
+              std::vector<std::string>(cliLines.begin() + 1, cliLines.end()));
+    EXPECT_EQ(test::ReadFile(dir / "001.img"), test::ReadFile(dir / "cli.img"));
+    const auto blocks = [](const std::string& json) { return json.substr(json.find("\"blocks\": [")); };
+    EXPECT_EQ(blocks(Text(dir / "001.merge.json")), blocks(Text(dir / "cli.json")));
 }
 
 }  // namespace

@@ -237,6 +237,31 @@ private slots:
         QVERIFY(Memo(f).contains(QStringLiteral("*** Great disk condition! No errors.")));
     }
 
+    // The window's cancel removes only what the run made: the user's own
+    // log and picture of the disk's name stay.
+    void cancelKeepsTheUsersFiles() {
+        auto w = Make(QStringLiteral("slow"));
+        TForm1& f = *w->form;
+        f.chk_fluxLog->setChecked(false);
+        f.chk_fluxA->setChecked(false);
+        for (const char* name : {"001.log", "001.svg"}) {
+            QFile mine(Out(QLatin1String(name)));
+            QVERIFY(mine.open(QIODevice::WriteOnly));
+            mine.write("mine");
+        }
+        f.btn_StartFlux->click();
+        const QString args = QDir(work_.path()).filePath(QStringLiteral("args.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(ReaderPid(args) > 0, 5000);
+        f.btn_fluxCancel->click();
+        QVERIFY(!f.CaptureRunning());
+        QVERIFY(!QFile::exists(Out(QStringLiteral("001.img"))));
+        for (const char* name : {"001.log", "001.svg"}) {
+            QFile mine(Out(QLatin1String(name)));
+            QVERIFY(mine.open(QIODevice::ReadOnly));
+            QCOMPARE(mine.readAll(), QByteArray("mine"));
+        }
+    }
+
     // Every end leaves a last line in the memo, and the browser says how the
     // run ended where no picture was drawn; each Start begins an empty memo.
     void everyEndSaysWhatHappened_data() {

@@ -15,6 +15,7 @@
 
 #include "GuiFixture.h"
 #include "app/Unit1.h"
+#include "support/CliRun.h"
 #include "view/widgets/FileBrowser.h"
 #include "view/widgets/RichTextEdit.h"
 
@@ -118,7 +119,18 @@ private slots:
         QCOMPARE(wp1::test::ReadFile(Path(At("r1.merged.img"))), disk);
         QFile report(At("r1.merged.txt"));
         QVERIFY(report.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromUtf8(report.readAll()).contains(QStringLiteral("2 by vote")));
+        const QString text = QString::fromUtf8(report.readAll());
+        QVERIFY(text.contains(QStringLiteral("2 by vote")));
+        // The report says what wp1conv merge says of the same reads: one merge.
+        const wp1::test::CliResult cli = wp1::test::RunProgram(
+            wp1::test::Wp1conv(),
+            {"merge", Path(At("r1.img")).string(), Path(At("r2.img")).string(), Path(At("r3.img")).string(), "-o",
+             Path(At("cli.img")).string()},
+            Path(samples_.path()));
+        QCOMPARE(cli.status, 0);
+        const auto afterName = [](const QString& t) { return t.mid(t.indexOf(QStringLiteral(": "))); };
+        QCOMPARE(afterName(text), afterName(QString::fromStdString(cli.out)));
+        QVERIFY(QFile::remove(At("cli.img")));
         QVERIFY(F().FileListBox1->FileName().endsWith(QStringLiteral("r1.merged.img")));
 
         // Again: a further name, the first merge stays as it was.

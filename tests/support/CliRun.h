@@ -51,25 +51,38 @@ std::string ShellQuote(const std::string& text);
 CliResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                      const std::filesystem::path& scratch);
 
+// Runs program with its standard input read from stdinFile.
+CliResult RunProgramFrom(const std::filesystem::path& program, const std::vector<std::string>& args,
+                         const std::filesystem::path& stdinFile, const std::filesystem::path& scratch);
+
 // Runs program with its standard output going to stdoutFile (/dev/full, say);
 // stderr is captured.
 CliResult RunProgramTo(const std::filesystem::path& program, const std::vector<std::string>& args,
                        const std::filesystem::path& stdoutFile, const std::filesystem::path& scratch);
 
+// Runs program on a pseudo-terminal, as a user at a terminal does: stdout
+// and stderr both go to the terminal (r.out; r.err stays empty), stdin is the
+// terminal too; env is added to the test's environment.
+CliResult RunInTerminal(const std::filesystem::path& program, const std::vector<std::string>& args,
+                        const std::map<std::string, std::string>& env = {});
+
 // Where a started program runs: its working folder (the test's own when
-// empty) and variables added to the test's environment.
+// empty) and variables added to the test's environment (replacing its own of
+// the same name).
 struct ProgramSetting {
     std::filesystem::path workingDir;
     std::map<std::string, std::string> env;
 };
 
-// Starts program without waiting: stdin empty, stdout and stderr into the
+// Starts program without waiting: stdin empty (or stdinFile), stdout and stderr into the
 // files given. Returns its process id, -1 when it could not be started.
 int StartProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                  const std::filesystem::path& stdoutFile, const std::filesystem::path& stderrFile,
-                 const ProgramSetting& setting = {});
+                 const ProgramSetting& setting = {}, const std::filesystem::path& stdinFile = {});
 
-// Waits for a started program: its exit status, or 128 + the signal that ended it.
-int WaitProgram(int pid);
+// Waits for a started program: its exit status, or 128 + the signal that ended
+// it (then *signalled, when given, is set: a program that exits with 130
+// itself is told apart from one that Ctrl-C killed).
+int WaitProgram(int pid, bool* signalled = nullptr);
 
 }  // namespace wp1::test

@@ -112,6 +112,26 @@ TEST(LayoutOracle, PandocReadsEveryTypedLine) {
     }
 }
 
+// tidy finds no error in any HTML file and, at its first accessibility level,
+// only the notes that every style sheet gets: the language is given.
+TEST(LayoutOracle, TidyFindsTheHtmlValidWithItsLanguage) {
+    const auto tidy = FindTool("tidy");
+    if (!tidy) GTEST_SKIP() << "tidy is not installed (scripts/install-deps --oracle)";
+    test::TempDir dir;
+    for (const SampleDocument& d : test::AllSampleDocuments()) {
+        const fs::path file = dir.Path() / (d.document + ".html");
+        test::WriteAll(file, WriteHtml(d.Input()));
+        const test::CliResult r = test::RunProgram(*tidy, {"-q", "-e", "-access", "1", file.string()}, dir.Path());
+        EXPECT_LT(r.status, 2) << d.Label() << ": " << r.err;
+        std::stringstream lines(r.err);
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.empty()) continue;
+            EXPECT_NE(line.find("style sheets require testing"), std::string::npos) << d.Label() << ": " << line;
+        }
+    }
+}
+
 // pdfinfo's page size line, e.g. "595.304 x 841.89 pts (A4)".
 std::string PageSize(const fs::path& pdfinfo, const fs::path& pdf, const fs::path& scratch) {
     const test::CliResult r = test::RunProgram(pdfinfo, {pdf.string()}, scratch);
@@ -141,18 +161,9 @@ TEST(LayoutOracle, LibreOfficePrintsOdtAndDocxOnTheHeadersPaper) {
     test::TempDir dir;
     const auto docs = test::AllSampleDocuments();
     for (const char* type : {"odt", "docx"}) {
-        const fs::path in = dir.Path() / type;
-        fs::create_directories(in);
-        std::vector<std::string> args{"-env:UserInstallation=file://" + (dir.Path() / "profile").string(), "--headless",
-                                      "--convert-to", "pdf", "--outdir", (in / "pdf").string()};
-        for (const SampleDocument& d : docs) {
-            const fs::path file = in / (d.document + "." + type);
-            test::WriteAll(file, std::string(type) == "odt" ? WriteOdt(d.Input())
-                                                            : WriteDocx(d.Input()));
-            args.push_back(file.string());
-        }
-        const test::CliResult r = test::RunProgram(*soffice, args, dir.Path());
+        const test::CliResult r = test::PrintWithLibreOffice(*soffice, type, docs, dir.Path());
         ASSERT_EQ(r.status, 0) << type << ": " << r.err;
+        const fs::path in = dir.Path() / type;
         for (const SampleDocument& d : docs) {
             const fs::path pdf = in / "pdf" / (d.document + ".pdf");
             ASSERT_TRUE(fs::is_regular_file(pdf)) << d.Label() << " " << type << " gave no PDF\n" << r.out << r.err;

@@ -213,12 +213,13 @@ std::vector<std::string> Measure(const layout::Layout& l, const std::vector<Word
         Expected& x = expected[best->expected];
         for (std::size_t i = 0; i < w.text.size(); ++i) x.found[best->offset + i] = true;
     }
+    // Every typed character, and every word of a damage marker (wherever the
+    // reader put it in its line), must have been found.
     for (const Expected& x : expected) {
-        if (!x.typed) continue;
         if (std::all_of(x.found.begin(), x.found.end(), [](bool f) { return f; })) continue;
         std::ostringstream s;
-        s << "page " << x.page << ": typed \"" << U16ToUtf8(x.text) << "\" at column " << x.column << " (line top "
-          << x.top << " pt) not found whole where it belongs";
+        s << "page " << x.page << ": " << (x.typed ? "typed" : "marker word") << " \"" << U16ToUtf8(x.text)
+          << "\" at column " << x.column << " (line top " << x.top << " pt) not found whole where it belongs";
         failures.push_back(s.str());
     }
     return failures;
@@ -280,17 +281,9 @@ TEST(LayoutOracle, LibreOfficePrintsEveryTypedWordAtItsColumn) {
     test::TempDir dir;
     const auto docs = test::AllSampleDocuments();
     for (const char* type : {"odt", "docx"}) {
-        const fs::path in = dir.Path() / type;
-        fs::create_directories(in);
-        std::vector<std::string> args{"-env:UserInstallation=file://" + (dir.Path() / "profile").string(), "--headless",
-                                      "--convert-to", "pdf", "--outdir", (in / "pdf").string()};
-        for (const SampleDocument& d : docs) {
-            const fs::path file = in / (d.document + "." + type);
-            test::WriteAll(file, std::string(type) == "odt" ? WriteOdt(d.Input()) : WriteDocx(d.Input()));
-            args.push_back(file.string());
-        }
-        const test::CliResult r = test::RunProgram(*soffice, args, dir.Path());
+        const test::CliResult r = test::PrintWithLibreOffice(*soffice, type, docs, dir.Path());
         ASSERT_EQ(r.status, 0) << type << ": " << r.err;
+        const fs::path in = dir.Path() / type;
         for (const SampleDocument& d : docs)
             ExpectOnItsPlace(t, d, in / "pdf" / (d.document + ".pdf"), dir.Path(), std::string("LibreOffice ") + type);
     }

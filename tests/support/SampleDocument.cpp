@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <stdexcept>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 #include "image/DiskImage.h"
 #include "image/Document.h"
 #include "view/ConvertedDocument.h"
+#include "support/CliRun.h"
 #include "support/RtfReader.h"
 
 namespace wp1::test {
@@ -105,6 +107,21 @@ SampleDocument LoadDocumentFile(const fs::path& file) {
     LoadFrom(file, nullptr, found);
     if (found.empty()) throw std::runtime_error("document file " + file.string() + " could not be shown");
     return std::move(found.front());
+}
+
+CliResult PrintWithLibreOffice(const fs::path& soffice, const std::string& type, const std::vector<SampleDocument>& docs,
+                               const fs::path& folder) {
+    const fs::path in = folder / type;
+    fs::create_directories(in);
+    std::vector<std::string> args{"-env:UserInstallation=file://" + (folder / "profile").string(), "--headless",
+                                  "--convert-to", "pdf", "--outdir", (in / "pdf").string()};
+    for (const SampleDocument& d : docs) {
+        const fs::path file = in / (d.document + "." + type);
+        const std::string bytes = type == "odt" ? WriteOdt(d.Input()) : WriteDocx(d.Input());
+        std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        args.push_back(file.string());
+    }
+    return RunProgram(soffice, args, folder);
 }
 
 }  // namespace wp1::test

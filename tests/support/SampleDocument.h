@@ -49,6 +49,13 @@ SampleDocument LoadSampleDocument(const std::string& file, const std::string& do
 // tests that build their own documents.
 SampleDocument LoadDocumentFile(const std::filesystem::path& file);
 
+// Every document's ODT or DOCX (type "odt" or "docx") written into
+// folder/TYPE and printed to PDF by LibreOffice (soffice) in one run, the PDFs
+// in folder/TYPE/pdf/DOCUMENT.pdf. The run's status and output.
+struct CliResult;
+CliResult PrintWithLibreOffice(const std::filesystem::path& soffice, const std::string& type,
+                               const std::vector<SampleDocument>& docs, const std::filesystem::path& folder);
+
 // A part made from an RTF body as the RTF reader reads it in the screen's
 // frame (the paper look when black): for tests that write hand-made bodies,
 // and the reference the typed page is checked against.

@@ -80,8 +80,6 @@ void PieceLog::Materialize(Piece& p) {
         text_ += p.table->character[b];
         lengths_.push_back(p.table->length[b]);
     }
-    // A character in a font of its own is a run of one (see AddBytes' callers).
-    p.a = p.textLength > 0 ? p.table->font[p.bytes[0]] : 0;
     p.kind = PieceKind::Chars;
     p.textBegin = textBegin;
     p.bytes = nullptr;
@@ -239,18 +237,7 @@ private:
             CharsIn(text, p.a);
             break;
         }
-        case PieceKind::Bytes: {
-            // A run of one character in a font of its own, or of characters
-            // in the current one.
-            const PlainTable& table = *p.table;
-            if (table.font[p.bytes[0]] != 0) {
-                const char16_t c = table.character[p.bytes[0]];
-                CharsIn(std::u16string_view(&c, 1), table.font[p.bytes[0]]);
-                break;
-            }
-            BytesText(p.bytes, p.textLength, table);
-            break;
-        }
+        case PieceKind::Bytes: BytesText(p.bytes, p.textLength, *p.table); break;
         case PieceKind::DecimalTab:
             // "\tqdec" is a layout word: the paragraph takes the layout in force.
             s.decimalTabPending = true;
@@ -348,13 +335,16 @@ private:
         CloseGroup();
     }
 
-    // The characters of plain bytes, written straight into the run.
+    // The characters of plain bytes, appended to the run a stretch at a time.
     void BytesText(const std::uint8_t* bytes, std::size_t count, const PlainTable& table) {
         std::u16string& run = TextRun(count);
-        const std::size_t at = run.size();
-        run.resize(at + count);
-        char16_t* out = run.data() + at;
-        for (std::size_t k = 0; k < count; ++k) out[k] = table.character[bytes[k]];
+        constexpr std::size_t kStretch = 256;
+        char16_t stretch[kStretch];
+        for (std::size_t from = 0; from < count; from += kStretch) {
+            const std::size_t n = std::min(kStretch, count - from);
+            for (std::size_t k = 0; k < n; ++k) stretch[k] = table.character[bytes[from + k]];
+            run.append(stretch, n);
+        }
     }
 
     void OpenGroup() {

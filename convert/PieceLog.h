@@ -46,12 +46,11 @@ enum class PieceKind : std::uint8_t {
 };
 
 // How plain bytes are written: for each byte value its body text's length (0
-// for a byte that is not plain), the character it writes, and the font the
-// text switches to for it (0: none).
+// for a byte that is not plain) and the character it writes, in the current
+// font.
 struct PlainTable {
     const std::uint8_t* length = nullptr;
     const char16_t* character = nullptr;
-    const std::uint8_t* font = nullptr;
 };
 
 struct Piece {

@@ -39,6 +39,10 @@ struct PlainOutputs {
     std::array<std::array<char16_t, kLongestPlain>, 256> text{};
     std::array<char16_t, 256> character{};  // what the text writes
     std::array<std::uint8_t, 256> font{};   // the font the text switches to for it, 0: none
+    // The lengths for a conversion that is recorded: a byte whose text
+    // switches the font is no plain byte there (the main loop records it as
+    // a character in its font), so a recorded run is of the current font.
+    std::array<std::array<std::uint8_t, 256>, 4> recordedLength{};
     std::array<PlainTable, 4> tables{};     // the four cases, for the record of a run
 };
 
@@ -65,8 +69,12 @@ struct PlainOutputs {
 
 // The record's view of the four cases; made once the outputs have their place.
 const PlainOutputs& MakeTables(PlainOutputs& plain) {
-    for (std::size_t c = 0; c < 4; ++c)
-        plain.tables[c] = PlainTable{plain.length[c].data(), plain.character.data(), plain.font.data()};
+    for (std::size_t c = 0; c < 4; ++c) {
+        plain.recordedLength[c] = plain.length[c];
+        for (std::size_t b = 0; b < 256; ++b)
+            if (plain.font[b] != 0) plain.recordedLength[c][b] = 0;
+        plain.tables[c] = PlainTable{plain.recordedLength[c].data(), plain.character.data()};
+    }
     return plain;
 }
 
@@ -315,7 +323,7 @@ void WP1convert::AppendPlainRun(Call& call) {
     constexpr std::size_t kBytesPerPiece = kBuffer / kLongestPlain;
     const PlainOutputs& plain = Plain();
     const std::size_t plainCase = (host_.ShowBlanks() ? 0 : kPlainBlank) | (host_.ShowSpaces() ? 0 : kPlainSpace);
-    const std::array<std::uint8_t, 256>& lengths = plain.length[plainCase];
+    const std::array<std::uint8_t, 256>& lengths = kLog ? plain.recordedLength[plainCase] : plain.length[plainCase];
     const std::uint8_t* bytes = call.in.data();
     const std::size_t size = call.in.size();
     std::size_t i = call.cursor;
@@ -328,11 +336,6 @@ void WP1convert::AppendPlainRun(Call& call) {
             const std::uint8_t b = bytes[i];
             const std::size_t length = lengths[b];
             if (length == 0) break;
-            // The record keeps a character in a font of its own as a run of one.
-            if constexpr (kLog) {
-                if (plain.font[b] != 0 && i > pieceStart) [[unlikely]]
-                    break;
-            }
             // The first four characters of the padded text, whatever its
             // length, in one copy: no branch on the length for the common
             // texts; a longer one (rare) is copied whole.
@@ -341,18 +344,10 @@ void WP1convert::AppendPlainRun(Call& call) {
                 std::memcpy(buffer + used, plain.text[b].data(), sizeof(plain.text[b]));
             used += length;
             ++i;
-            if constexpr (kLog) {
-                if (plain.font[b] != 0) [[unlikely]]
-                    break;
-            }
         }
         const std::size_t rtfBegin = call.out.size();
         if (used > 0) call.out.append(buffer, used);
-        if constexpr (kLog) {
-            call.log->AddBytes(rtfBegin, used, bytes + pieceStart, i - pieceStart, plain.tables[plainCase], pieceStart);
-            // Stopped at or after a character in a font of its own: go on.
-            if (i < size && i < pieceEnd && lengths[bytes[i]] != 0) continue;
-        }
+        if constexpr (kLog) call.log->AddBytes(rtfBegin, used, bytes + pieceStart, i - pieceStart, plain.tables[plainCase], pieceStart);
         if (i < pieceEnd || i == size) break;
     }
     call.cursor = i;

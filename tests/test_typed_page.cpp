@@ -209,6 +209,23 @@ TEST(TypedPage, LinesAreNumberedAsTheGutterNumbersThem) {
     EXPECT_EQ(pages, (std::vector<unsigned>{1, 1, 2, 2, 2, 3, 3}));
 }
 
+// The gutters hold the text's gutter lines alone: the header line, the footer
+// line and the preview, converted after the text, add none past its end.
+TEST(TypedPage, TheGuttersAreTheTextsAlone) {
+    const LoadedImage loaded = LoadDiskImage(test::SamplesFolder() / "deutsch.img");
+    ASSERT_TRUE(loaded.image);
+    for (const DocumentRow& row : loaded.image->Rows()) {
+        if (row.kind != RowKind::Document) continue;
+        const ImageDocument doc = ReadImageDocument(*loaded.image, *row.slot);
+        const DocumentConversion c = ConvertDocument(doc.document, ConversionOptions{});
+        EXPECT_EQ(c.lineKinds.size(), c.textLines) << U16ToUtf8(doc.name);
+        EXPECT_EQ(c.lineNumbers.size(), c.textLines) << U16ToUtf8(doc.name);
+        if (doc.name == u"WAS?") {
+            EXPECT_EQ(c.lineKinds, std::vector<std::u16string>{u"01 ~F"});
+        }
+    }
+}
+
 // What the image lacks of a document stands in the page where its bytes
 // would have been: LOST's chain runs past the image's end after the image
 // cuts its second block; LOOP's chain turns back into itself.

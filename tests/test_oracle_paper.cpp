@@ -164,6 +164,7 @@ std::vector<std::string> Measure(const layout::Layout& l, const std::vector<Word
         std::size_t expected;
         std::size_t offset;  // of the printed word in the typed one
         double dy;           // printed middle minus the typed line's top
+        double columns;      // how far from its column (a marker's words may be anywhere)
     };
     const auto candidates = [&](const Word& w) {
         std::vector<Candidate> out;
@@ -172,8 +173,8 @@ std::vector<std::string> Measure(const layout::Layout& l, const std::vector<Word
             if (x.page != w.page) continue;
             for (std::size_t k = x.text.find(w.text); k != std::u16string::npos; k = x.text.find(w.text, k + 1)) {
                 const double column = (w.xMin - x.left) / x.pitch;
-                if (std::abs(column - static_cast<double>(x.column + static_cast<int>(k))) <= 0.5 || !x.typed)
-                    out.push_back({e, k, (w.yMin + w.yMax) / 2 - x.top});
+                const double columns = std::abs(column - static_cast<double>(x.column + static_cast<int>(k)));
+                if (columns <= 0.5 || !x.typed) out.push_back({e, k, (w.yMin + w.yMax) / 2 - x.top, columns});
             }
         }
         return out;
@@ -196,7 +197,9 @@ std::vector<std::string> Measure(const layout::Layout& l, const std::vector<Word
         for (const Candidate& k : c) {
             const Expected& x = expected[k.expected];
             const double miss = std::abs(k.dy - (offset.contains(x.kind) ? offset[x.kind] : k.dy));
-            if (!best || miss < bestMiss) {
+            // On the same line the nearest column wins: a word that stands
+            // twice in a marker is matched to each of its places.
+            if (!best || miss < bestMiss - 0.01 || (miss < bestMiss + 0.01 && k.columns < best->columns)) {
                 best = &k;
                 bestMiss = miss;
             }

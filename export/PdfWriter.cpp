@@ -215,6 +215,9 @@ std::string WritePdf(const LayoutWriterInput& input) {
     if (!layout.subject.empty())
         cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_SUBJECT, U16ToUtf8(layout.subject).c_str());
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "wp1rescue");
+    // cairo stamps the time of writing unless told a date; a date it cannot
+    // read leaves the stamp out, so the same document gives the same bytes.
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, "");
     cairo_t* cr = cairo_create(surface);
     PageDrawer drawer(cr, layout);
     const int footerTop = page.paper.heightTwips - page.marginBottom - kLineTwips;

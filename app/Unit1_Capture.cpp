@@ -118,9 +118,9 @@ void TForm1::WorkParts::SetUpCapturePage() {
         wp1::DiskNaming& n = capture.naming;
         const int before = form.UpDown1->property("Position").toInt();
         n.postfix = ToU(form.le_FluxDisknamePostfix->text());
-        n.UpDown1_Position = before;
-        n.UpDown1Click(value - before);
-        form.UpDown1->setProperty("Position", n.UpDown1_Position);
+        n.postfixNumber = before;
+        n.StepPostfix(value - before);
+        form.UpDown1->setProperty("Position", n.postfixNumber);
         form.le_FluxDisknamePostfix->setText(ToQ(n.postfix));
     });
 
@@ -259,7 +259,7 @@ void TForm1::WorkParts::ControlsToCapture() {
     n.diskNameEnabled = form.le_fluxDiskname->isEnabled();
     n.usePostfix = form.chk_postFix->isChecked();
     n.postfix = ToU(form.le_FluxDisknamePostfix->text());
-    n.UpDown1_Position = form.UpDown1->value();
+    n.postfixNumber = form.UpDown1->value();
     n.countUp = form.chk_FluxCountUp->isChecked();
     n.counter = form.se_FluxCount->value();
     n.fillWithZeros = form.CheckBox3->isChecked();

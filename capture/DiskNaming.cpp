@@ -20,14 +20,14 @@ void DiskNaming::CounterChanged() { diskName = PaddedNumber(); }
 
 void DiskNaming::CountUpClicked() { diskNameEnabled = !countUp; }
 
-void DiskNaming::UpDown1Click(int delta) {
+void DiskNaming::StepPostfix(int delta) {
     // The arrows follow the number in the edit when it holds one.
     const std::string text = U16ToUtf8(postfix);
-    int value = UpDown1_Position;
+    int value = postfixNumber;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) value = UpDown1_Position;
-    UpDown1_Position = std::clamp(value + delta, kPostfixMin, kPostfixMax);
-    postfix = NumberText(UpDown1_Position);
+    if (ec != std::errc() || end != text.data() + text.size()) value = postfixNumber;
+    postfixNumber = std::clamp(value + delta, kPostfixMin, kPostfixMax);
+    postfix = NumberText(postfixNumber);
 }
 
 std::u16string DiskNaming::PaddedNumber() const {

@@ -24,7 +24,7 @@ struct DiskNaming {
     bool diskNameEnabled = true;            // starts enabled although counting is on
     bool usePostfix = false;                       // "set" beside the postfix
     std::u16string postfix = u"1";   // "Postfix"
-    int UpDown1_Position = 1;                       // arrows beside the postfix
+    int postfixNumber = 1;                   // where the arrows beside the postfix stand
     bool countUp = true;                    // "... or simple count up"
     std::int64_t counter = 1;                  // number of the next disk
     bool fillWithZeros = true;                          // "Fill length with leading zeros": not consulted
@@ -38,7 +38,7 @@ struct DiskNaming {
     void CountUpClicked();
     // An arrow beside the postfix: steps the postfix's number by delta within
     // -99999..99999 and writes it without thousands separators.
-    void UpDown1Click(int delta);
+    void StepPostfix(int delta);
 
     // The counter's text with leading zeros up to the width. A text already as
     // long as the width, or longer, is used unchanged: cutting it would give

@@ -32,7 +32,7 @@ struct Settings {
     // Line 1. Apply it to the file browser only if the folder exists (the
     // caller checks; an empty value never exists).
     std::filesystem::path folder;
-    // Line 2: the lines of m_op.
+    // Line 2: the lines of the "Own defs:" box.
     std::vector<std::u16string> ownDefinitions;
     // Lines 3-5: font names of the daisywheel slots.
     std::u16string f10 = u"Lucida Sans Typewriter";

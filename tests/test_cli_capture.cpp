@@ -9,16 +9,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
-#include <thread>
 
 #include "support/CliRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 const fs::path kWp1conv = wp1::test::Wp1conv();
 const fs::path kFake = wp1::test::FakeReader();
@@ -53,16 +52,16 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     // Runs wp1conv in the folder dir_ with extra environment; with
-    // interruptAfter, sends it the signal after that time.
+    // interruptWhen, sends it the signal as soon as that holds.
     CliResult Run(std::vector<std::string> args, const std::map<std::string, std::string>& env = {},
-                  std::optional<std::chrono::milliseconds> interruptAfter = std::nullopt, int signal = SIGINT) {
+                  const std::function<bool()>& interruptWhen = {}, int signal = SIGINT) {
         args.insert(args.begin(), "capture");
         const fs::path outFile = dir_ / "stdout.txt", errFile = dir_ / "stderr.txt";
         const int pid = wp1::test::StartProgram(kWp1conv, args, outFile, errFile, {dir_, env});
         CliResult r;
         if (pid < 0) return r;
-        if (interruptAfter) {
-            std::this_thread::sleep_for(*interruptAfter);
+        if (interruptWhen) {
+            EXPECT_TRUE(wp1::test::WaitFor(interruptWhen)) << "the moment to interrupt never came";
             ::kill(pid, signal);
         }
         bool killed = false;
@@ -329,8 +328,10 @@ TEST_F(CliCapture, InterruptEndsTheReader) {
     for (int signal : windows ? std::vector<int>{SIGINT} : std::vector<int>{SIGINT, SIGTERM, SIGHUP}) {
         const fs::path argsFile = dir_ / "args.txt";
         fs::remove(argsFile);
+        // Interrupted once the reader runs: it has written down its arguments.
+        const auto readerRuns = [&] { return LinesOf(Slurp(argsFile)).size() >= 3; };
         const CliResult r =
-            Run(Basic(), {{"FAKEFLUX_MODE", "slow"}, {"FAKEFLUX_ARGS_OUT", argsFile.string()}}, 1500ms, signal);
+            Run(Basic(), {{"FAKEFLUX_MODE", "slow"}, {"FAKEFLUX_ARGS_OUT", argsFile.string()}}, readerRuns, signal);
         EXPECT_EQ(r.status, 128 + signal) << strsignal(signal);  // as the shell reports the signal
         EXPECT_TRUE(Contains(r.err, "cancelled")) << strsignal(signal) << ": " << r.err;
         const auto lines = LinesOf(Slurp(argsFile));
@@ -338,8 +339,7 @@ TEST_F(CliCapture, InterruptEndsTheReader) {
         if (windows) {
             // The reader's process id is one of Windows; its command line names this test's folder.
             const std::string folder = dir_.filename().string();
-            for (int i = 0; i < 30 && ProcessRuns(folder); ++i) std::this_thread::sleep_for(100ms);
-            EXPECT_FALSE(ProcessRuns(folder)) << "the reader still runs";
+            EXPECT_TRUE(wp1::test::WaitFor([&] { return !ProcessRuns(folder); })) << "the reader still runs";
         } else {
             const pid_t reader = static_cast<pid_t>(std::stol(lines[0]));
             EXPECT_NE(::kill(reader, 0), 0) << strsignal(signal) << ": the reader still runs";
@@ -368,8 +368,7 @@ TEST_F(CliCapture, InterruptKeepsTheUsersFiles) {
                                                     {dir_, {{"FAKEFLUX_MODE", "slow"}, {"FAKEFLUX_ARGS_OUT", argsFile.string()}}});
             ASSERT_GT(pid, 0);
             // Interrupted once the reader runs.
-            for (int i = 0; i < 500 && !fs::exists(argsFile); ++i) std::this_thread::sleep_for(20ms);
-            ASSERT_TRUE(fs::exists(argsFile)) << what;
+            ASSERT_TRUE(wp1::test::WaitFor([&] { return fs::exists(argsFile); })) << what;
             ::kill(pid, signal);
             EXPECT_NE(wp1::test::WaitProgram(pid), 0) << what;
             EXPECT_TRUE(Contains(Slurp(dir_ / "e.txt"), "cancelled")) << what << ": " << Slurp(dir_ / "e.txt");

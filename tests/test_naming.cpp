@@ -72,13 +72,13 @@ TEST(DiskNaming, EditIsEnabledExactlyWhileCountingIsOff) {
 
 TEST(DiskNaming, PostfixArrowsStepWithinLimits) {
     DiskNaming n;
-    n.UpDown1Click(+1);
+    n.StepPostfix(+1);
     EXPECT_EQ(n.postfix, u"2");
     n.postfix = u"99999";
-    n.UpDown1Click(+1);
+    n.StepPostfix(+1);
     EXPECT_EQ(n.postfix, u"99999");
     n.postfix = u"-12";
-    n.UpDown1Click(-1);
+    n.StepPostfix(-1);
     EXPECT_EQ(n.postfix, u"-13");
 }
 

@@ -44,7 +44,7 @@ TEST(CommaText, WritesQuotesOnlyWhereNeeded) {
         std::u16string text;
     };
     const Case cases[] = {
-        {{}, u""},                                         // empty m_op: empty line
+        {{}, u""},                                         // no own definitions: empty line
         {{u""}, u"\"\""},                                  // one empty line: a pair of quotes
         {{u"ab", u"cd"}, u"ab,cd"},                        // bare items
         {{u",c\u00E7", u"c,\u00E7"}, u"\",c\u00E7\",\"c,\u00E7\""},  // commas quoted

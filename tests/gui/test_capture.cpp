@@ -27,7 +27,10 @@ using namespace wp1::guitest;
 
 namespace {
 
-constexpr int kRunTimeoutMs = 30000;
+// Waits for what a run does (the reader started, ended, the window closed)
+// end as soon as it happens; the bound only ends a broken run, and is long
+// enough for a machine busy with other work.
+constexpr int kRunTimeoutMs = 60000;
 
 wp1::gui::Browser* BrowserOf(TForm1& f) {
     return qobject_cast<wp1::gui::Browser*>(f.Browser);
@@ -197,13 +200,13 @@ private slots:
         f.show();
         f.btn_StartFlux->click();
         const QString args = QDir(work_.path()).filePath(QStringLiteral("args.txt"));
-        QTRY_VERIFY_WITH_TIMEOUT(ReaderPid(args) > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ReaderPid(args) > 0, kRunTimeoutMs);
         const qint64 pid = ReaderPid(args);
         QVERIFY(ProcessAlive(pid));
         std::raise(SIGHUP);
-        QTRY_VERIFY_WITH_TIMEOUT(!f.isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.isVisible(), kRunTimeoutMs);
         QVERIFY(!f.CaptureRunning());
-        QTRY_VERIFY_WITH_TIMEOUT(!ProcessAlive(pid), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessAlive(pid), kRunTimeoutMs);
         QVERIFY(!QFile::exists(Out(QStringLiteral("001.img"))));
     }
 
@@ -212,7 +215,7 @@ private slots:
         TForm1& f = *w->form;
         f.btn_StartFlux->click();
         const QString args = QDir(work_.path()).filePath(QStringLiteral("args.txt"));
-        QTRY_VERIFY_WITH_TIMEOUT(ReaderPid(args) > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ReaderPid(args) > 0, kRunTimeoutMs);
         const qint64 pid = ReaderPid(args);
         QVERIFY(ProcessAlive(pid));
         // A second "Start" while the reader runs is refused.
@@ -224,7 +227,7 @@ private slots:
         QVERIFY(!f.CaptureRunning());
         QVERIFY(!f.ai->Animate());
         QCOMPARE(TForm1::Tag(f.btn_fluxCancel), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!ProcessAlive(pid), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessAlive(pid), kRunTimeoutMs);
         QCOMPARE(f.se_FluxCount->value(), 1);
         QCOMPARE(f.le_fluxDiskname->text(), QStringLiteral("001"));
         QVERIFY(!QFile::exists(Out(QStringLiteral("001.img"))));
@@ -287,7 +290,7 @@ private slots:
         QVERIFY(!Memo(f).contains(QStringLiteral("left from an earlier disk")));
         if (cancel) {
             const QString args = QDir(work_.path()).filePath(QStringLiteral("args.txt"));
-            QTRY_VERIFY_WITH_TIMEOUT(ReaderPid(args) > 0, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(ReaderPid(args) > 0, kRunTimeoutMs);
             f.btn_fluxCancel->click();
         }
         QTRY_VERIFY_WITH_TIMEOUT(!f.CaptureRunning(), kRunTimeoutMs);

@@ -370,13 +370,15 @@ private slots:
         QTRY_VERIFY(Listed(w.form->DirectoryListBox1, QStringLiteral("letters-from-the-years-nineteen-eighty-five-to-ninety")));
         // Long names are shortened in the middle within the list's width,
         // not cut off behind a sideways scroll bar, and whole in the tooltip.
+        // A list lays its items out after the event that added them: each
+        // check waits for that layout.
         for (QListWidget* list : {static_cast<QListWidget*>(w.form->FileListBox1),
                                   static_cast<QListWidget*>(w.form->DirectoryListBox1)}) {
             QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
-            QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+            QTRY_COMPARE(list->horizontalScrollBar()->maximum(), 0);
             for (int i = 0; i < list->count(); ++i)
-                QVERIFY2(list->visualItemRect(list->item(i)).right() < list->viewport()->width(),
-                         qPrintable(list->item(i)->text()));
+                QTRY_VERIFY2(list->visualItemRect(list->item(i)).right() < list->viewport()->width(),
+                             qPrintable(list->item(i)->text()));
         }
         // The folder list can be widened at the file list's cost.
         auto* split = w.form->findChild<QSplitter*>(QStringLiteral("sp_lists"));

@@ -5,7 +5,9 @@
 //   EXPECT_EQ(r.status, 1);
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -84,5 +86,11 @@ int StartProgram(const std::filesystem::path& program, const std::vector<std::st
 // it (then *signalled, when given, is set: a program that exits with 130
 // itself is told apart from one that Ctrl-C killed).
 int WaitProgram(int pid, bool* signalled = nullptr);
+
+// Waits until condition holds, looking again every few milliseconds: for what
+// a program does (a file written, a line printed, a process ended). False
+// when it still does not hold after timeout, which only a broken program
+// reaches.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 }  // namespace wp1::test

@@ -2,7 +2,7 @@
 """Times a folder of disk images converted in the page (all four types, one
 zip) against `wp1conv convert -t all` of the same folder, best of RUNS each.
 
-usage: time_page.py WP1CONV FOLDER [RUNS]
+usage: bench/time_page.py WP1CONV FOLDER [RUNS]
 The benchmark folder of 200 images is the one bench/bench_export.cpp makes
 (wp1_bench --benchmark_filter=FolderRun leaves it in /tmp/wp1-bench-export-images).
 """
@@ -13,7 +13,8 @@ import tempfile
 import time
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent))
+# The page's server and browser come from its tests.
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "web"))
 from test_page import By, WebDriverWait, browser, serve  # noqa: E402
 
 

@@ -1,6 +1,7 @@
 #include "app/ConvertSession.h"
 
 #include <cerrno>
+#include <optional>
 #include <system_error>
 
 #include "base/FileIo.h"
@@ -242,6 +243,8 @@ ShowReport ConvertSession::btn_ConvertClick() {
     report.document = page_.selectedFile;
 
     Document document;
+    std::optional<DocumentBytes> chain;  // a document of an image: how its chain was read
+    std::u16string name, image;
     if (page_.btn_image) {
         if (!image_) {
             report.outcome = ShowOutcome::Failed;
@@ -258,6 +261,9 @@ ShowReport ConvertSession::btn_ConvertClick() {
         report.chainBlocks = read.read.blocks.size();
         report.read = std::move(read.outcome);
         document = std::move(read.document);
+        name = read.name;
+        image = page_.selectedFile.filename().u16string();
+        chain = std::move(read.read);
     } else {
         LoadedDocument loaded = LoadDocumentFile(page_.selectedFile);
         if (!loaded.document) {
@@ -269,6 +275,7 @@ ShowReport ConvertSession::btn_ConvertClick() {
         }
         report.read = DocumentDamage(*loaded.document);
         document = std::move(*loaded.document);
+        name = page_.selectedFile.stem().u16string();
     }
 
     if (!document.HeaderComplete()) {
@@ -287,7 +294,9 @@ ShowReport ConvertSession::btn_ConvertClick() {
     page_.layout = LayoutPanel{};
     ShowHeader(document.header, page_.layout);
     const FontNames fonts = shown_.screen.fonts;
-    shown_ = ConvertForScreen(std::move(document), OptionsOf(host_), fonts);
+    shown_ = ConvertForScreen(std::move(document), OptionsOf(host_), fonts, true, chain ? &*chain : nullptr);
+    shown_.name = std::move(name);
+    shown_.image = std::move(image);
     page_.layout.lb_Layout = shown_.layout.text;
     page_.documentShown = true;
     ui_.RefreshScreen();

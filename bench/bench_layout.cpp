@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 
@@ -104,12 +105,55 @@ void BM_LayoutWriters(benchmark::State& state) {
     const std::clock_t run = std::clock();
     for (auto _ : state) {
         const auto& d = Document(n++);
-        benchmark::DoNotOptimize(WriteLayoutTypes({d.page, d.header, d.fonts}));
+        benchmark::DoNotOptimize(WriteLayoutTypes(d.Input()));
     }
     const double layout = seconds(run) / static_cast<double>(state.iterations());
     state.counters["original_us"] = original * 1e6;
     state.counters["ratio"] = layout / original;
 }
 BENCHMARK(BM_LayoutWriters)->Unit(benchmark::kMicrosecond);
+
+#if WP1_PDF
+// A document of about bytes of text: paragraphs of three typed lines, a
+// page break every hundred.
+const wp1::test::SampleDocument& LongDocument(std::size_t bytes) {
+    static std::map<std::size_t, wp1::test::SampleDocument> made;
+    if (const auto it = made.find(bytes); it != made.end()) return it->second;
+    StreamBuilder s;
+    s.Format(10, 70, 24, 1, 0, {5, 30, 45});
+    std::size_t paragraphs = 0;
+    while (s.Data().size() < bytes) {
+        s.LineStart().Text(u"Sehr geehrte Damen und Herren, wir danken Ihnen f\u00FCr die").SoftBreak();
+        s.Text(u"Anfrage vom 12. Mai 1990 und bieten Ihnen die ").BoldOn().Text(u"Silben-").SoftBreak();
+        s.Text(u"trennung").BoldOff().Text(u" an, per Post oder als Brief.  Mit Gr\u00FC\u00DFen").ParagraphEnd();
+        if (++paragraphs % 100 == 0) s.PageBreak();
+    }
+    s.End();
+    const auto file = fs::temp_directory_path() / ("wp1_bench_pdf_" + std::to_string(std::random_device{}()) + ".wp1");
+    const auto doc = wp1::test::DocumentBuilder()
+                         .Page(3, 3, 2, 2, 58)
+                         .HeaderLine({}, StreamBuilder().Text(u"Seite %1 ").Data())
+                         .Columns(10, 70, 24)
+                         .Stream(s.Data())
+                         .PadTo(256)
+                         .Build();
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(doc.data()), static_cast<std::streamsize>(doc.size()));
+    auto [it, added] = made.emplace(bytes, wp1::test::LoadDocumentFile(file));
+    fs::remove(file);
+    return it->second;
+}
+
+// The PDF of documents from 128 KiB to 1 MiB of text: the time per byte
+// stays the same (the complexity reported is O(N)).
+void BM_PdfWriter(benchmark::State& state) {
+    const std::size_t bytes = static_cast<std::size_t>(state.range(0));
+    const wp1::test::SampleDocument& d = LongDocument(bytes);
+    for (auto _ : state) benchmark::DoNotOptimize(wp1::WritePdf(d.Input()).size());
+    state.SetComplexityN(static_cast<benchmark::IterationCount>(bytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_PdfWriter)->Arg(128 << 10)->Arg(256 << 10)->Arg(512 << 10)->Arg(1 << 20)->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace

@@ -183,8 +183,8 @@ private:
                 const std::string label = Subject(file, doc.name);
                 for (const auto& m : doc.outcome.messages) fail(label + ": " + Printable(m));
                 if (doc.read.bytes.empty()) continue;  // its outcome said so
-                Print1(ConvertForScreen(std::move(doc.document), conv.Conversion(), conv.Fonts()), label, a, out,
-                       err);
+                Print1(ConvertForScreen(std::move(doc.document), conv.Conversion(), conv.Fonts(), true, &doc.read), label,
+                       a, out, err);
             }
             if (!found) fail(NoDocumentNamed(file, name));
         }

@@ -264,8 +264,10 @@ ImageResult ConvertImage(const DiskImage& image, const fs::path& imageFile, cons
             dr.outcome.Note(Grade::Failed, u"left out: damaged");
         } else if (!options.writers.empty()) {
             // The writers never read the paper look: no preview.
-            const ConvertedDocument converted =
-                ConvertForScreen(std::move(doc.document), options.conversion, options.fonts, false);
+            ConvertedDocument converted =
+                ConvertForScreen(std::move(doc.document), options.conversion, options.fonts, false, &doc.read);
+            converted.name = doc.name;
+            converted.image = imageFile.filename().u16string();
             if (!stagingMade) {
                 RemoveTree(staging);  // left by an earlier run of this process
                 if (const WriteResult w = MakeFolder(staging); !w.ok) {
@@ -539,8 +541,9 @@ DocumentResult ConvertDocument(Document document, const fs::path& file, std::u16
             result.declined = true;
             result.outcome.Note(Grade::Failed, u"left out: damaged");
         } else if (!options.writers.empty()) {
-            const ConvertedDocument converted =
+            ConvertedDocument converted =
                 ConvertForScreen(std::move(document), options.conversion, options.fonts, false);
+            converted.name = result.name;
             if (const WriteResult w = MakeFolder(folder.empty() ? fs::path(".") : folder); !w.ok)
                 result.outcome.Note(Grade::Failed, Utf8ToU16(w.error));
             else

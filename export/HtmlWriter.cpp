@@ -1,8 +1,9 @@
-// One self-contained HTML file: the page's size and margins in a print style
-// sheet, the text in the daisywheel font at the pitch's size, paragraphs with
-// their alignment, indents and line pitch. A monospaced font makes one "ch"
-// the width of a typed character, so a decimal tab is a blank stretched to
-// the column where the number's decimal sign stands at its stop.
+// One self-contained HTML file that prints as the WP-1 printed: one section
+// per paper page, each the paper's size with its header line, its text and its
+// footer line (the page number filled in) where the document header puts
+// them. The text is in a monospaced face at the pitch's size, every typed line
+// a line with its blanks kept, so every character stands at its column. On a
+// screen the pages stand one below the other like sheets.
 #include <algorithm>
 #include <string>
 
@@ -24,100 +25,50 @@ std::string Text(std::u16string_view t) {
 
 std::string Millimetres(int tenths) { return Number(tenths, 1, 10) + "mm"; }
 
-// The font list of the style sheet. Entities mean nothing inside <style>, so
-// what could end the string or the element is left out of the font's name.
-std::string FontList(const Page& page) {
-    std::u16string name;
-    for (const char16_t c : page.font)
-        if (c != u'"' && c != u'<' && c != u'>' && c != u'\\' && c >= u' ') name += c;
-    return "\"" + U16ToUtf8(name) + "\", \"Courier New\", Courier, \"DejaVu Sans Mono\", \"Liberation Mono\", monospace";
-}
+// The faces with the advance of 0.6 em that the name stands for on the
+// systems that have no face of that name, the generic family last.
+constexpr std::string_view kFontList =
+    "\"Courier New\", \"Liberation Mono\", Cousine, \"Nimbus Mono PS\", \"Nimbus Mono L\", Courier, monospace";
 
-const char* AlignClass(Alignment a) {
-    switch (a) {
-    case Alignment::Centre: return "c";
-    case Alignment::Right: return "r";
-    case Alignment::Justify: return "j";
-    default: return nullptr;
-    }
-}
-
-// Characters of the text from its start up to the decimal sign (or its end).
-int LeftOfDecimal(std::u16string_view rest, char16_t decimalChar) {
-    int n = 0;
-    for (const char16_t c : rest) {
-        if (c == decimalChar || c == u'\t' || c == u' ') break;
-        ++n;
-    }
-    return n;
-}
-
-class ParaWriter {
+class PageWriter {
 public:
-    ParaWriter(std::string& out, const Layout& layout) : out_(out), layout_(layout) {}
+    PageWriter(std::string& out, const Layout& layout) : out_(out), layout_(layout) {}
 
-    void Write(const Para& p, bool breakBefore) {
+    // A paragraph's lines; pageNumber fills the page number fields.
+    void Write(const Para& p, int pageNumber) {
         out_ += "<p";
-        if (const char* c = AlignClass(p.alignment)) {
-            out_ += " class=\"";
-            out_ += c;
-            out_ += '"';
-        }
+        if (p.marker) out_ += " class=\"damage\"";
         const bool lineTwips = p.lineTwips != layout_.page.lineTwips;
-        if (p.indentLeft != 0 || p.indentRight != 0 || lineTwips || breakBefore) {
+        if (p.indentLeft != 0 || lineTwips || p.fontHalfPoints > 0) {
             out_ += " style=\"";
             if (p.indentLeft != 0) out_ += "margin-left:" + Points(p.indentLeft) + ";";
-            if (p.indentRight != 0) out_ += "margin-right:" + Points(p.indentRight) + ";";
             if (lineTwips) out_ += "line-height:" + Points(p.lineTwips) + ";";
-            if (breakBefore) out_ += "break-before:page;";
+            if (p.fontHalfPoints > 0) out_ += "font-size:" + Number(p.fontHalfPoints, 1, 2) + "pt;";
             out_ += '"';
         }
         out_ += ">";
-        // The whole text is needed only to look past a tab for the decimal sign.
-        const bool hasTab = std::any_of(p.spans.begin(), p.spans.end(),
-                                        [](const Span& s) { return s.text.find(u'\t') != std::u16string::npos; });
-        const std::u16string text = hasTab ? p.Text() : std::u16string();
-        bool empty = true;
-        std::size_t at = 0;  // in text
-        int column = 0;
-        const int charTwips = kTwipsPerInch / layout_.page.cpi;
-        for (const Span& s : p.spans) {
-            empty = empty && s.text.empty();
-            Open(s.format);
-            std::size_t from = 0;  // of the text not yet written
-            for (std::size_t i = 0; i < s.text.size(); ++i, ++at) {
-                if (s.text[i] != u'\t') {
-                    ++column;
-                    continue;
+        for (std::size_t i = 0; i < p.lines.size(); ++i) {
+            if (i > 0) out_ += "<br>";
+            const Line& line = p.lines[i];
+            out_.append(static_cast<std::size_t>(line.column), ' ');
+            for (const Span& s : line.spans) {
+                Open(s.format);
+                if (s.format.pageNumber) {
+                    out_ += std::to_string(pageNumber);
+                } else {
+                    AppendEscaped(out_, s.text);
                 }
-                AppendEscaped(out_, std::u16string_view(s.text).substr(from, i - from));
-                from = i + 1;
-                int target = column + 1;
-                for (const TabStop& t : p.tabs) {
-                    const int stop = t.twips / charTwips;
-                    if (stop > column) {
-                        target = t.decimal ? stop - LeftOfDecimal(std::u16string_view(text).substr(at + 1),
-                                                                  layout_.decimalChar)
-                                           : stop;
-                        break;
-                    }
-                }
-                const int width = std::max(1, target - column);
-                out_ += "<span class=\"tab\" style=\"width:";
-                out_ += std::to_string(width);
-                out_ += "ch\">&#9;</span>";
-                column += width;
+                Close(s.format);
             }
-            AppendEscaped(out_, std::u16string_view(s.text).substr(from));
-            Close(s.format);
         }
-        if (empty) out_ += "<br>";
+        // An empty last line has a line's height only when a break ends it.
+        if (p.lines.back().Columns() == 0) out_ += "<br>";
         out_ += "</p>\n";
     }
 
 private:
     void Open(const SpanFormat& f) {
-        if (f.notice) out_ += "<mark class=\"corrupt\">";
+        if (f.notice) out_ += "<mark>";
         if (f.pageNumber) out_ += "<span class=\"page-number\">";
         if (f.bold) out_ += "<b>";
         if (f.italic) out_ += "<i>";
@@ -138,24 +89,34 @@ private:
     const Layout& layout_;
 };
 
-void WriteParas(std::string& out, const Layout& layout, const std::vector<Para>& paras) {
-    ParaWriter w(out, layout);
-    bool breakBefore = false;
-    for (const Para& p : paras) {
-        w.Write(p, breakBefore);
-        breakBefore = p.pageBreakAfter;
-    }
-}
-
-std::u16string Title(const Layout& layout) {
-    for (const Para& p : layout.body) {
-        std::u16string t;
-        for (const char16_t c : p.Text()) t += c == u'\t' ? u' ' : c;
-        if (t.find_first_not_of(u' ') == std::u16string::npos) continue;
-        if (t.size() > 80) t.resize(80);
-        return t;
-    }
-    return u"WP-1 document";
+std::string StyleSheet(const Layout& layout) {
+    const Page& page = layout.page;
+    const std::string width = Millimetres(page.paper.widthTenthMm);
+    // A hair less than the paper, so that rounding never spills a page onto
+    // a sheet of its own.
+    const std::string height = "calc(" + Millimetres(page.paper.heightTenthMm) + " - 1pt)";
+    const int footerTop = page.paper.heightTwips - page.marginBottom - kLineTwips;
+    std::string css;
+    css += "@page { size: " + width + " " + Millimetres(page.paper.heightTenthMm) + "; margin: 0; }\n";
+    css += "html { background: #d8d8d8; }\n";
+    css += "body { margin: 0; font-family: " + std::string(kFontList) + "; font-size: " +
+           Number(page.fontHalfPoints, 1, 2) + "pt; line-height: " + Points(page.lineTwips) + "; }\n";
+    css += "section { position: relative; box-sizing: border-box; width: " + width + "; height: " + height +
+           "; margin: 1em auto; background: #fff; color: #000; box-shadow: 0 1px 4px #888; overflow: hidden; }\n";
+    css += "section + section { break-before: page; }\n";
+    css += "section > header, section > main, section > footer { position: absolute; left: " + Points(page.marginLeft) +
+           "; }\n";
+    css += "section > header { top: " + Points(page.marginTop) + "; }\n";
+    css += "section > main { top: " + Points(page.bodyTop) + "; }\n";
+    css += "section > footer { top: " + Points(footerTop) + "; }\n";
+    css += "header p, footer p { line-height: " + Points(kLineTwips) + "; }\n";
+    css += "p { margin: 0; white-space: pre; }\n";
+    // Small, and spaced so that each character still takes a column: 0.6 em
+    // of the full size, which is 0.6 / 0.58 em of the small one.
+    css += "sup, sub { line-height: 0; font-size: 58%; letter-spacing: 0.4345em; }\n";
+    css += "mark { color: #ff0000; background: #ffff00; }\n";
+    css += "@media print { html { background: none; } section { margin: 0; box-shadow: none; } }\n";
+    return css;
 }
 
 }  // namespace
@@ -163,36 +124,33 @@ std::u16string Title(const Layout& layout) {
 std::string WriteHtml(const LayoutWriterInput& input) {
     SharedLayout own;
     const Layout& layout = LayoutFor(input, own);
-    const Page& page = layout.page;
-    std::string out = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n";
+    std::string out = "<!DOCTYPE html>\n<html";
+    const std::string_view language = LanguageTag(layout.language);
+    if (!language.empty()) out += " lang=\"" + std::string(language) + "\"";
+    out += ">\n<head>\n<meta charset=\"utf-8\">\n";
     out += "<meta name=\"generator\" content=\"wp1rescue\">\n";
-    out += "<title>" + Text(Title(layout)) + "</title>\n<style>\n";
-    out += "@page { size: " + Millimetres(page.paper.widthTenthMm) + " " + Millimetres(page.paper.heightTenthMm) +
-           "; margin: " + Points(page.marginTop) + " " + Points(page.marginRight) + " " + Points(page.marginBottom) +
-           " " + Points(page.marginLeft) + "; }\n";
-    out += "body { font-family: " + FontList(page) + "; font-size: " + Number(page.fontHalfPoints, 1, 2) +
-           "pt; line-height: " + Points(page.lineTwips) + "; width: " + Points(page.TextWidth()) +
-           "; margin: 2em auto; }\n";
-    out += "p { margin: 0; }\n.c { text-align: center; }\n.r { text-align: right; }\n.j { text-align: justify; }\n";
-    out += ".tab { display: inline-block; white-space: pre; }\n";
-    out += "header p, footer p { line-height: " + Points(kLineTwips) + "; }\n";
-    out += "header { margin-bottom: " + Points(page.headerSpace) + "; }\n";
-    out += "footer { margin-top: " + Points(page.footerSpace) + "; }\n";
-    out += "mark.corrupt { color: #ff0000; background: #ffff00; }\n";
-    out += "@media print { body { width: auto; margin: 0; } }\n";
-    out += "</style>\n</head>\n<body>\n";
-    if (!layout.header.empty()) {
-        out += "<header>\n";
-        WriteParas(out, layout, layout.header);
-        out += "</header>\n";
-    }
-    out += "<main>\n";
-    WriteParas(out, layout, layout.body);
-    out += "</main>\n";
-    if (!layout.footer.empty()) {
-        out += "<footer>\n";
-        WriteParas(out, layout, layout.footer);
-        out += "</footer>\n";
+    std::u16string title = layout.title;
+    if (!layout.subject.empty()) title += u" (" + layout.subject + u")";
+    out += "<title>" + Text(title) + "</title>\n<style>\n" + StyleSheet(layout) + "</style>\n</head>\n<body>\n";
+    PageWriter w(out, layout);
+    std::size_t next = 0;  // the first body paragraph not written
+    for (unsigned page = 1; page <= layout.pages; ++page) {
+        const int number = layout.PageNumber(page);
+        out += "<section>\n";
+        if (!layout.header.empty()) {
+            out += "<header>\n";
+            for (const Para& p : layout.header) w.Write(p, number);
+            out += "</header>\n";
+        }
+        out += "<main>\n";
+        for (; next < layout.body.size() && layout.body[next].page == page; ++next) w.Write(layout.body[next], number);
+        out += "</main>\n";
+        if (!layout.footer.empty()) {
+            out += "<footer>\n";
+            for (const Para& p : layout.footer) w.Write(p, number);
+            out += "</footer>\n";
+        }
+        out += "</section>\n";
     }
     out += "</body>\n</html>\n";
     return out;

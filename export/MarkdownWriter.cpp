@@ -1,163 +1,116 @@
-// CommonMark: paragraphs, bold and italic, super- and subscripts as inline
-// HTML (which CommonMark allows), and a block of lines that each hold the same
-// number of decimal tabs as a pipe table with its number columns aligned
-// right. Page, pitch, underline and the header and footer lines have no place
-// in it and are left out.
-#include <algorithm>
-#include <span>
+// CommonMark, the typed lines as lines: each line of a paragraph ends in a
+// hard line break ("\" at its end), blanks that a reader would fold (a run of
+// them, or one at the start of a line) are no-break spaces, an empty line is
+// one no-break space, so the columns hold in a monospaced view. Bold and
+// italic are emphasis; underline, super- and subscripts and the damage marks
+// are inline HTML, which CommonMark allows. The header lines stand above a
+// rule at the top, the footer lines below a rule at the end; a typed page
+// break is a paragraph break. Page size and pitch have no place in it.
 #include <string>
 
+#include "base/wbasic.h"
 #include "export/LayoutModel.h"
 #include "export/LayoutWriters.h"
-#include "base/wbasic.h"
 
 namespace wp1 {
 namespace {
 
 using namespace layout;
 
-// What Markdown can say of a span.
-struct Marks {
-    bool bold = false, italic = false;
-    VerticalPosition vpos = VerticalPosition::Normal;
-    bool operator==(const Marks&) const = default;
-};
+constexpr char16_t kNoBreakSpace = u'\u00A0';
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\u00A0'; }
-
-bool StartsMarkup(char16_t c, bool inTable) {
+bool StartsMarkup(char16_t c) {
     switch (c) {
     case u'\\': case u'`': case u'*': case u'_': case u'[': case u']': case u'<': case u'>': case u'&': case u'~':
+    case u'|':
         return true;
-    case u'|': return inTable;
     default: return false;
     }
 }
 
 // Backslash escapes for the characters that could start markup anywhere, and
-// for those that start a block at the start of a paragraph. Text between the
-// escapes is appended in pieces, not character by character.
-void AppendEscaped(std::u16string& out, std::u16string_view text, bool paragraphStart, bool inTable) {
-    std::size_t from = 0;
+// for those that start a block at the start of a line. Blanks a reader would
+// fold become no-break spaces: every blank of a run, and one that starts the
+// line. lineStart is true while nothing but blanks came before on the line.
+void AppendText(std::u16string& out, std::u16string_view text, bool& lineStart) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
-        bool escape = StartsMarkup(c, inTable);
-        if (paragraphStart && i == 0) escape = escape || c == u'#' || c == u'+' || c == u'-' || c == u'=' || c == u'|';
-        if (paragraphStart && (c == u'.' || c == u')') && i > 0 && i <= 9) {
+        if (c == u' ') {
+            const bool run = (i + 1 < text.size() && text[i + 1] == u' ') || (i > 0 && text[i - 1] == u' ') ||
+                             (!out.empty() && out.back() == kNoBreakSpace);
+            out += lineStart || run ? kNoBreakSpace : u' ';
+            continue;
+        }
+        bool escape = StartsMarkup(c);
+        if (lineStart) escape = escape || c == u'#' || c == u'+' || c == u'-' || c == u'=';
+        if (lineStart && c >= u'0' && c <= u'9') {
             // "1." or "1)" would start an ordered list.
-            bool digits = true;
-            for (std::size_t k = 0; k < i; ++k) digits = digits && text[k] >= u'0' && text[k] <= u'9';
-            escape = escape || digits;
+            std::size_t k = i;
+            while (k < text.size() && text[k] >= u'0' && text[k] <= u'9') ++k;
+            if (k < text.size() && (text[k] == u'.' || text[k] == u')')) {
+                out.append(text.substr(i, k - i));
+                out += u'\\';
+                i = k - 1;
+                lineStart = false;
+                continue;
+            }
         }
-        if (escape) {
-            out.append(text.substr(from, i - from));
-            out += u'\\';
-            from = i;
-        }
+        if (escape) out += u'\\';
+        out += c;
+        lineStart = false;
     }
-    out.append(text.substr(from));
 }
 
-// A piece of a span: the text of a table cell.
-struct Piece {
-    std::u16string_view text;
-    const SpanFormat* format;
-};
-
-const SpanFormat& FormatOf(const Span& s) { return s.format; }
-const SpanFormat& FormatOf(const Piece& p) { return *p.format; }
-
-// One line of inline text, appended to out and trimmed of its outer blanks;
-// emphasis marks close around the text, not its blanks, as CommonMark asks.
-// Spans of equal marks in a row are joined in scratch first.
-template <class Part>
-void AppendInline(std::u16string& out, std::span<const Part> parts, bool inTable, std::u16string& scratch) {
+// A line's text, its marks around each span. Emphasis closes around the text
+// of a span, its outer blanks outside, as CommonMark asks.
+void AppendLine(std::u16string& out, const Line& line, int pageNumber) {
+    bool lineStart = true;
     const std::size_t start = out.size();
-    const auto marksOf = [&](std::size_t k) {
-        const SpanFormat& f = FormatOf(parts[k]);
-        return Marks{f.bold, f.italic, f.vpos};
-    };
-    for (std::size_t s = 0; s < parts.size();) {
-        const Marks m = marksOf(s);
-        std::size_t e = s + 1;
-        while (e < parts.size() && marksOf(e) == m) ++e;
-        std::u16string_view text = parts[s].text;
-        if (e > s + 1) {
-            scratch.clear();
-            for (std::size_t k = s; k < e; ++k) scratch += parts[k].text;
-            text = scratch;
-        }
-        s = e;
+    AppendText(out, std::u16string(static_cast<std::size_t>(line.column), u' '), lineStart);
+    for (const Span& s : line.spans) {
+        std::u16string text = s.text;
+        if (s.format.pageNumber) text = Utf8ToU16(std::to_string(pageNumber));
         std::size_t a = 0, b = text.size();
-        while (a < b && IsBlank(text[a])) ++a;
-        while (b > a && IsBlank(text[b - 1])) --b;
-        out.append(text.substr(0, a));
+        while (a < b && text[a] == u' ') ++a;
+        while (b > a && text[b - 1] == u' ') --b;
+        AppendText(out, std::u16string_view(text).substr(0, a), lineStart);
         if (a < b) {
-            const bool paragraphStart = out.size() == start;
-            if (m.bold) out += u"**";
-            if (m.italic) out += u"*";
-            if (m.vpos == VerticalPosition::Super) out += u"<sup>";
-            if (m.vpos == VerticalPosition::Sub) out += u"<sub>";
-            AppendEscaped(out, text.substr(a, b - a), paragraphStart, inTable);
-            if (m.vpos == VerticalPosition::Sub) out += u"</sub>";
-            if (m.vpos == VerticalPosition::Super) out += u"</sup>";
-            if (m.italic) out += u"*";
-            if (m.bold) out += u"**";
+            const SpanFormat& f = s.format;
+            if (f.notice) out += u"<mark>";
+            if (f.bold) out += u"**";
+            if (f.italic) out += u"*";
+            if (f.underline) out += u"<u>";
+            if (f.vpos == VerticalPosition::Super) out += u"<sup>";
+            if (f.vpos == VerticalPosition::Sub) out += u"<sub>";
+            AppendText(out, std::u16string_view(text).substr(a, b - a), lineStart);
+            if (f.vpos == VerticalPosition::Sub) out += u"</sub>";
+            if (f.vpos == VerticalPosition::Super) out += u"</sup>";
+            if (f.underline) out += u"</u>";
+            if (f.italic) out += u"*";
+            if (f.bold) out += u"**";
+            if (f.notice) out += u"</mark>";
         }
-        out.append(text.substr(b));
+        AppendText(out, std::u16string_view(text).substr(b), lineStart);
     }
-    // Trimmed of plain blanks at both ends, in place.
-    const std::size_t last = out.find_last_not_of(u' ');
-    if (last == std::u16string::npos || last < start) {
-        out.resize(start);
-        return;
-    }
-    out.resize(last + 1);
-    const std::size_t first = out.find_first_not_of(u' ', start);
-    out.erase(start, first - start);
+    if (out.size() == start) out += kNoBreakSpace;  // an empty line still holds its place
 }
 
-// The spans split at the tabs.
-void SplitCells(const Para& p, std::vector<std::vector<Piece>>& cells) {
-    cells.assign(1, {});
-    for (const Span& s : p.spans) {
-        const std::u16string_view text = s.text;
-        std::size_t from = 0;
-        for (std::size_t t = text.find(u'\t');; t = text.find(u'\t', from)) {
-            const std::u16string_view piece = text.substr(from, t == std::u16string_view::npos ? t : t - from);
-            if (!piece.empty()) cells.back().push_back({piece, &s.format});
-            if (t == std::u16string_view::npos) break;
-            cells.emplace_back();
-            from = t + 1;
-        }
+// A block of lines: one paragraph, each line but the last ending in a hard
+// break.
+void AppendBlock(std::u16string& out, const std::vector<const Line*>& lines, int pageNumber) {
+    if (lines.empty()) return;
+    if (!out.empty()) out += u"\n";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        AppendLine(out, *lines[i], pageNumber);
+        out += i + 1 < lines.size() ? u"\\\n" : u"\n";
     }
 }
 
-std::size_t TabCount(const Para& p) {
-    std::size_t n = 0;
-    for (const Span& s : p.spans)
-        for (const char16_t c : s.text) n += c == u'\t';
-    return n;
-}
-
-void WriteTable(std::u16string& out, std::span<const Para> rows, std::size_t columns, std::u16string& scratch) {
-    // Markdown tables need a head row; the typed block has none, so it stays empty.
-    out += u"|";
-    for (std::size_t c = 0; c < columns; ++c) out += u"   |";
-    out += u"\n|";
-    for (std::size_t c = 0; c < columns; ++c) out += c == 0 ? u" --- |" : u" ---: |";
-    out += u"\n";
-    std::vector<std::vector<Piece>> cells;
-    for (const Para& p : rows) {
-        out += u"|";
-        SplitCells(p, cells);
-        for (const auto& cell : cells) {
-            out += u' ';
-            AppendInline(out, std::span<const Piece>(cell), true, scratch);
-            out += u" |";
-        }
-        out += u"\n";
-    }
+std::vector<const Line*> LinesOf(const std::vector<Para>& paras) {
+    std::vector<const Line*> lines;
+    for (const Para& p : paras)
+        for (const Line& l : p.lines) lines.push_back(&l);
+    return lines;
 }
 
 }  // namespace
@@ -165,35 +118,25 @@ void WriteTable(std::u16string& out, std::span<const Para> rows, std::size_t col
 std::string WriteMarkdown(const LayoutWriterInput& input) {
     SharedLayout own;
     const Layout& layout = LayoutFor(input, own);
-    const std::vector<Para>& body = layout.body;
     std::u16string out;
-    std::u16string scratch;
-    const auto separate = [&] {
-        if (!out.empty()) out += u"\n";
-    };
-    for (std::size_t i = 0; i < body.size();) {
-        const std::size_t tabs = TabCount(body[i]);
-        std::size_t end = i + 1;
-        while (tabs > 0 && end < body.size() && TabCount(body[end]) == tabs) ++end;
-        if (tabs > 0 && end - i >= 2) {
-            separate();
-            WriteTable(out, std::span<const Para>(body).subspan(i, end - i), tabs + 1, scratch);
-            i = end;
-            continue;
+    const int firstPage = layout.PageNumber(1);
+    if (!layout.header.empty()) {
+        AppendBlock(out, LinesOf(layout.header), firstPage);
+        out += u"\n---\n";
+    }
+    // The text in blocks from one typed page break to the next.
+    std::vector<const Line*> block;
+    for (const Para& p : layout.body) {
+        if (p.pageBreakBefore) {
+            AppendBlock(out, block, firstPage);
+            block.clear();
         }
-        // The line goes in after the blank line that separates it, and out
-        // again when it turns out empty.
-        const std::size_t before = out.size();
-        separate();
-        const std::size_t start = out.size();
-        AppendInline(out, std::span<const Span>(body[i].spans), false, scratch);
-        if (out.size() == start) {
-            out.resize(before);
-        } else {
-            std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), u'\t', u' ');
-            out += u'\n';
-        }
-        ++i;
+        for (const Line& l : p.lines) block.push_back(&l);
+    }
+    AppendBlock(out, block, firstPage);
+    if (!layout.footer.empty()) {
+        out += out.empty() ? u"---\n" : u"\n---\n";
+        AppendBlock(out, LinesOf(layout.footer), firstPage);
     }
     return U16ToUtf8(out);
 }

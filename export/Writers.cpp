@@ -25,7 +25,7 @@ std::string WriteTextFloat(const ConvertedDocument& d, const WriteOptions& o, Do
 }
 
 LayoutWriterInput LayoutInput(const ConvertedDocument& d, DocumentWrites& shared) {
-    return {d.conversion.page, d.document.header, d.fonts, &shared.layout};
+    return {d.conversion.page, d.document.header, d.fonts, &shared.layout, d.name, d.image};
 }
 std::string WriteOdtFile(const ConvertedDocument& d, const WriteOptions&, DocumentWrites& shared) {
     return WriteOdt(LayoutInput(d, shared));
@@ -39,6 +39,11 @@ std::string WriteHtmlFile(const ConvertedDocument& d, const WriteOptions&, Docum
 std::string WriteMarkdownFile(const ConvertedDocument& d, const WriteOptions&, DocumentWrites& shared) {
     return WriteMarkdown(LayoutInput(d, shared));
 }
+#if WP1_PDF
+std::string WritePdfFile(const ConvertedDocument& d, const WriteOptions&, DocumentWrites& shared) {
+    return WritePdf(LayoutInput(d, shared));
+}
+#endif
 
 constexpr Writer kWriters[] = {
     {"rtf", u".rtf", "RTF, as shown", WriteRtf},
@@ -50,6 +55,9 @@ constexpr Writer kWriters[] = {
     {"docx", u".docx", "Word document (Office Open XML)", WriteDocxFile},
     {"html", u".html", "web page (HTML)", WriteHtmlFile},
     {"md", u".md", "Markdown", WriteMarkdownFile},
+#if WP1_PDF
+    {"pdf", u".pdf", "PDF, the typed page with its fonts", WritePdfFile},
+#endif
 };
 constexpr std::size_t kAllTypes = 4;
 

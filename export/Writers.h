@@ -13,6 +13,7 @@
 //   docx       .docx    Office Open XML
 //   html       .html    one self-contained web page, UTF-8
 //   md         .md      Markdown (CommonMark), what it can say of the page
+//   pdf        .pdf     PDF, fonts embedded (where the build has cairo)
 //
 // RTF is always ASCII; text is Windows-1252 or UTF-8 as asked.
 #pragma once

@@ -115,7 +115,7 @@ TEST_F(CliConvert, FolderDocumentAndAMissingInputWhichFailsAlone) {
 TEST_F(CliConvert, UsageErrors) {
     const fs::path image = Image("disk.img", {u"A"});
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {}, {"--to", "pdf", image.string()}, {"--to"}, {"--encoding", "latin9", image.string()},
+             {}, {"--to", "doc", image.string()}, {"--to"}, {"--encoding", "latin9", image.string()},
              {"--bogus", image.string()}, {"--to", ",", image.string()}}) {
         const CliResult r = Run(args);
         EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args[0]);

@@ -19,6 +19,7 @@
 #include "export/LayoutWriters.h"
 #include "export/XmlWriter.h"
 #include "export/Zip.h"
+#include "base/wbasic.h"
 #include "support/DocumentBuilder.h"
 #include "support/ScratchDir.h"
 #include "support/StreamBuilder.h"
@@ -46,7 +47,7 @@ const std::vector<Writer>& Writers() {
 }
 
 std::string Write(const SampleDocument& d, const char* type) {
-    const LayoutWriterInput input{d.page, d.header, d.fonts};
+    const LayoutWriterInput input = d.Input();
     for (const Writer& w : Writers())
         if (std::string(w.type) == type) return w.write(input);
     return {};
@@ -75,7 +76,7 @@ bool Updating() {
 std::map<std::string, std::string> Produced(const std::vector<SampleDocument>& docs) {
     std::map<std::string, std::string> files;
     for (const SampleDocument& d : docs) {
-        const LayoutWriterInput input{d.page, d.header, d.fonts};
+        const LayoutWriterInput input = d.Input();
         for (const Writer& w : Writers()) {
             const std::string name = d.document + "." + w.type;
             const std::string bytes = w.write(input);
@@ -136,7 +137,7 @@ TEST(LayoutGoldenFiles, EverySampleDocumentInEachNewType) {
 TEST(LayoutWriters, SameDocumentSameBytesAndWellFormedParts) {
     for (const SampleDocument& d : test::AllSampleDocuments()) {
         for (const Writer& w : Writers()) {
-            const LayoutWriterInput input{d.page, d.header, d.fonts};
+            const LayoutWriterInput input = d.Input();
             EXPECT_EQ(w.write(input), w.write(input)) << d.Label() << " " << w.type;
             if (!w.zipped) continue;
             for (const auto& [name, data] : Entries(w.write(input))) {
@@ -173,54 +174,68 @@ SampleDocument Load(const std::string& label) {
 }
 
 TEST(LayoutWriters, PageLayoutInTheXml) {
+    const std::string blanks27(27, ' ');
     const std::vector<XmlCase> cases{
         // FORMULAE: 15 per inch (8 pt), double spacing (24 pt lines).
         {"english.img:FORMULAE", "odt", "styles.xml", "//style:default-style/style:text-properties/@fo:font-size", {"8pt"}},
         {"english.img:FORMULAE", "odt", "styles.xml", "//style:default-style/style:paragraph-properties/@fo:line-height",
          {"24pt"}},
         {"english.img:FORMULAE", "odt", "content.xml",
-         "count(//office:automatic-styles/style:style/style:paragraph-properties[@fo:line-height!='24pt'])", {"0"}},
+         "count(//office:automatic-styles/style:style/style:paragraph-properties[@fo:line-height])", {"0"}},
         {"english.img:FORMULAE", "docx", "word/styles.xml", "//w:rPrDefault//w:sz/@w:val", {"16"}},
         {"english.img:FORMULAE", "docx", "word/styles.xml", "//w:pPrDefault//w:spacing/@*[local-name()='line' or local-name()='lineRule']",
          {"480", "exact"}},
         {"english.img:FORMULAE", "docx", "word/document.xml", "count(//w:body/w:p/w:pPr/w:spacing)", {"0"}},
-        // RECHNUNG: the five amounts on a decimal stop at column 50 of 12 per inch.
-        {"deutsch.img:RECHNUNG", "odt", "content.xml",
-         "//office:automatic-styles/style:style/style:paragraph-properties/style:tab-stops/"
-         "style:tab-stop[@style:type='char']/@style:position",
-         {"4.1667in"}},
-        {"deutsch.img:RECHNUNG", "odt", "content.xml",
-         "//style:tab-stop[@style:type='char']/@style:char", {","}},
-        {"deutsch.img:RECHNUNG", "odt", "content.xml", "count(//text:p[.//text:tab])", {"5"}},
-        {"deutsch.img:RECHNUNG", "docx", "word/document.xml", "//w:p[w:r/w:tab]/w:pPr/w:tabs/w:tab/@w:pos",
-         {"6000", "6000", "6000", "6000", "6000"}},
-        {"deutsch.img:RECHNUNG", "docx", "word/document.xml", "//w:p[w:r/w:tab]/w:pPr/w:tabs/w:tab/@w:val",
-         {"decimal", "decimal", "decimal", "decimal", "decimal"}},
-        {"deutsch.img:RECHNUNG", "docx", "word/settings.xml", "//w:decimalSymbol/@w:val", {","}},
+        // Every face named has the advance of 0.6 em: the size is the pitch.
+        {"english.img:FORMULAE", "odt", "styles.xml", "//style:font-face/@svg:font-family", {"'Courier New'"}},
+        {"english.img:FORMULAE", "docx", "word/styles.xml", "//w:rPrDefault//w:rFonts/@w:ascii", {"Courier New"}},
+        // RECHNUNG: the amounts where the screen shows them, blanks and all.
+        {"deutsch.img:RECHNUNG", "docx", "word/document.xml", "//w:p[starts-with(., 'Papier')]", {"Papier, 500 Blatt   9,80"}},
+        {"deutsch.img:RECHNUNG", "odt", "content.xml", "//text:p[starts-with(., 'Papier')]/text:s/@text:c", {"2"}},
+        // The tab stops as typed, in the paragraph style.
+        {"deutsch.img:RECHNUNG", "odt", "styles.xml", "//style:style[@style:name='Standard']//style:tab-stop/@style:position",
+         {"0.8333in", "4.1667in"}},
+        {"deutsch.img:RECHNUNG", "docx", "word/styles.xml", "//w:style[@w:styleId='Normal']//w:tab/@w:pos", {"1200", "6000"}},
         // BRIEF: A4, left margin at column 10 and right at 70 of 10 per inch,
-        // three lines above the header line and two below it.
+        // three lines above the header line and two below it, 58 lines of text.
         {"deutsch.img:BRIEF", "odt", "styles.xml", "//style:page-layout-properties/@fo:page-width", {"210mm"}},
         {"deutsch.img:BRIEF", "odt", "styles.xml", "//style:page-layout-properties/@fo:page-height", {"297mm"}},
         {"deutsch.img:BRIEF", "odt", "styles.xml",
          "//style:page-layout-properties/@*[starts-with(local-name(), 'margin-')]",
-         {"0.5in", "0.5in", "1in", "1.2681in"}},
+         {"0.5in", "0.5264in", "1in", "1.2681in"}},
         {"deutsch.img:BRIEF", "odt", "styles.xml", "//style:header-style//@fo:margin-bottom", {"0.3333in"}},
         {"deutsch.img:BRIEF", "docx", "word/document.xml", "//w:sectPr/w:pgSz/@*", {"11906", "16838"}},
         {"deutsch.img:BRIEF", "docx", "word/document.xml", "//w:sectPr/w:pgMar/@*",
-         {"1440", "1826", "1440", "1440", "720", "720", "0"}},
-        // Header and footer: the page number as a field.
-        {"deutsch.img:BRIEF", "odt", "styles.xml", "//style:header/text:p", {"Seite 1 "}},
+         {"1440", "1826", "1478", "1440", "720", "758", "0"}},
+        // Header and footer: the page number as a field, in the line styles.
+        {"deutsch.img:BRIEF", "odt", "styles.xml", "//style:header/text:p", {"Seite 1"}},
         {"deutsch.img:BRIEF", "odt", "styles.xml", "count(//style:header//text:page-number)", {"1"}},
+        {"deutsch.img:BRIEF", "odt", "styles.xml", "//style:style[@style:parent-style-name='Header']/@style:name", {"HP1"}},
         {"deutsch.img:BRIEF", "docx", "word/header1.xml", "//w:fldSimple/@w:instr", {" PAGE "}},
+        {"deutsch.img:BRIEF", "docx", "word/header1.xml", "//w:pStyle/@w:val", {"Header"}},
         {"deutsch.img:RECHNUNG", "odt", "styles.xml", "//style:footer/text:p", {"Seite 1 von 1"}},
         {"deutsch.img:RECHNUNG", "docx", "word/footer1.xml", "//w:fldSimple", {"1"}},
-        // The page break of BRIEF, before "Anlage".
-        {"deutsch.img:BRIEF", "docx", "word/document.xml", "//w:p[w:pPr/w:pageBreakBefore]", {"Anlage"}},
+        {"deutsch.img:RECHNUNG", "docx", "word/footer1.xml", "//w:pStyle/@w:val", {"Footer"}},
+        // Typed lines stay lines: BRIEF's address is one paragraph of four.
+        {"deutsch.img:BRIEF", "odt", "content.xml", "count(//text:p[starts-with(., 'Frau')]/text:line-break)", {"3"}},
+        {"deutsch.img:BRIEF", "docx", "word/document.xml", "count(//w:p[starts-with(., 'Frau')]//w:br)", {"3"}},
+        // The page break of BRIEF, before "Anlage", which keeps its column.
+        {"deutsch.img:BRIEF", "docx", "word/document.xml", "//w:p[w:pPr/w:pageBreakBefore]", {blanks27 + "Anlage"}},
         // The corrupt-text notice of NOTIZ stays, marked.
-        {"deutsch.img:NOTIZ", "odt", "content.xml", "//text:span[@text:style-name='Corrupt_20_text']",
+        {"deutsch.img:NOTIZ", "odt", "content.xml", "//text:span[@text:style-name='Damage']",
          {"[corrupt text #1 skipped 8 chars]"}},
-        {"deutsch.img:NOTIZ", "docx", "word/document.xml", "//w:r[w:rPr/w:rStyle/@w:val='CorruptText']",
+        {"deutsch.img:NOTIZ", "docx", "word/document.xml", "//w:r[w:rPr/w:rStyle/@w:val='Damage']",
          {"[corrupt text #1 skipped 8 chars]"}},
+        // What an office program shows of the file: title, subject, language,
+        // no compatibility mode of an older version.
+        {"deutsch.img:BRIEF", "docx", "docProps/core.xml", "//dc:title | //dc:subject", {"BRIEF", "deutsch.img"}},
+        {"deutsch.img:BRIEF", "docx", "word/styles.xml", "//w:rPrDefault//w:lang/@w:val", {"de-DE"}},
+        {"english.img:LETTER", "docx", "word/styles.xml", "//w:rPrDefault//w:lang/@w:val", {"en-GB"}},
+        {"deutsch.img:BRIEF", "docx", "word/settings.xml", "//w:compatSetting[@w:name='compatibilityMode']/@w:val", {"15"}},
+        {"deutsch.img:BRIEF", "docx", "[Content_Types].xml", "count(//ct:Override[@PartName='/docProps/core.xml'])", {"1"}},
+        {"deutsch.img:BRIEF", "odt", "meta.xml", "//dc:title | //dc:subject", {"BRIEF", "deutsch.img"}},
+        {"deutsch.img:BRIEF", "odt", "styles.xml", "//style:default-style/style:text-properties/@fo:language", {"de"}},
+        {"english.img:MEMO", "odt", "styles.xml", "//style:default-style/style:text-properties/@fo:language", {"en"}},
     };
     std::map<std::string, SampleDocument> docs;
     for (const XmlCase& c : cases) {
@@ -264,54 +279,153 @@ TEST(LayoutWriters, OnlyTheFirstParagraphStartsThePageNumbers) {
     EXPECT_EQ((*others)[1], "Dritte Zeile");
 }
 
-TEST(LayoutWriters, HtmlCarriesPageAndPitchInItsStyleSheet) {
+TEST(LayoutWriters, HtmlPrintsEveryPageWithItsHeaderAndFooter) {
     struct Case {
         const char* document;
         std::vector<std::string> contains;
     };
     const std::vector<Case> cases{
-        {"english.img:FORMULAE", {"font-size: 8pt", "line-height: 24pt", "\u03B1 + \u03B2 + \u03B3 = 180\u00B0",
-                                  "\u03C0r<sup>2</sup>", "H<sub>2</sub>O"}},
-        {"deutsch.img:BRIEF", {"@page { size: 210mm 297mm; margin: 36pt 91.3pt 36pt 72pt; }", "font-size: 12pt",
-                               "Seite <span class=\"page-number\">1</span>", "<b><u>Ihre Anfrage vom 2. M\u00E4rz</u></b>",
-                               "<p class=\"c\" style=\"break-before:page;\">Anlage</p>"}},
-        {"deutsch.img:NOTIZ", {"<mark class=\"corrupt\">[corrupt text #1 skipped 8 chars]</mark>"}},
+        {"english.img:FORMULAE", {"<html lang=\"en\">", "font-size: 8pt; line-height: 24pt",
+                                  "\u03B1 + \u03B2 + \u03B3 = 180\u00B0", "\u03C0r<sup>2</sup>", "H<sub>2</sub>O",
+                                  "<title>FORMULAE (english.img)</title>"}},
+        {"deutsch.img:BRIEF", {"<html lang=\"de\">", "@page { size: 210mm 297mm; margin: 0; }", "font-size: 12pt",
+                               "section > main { top: 72pt; }", "Seite <span class=\"page-number\">1</span>",
+                               "Seite <span class=\"page-number\">2</span>", "<b><u>Ihre Anfrage vom 2. M\u00E4rz</u></b>",
+                               "<main>\n<p>" + std::string(27, ' ') + "Anlage</p>"}},
+        {"deutsch.img:NOTIZ", {"<mark>[corrupt text #1 skipped 8 chars]</mark>"}},
     };
     for (const Case& c : cases) {
         const std::string html = Write(Load(c.document), "html");
         for (const std::string& piece : c.contains)
             EXPECT_NE(html.find(piece), std::string::npos) << c.document << " lacks " << piece;
     }
+    // One section per page, each with the footer line.
+    const std::string brief = Write(Load("deutsch.img:BRIEF"), "html");
+    std::size_t sections = 0, footers = 0;
+    for (std::size_t at = brief.find("<section>"); at != std::string::npos; at = brief.find("<section>", at + 1)) ++sections;
+    for (std::size_t at = brief.find("<footer>"); at != std::string::npos; at = brief.find("<footer>", at + 1)) ++footers;
+    EXPECT_EQ(sections, 2u);
+    EXPECT_EQ(footers, 2u);
 }
 
-// The daisywheel font's name comes from the settings; in the style sheet it
-// must not end the string or the element.
-TEST(LayoutWriters, FontNameStaysInsideTheStyleSheet) {
+// The daisywheel fonts of the settings name faces of another pitch: the
+// page-keeping files keep to the face of the exact pitch.
+TEST(LayoutWriters, DaisywheelFontsOfTheSettingsLeaveThePitchAlone) {
     SampleDocument brief = test::LoadSampleDocument("deutsch.img", "BRIEF");
+    const std::string before = Write(brief, "odt") + Write(brief, "docx") + Write(brief, "html");
     brief.fonts.f10 = u"Mono\" </style><script>x()</script>";
-    const std::string html = Write(brief, "html");
-    EXPECT_EQ(html.find("</style>"), html.rfind("</style>"));
-    EXPECT_EQ(html.find("<script>"), std::string::npos);
-    EXPECT_NE(html.find("font-family: \"Mono /stylescriptx()/script\", \"Courier New\""), std::string::npos);
+    EXPECT_EQ(Write(brief, "odt") + Write(brief, "docx") + Write(brief, "html"), before);
 }
 
-// A decimal tab in the paragraph "Versand" (before the first stop) still goes to
-// the column the other amounts stand in.
-TEST(LayoutWriters, DecimalTabsOfOneColumnShareTheirStop) {
-    const SampleDocument invoice = test::LoadSampleDocument("deutsch.img", "RECHNUNG");
-    const layout::Layout l = layout::MakeLayout({invoice.page, invoice.header, invoice.fonts});
-    std::set<int> stops;
-    for (const layout::Para& p : l.body)
-        if (p.Text().find(u'\t') != std::u16string::npos) {
-            ASSERT_EQ(p.tabs.size(), 1u) << "the stop at column 10 would catch the tab first";
-            EXPECT_TRUE(p.tabs[0].decimal);
-            stops.insert(p.tabs[0].twips);
+// Every typed line, at its column, is a line of the layout every page-keeping
+// writer writes: the lines of the text file, in order, with the markers of
+// what was lost between them; and the pages are the typed page's.
+TEST(LayoutModel, LinesAndColumnsAreTheTextFiles) {
+    for (const SampleDocument& d : test::AllSampleDocuments()) {
+        const layout::Layout l = layout::MakeLayout(d.Input());
+        std::vector<std::u16string> typed;
+        std::size_t markers = 0;
+        for (const layout::Para& p : l.body) {
+            for (const layout::Line& line : p.lines) {
+                if (p.marker) {
+                    ++markers;
+                } else {
+                    typed.push_back(line.Text());
+                }
+            }
         }
-    EXPECT_EQ(stops, std::set<int>{50 * 120});
+        std::vector<std::u16string> expected;
+        for (std::size_t i = 0; i < d.page.text.lines.size(); ++i) {
+            std::u16string t = d.page.text.LineText(i);
+            t.erase(t.find_last_not_of(u' ') + 1);
+            expected.push_back(t);
+        }
+        EXPECT_EQ(typed, expected) << d.Label();
+        EXPECT_EQ(markers, d.page.losses.size()) << d.Label();
+        if (d.page.losses.empty() && !d.page.text.lines.empty()) {
+            EXPECT_EQ(l.pages, d.page.pages) << d.Label();
+        }
+        EXPECT_EQ(l.page.bodyTwips, d.header.TextLines() * layout::kLineTwips) << d.Label();
+        const int footerLine = l.footer.empty() && !d.header.HasFooterLine() ? 0 : layout::kLineTwips;
+        EXPECT_LE(l.page.BodyBottom() + l.page.footerSpace + footerLine + l.page.marginBottom, l.page.paper.heightTwips)
+            << d.Label();
+    }
+}
+
+// Each loss of a damaged sample is marked where it stands, in every
+// page-keeping type, in the document's language.
+TEST(LayoutWriters, DamageIsMarkedInEveryType) {
+    struct Case {
+        const char* document;
+        std::u16string marker;
+    };
+    const Case cases[] = {
+        {"damaged.img:LOOP", u"[text cut off: the chain leads back into itself after 3 blocks]"},
+        {"damaged.img:LOST", u"[3 Bl\u00F6cke (768 Bytes) fehlen hier: die Bl\u00F6cke 23\u201325 liegen hinter dem Ende des Abbilds]"},
+        {"damaged.img:LOST", u"[Text abgeschnitten: der Text endet ohne seine Endmarke]"},
+        {"deutsch.img:NOTIZ", u"[corrupt text #1 skipped 8 chars]"},
+    };
+    for (const Case& c : cases) {
+        const SampleDocument d = Load(c.document);
+        const std::string marker = U16ToUtf8(c.marker);
+        EXPECT_NE(Part(d, "odt", "content.xml").find(marker), std::string::npos) << c.document << " odt";
+        EXPECT_NE(Part(d, "docx", "word/document.xml").find(marker), std::string::npos) << c.document << " docx";
+        EXPECT_NE(Write(d, "html").find("<mark>" + marker + "</mark>"), std::string::npos) << c.document << " html";
+        std::string escaped;  // as Markdown escapes the brackets
+        for (const char ch : marker) escaped += ch == '[' || ch == ']' ? std::string("\\") + ch : std::string(1, ch);
+        EXPECT_NE(Write(d, "md").find("<mark>" + escaped + "</mark>"), std::string::npos) << c.document << " md";
+    }
+}
+
+TEST(LayoutModel, LossMarkersSayWhatWasLost) {
+    Loss missing;
+    missing.kind = LossKind::MissingBlocks;
+    missing.blocks = {19, 20, 21, 22};
+    missing.bytes = 1024;
+    EXPECT_EQ(layout::LossMarkerText(missing, layout::Language::English),
+              u"[4 blocks (1,024 bytes) missing here: blocks 19\u201322 lie past the end of the image]");
+    EXPECT_EQ(layout::LossMarkerText(missing, layout::Language::German),
+              u"[4 Bl\u00F6cke (1.024 Bytes) fehlen hier: die Bl\u00F6cke 19\u201322 liegen hinter dem Ende des Abbilds]");
+    missing.blocks = {7};
+    missing.bytes = 256;
+    EXPECT_EQ(layout::LossMarkerText(missing, layout::Language::None),
+              u"[1 block (256 bytes) missing here: block 7 lies past the end of the image]");
+    Loss cycle;
+    cycle.kind = LossKind::ChainCycle;
+    cycle.chainBlocks = 3;
+    EXPECT_EQ(layout::LossMarkerText(cycle, layout::Language::English),
+              u"[text cut off: the chain leads back into itself after 3 blocks]");
+}
+
+TEST(LayoutModel, LanguageFromTheWordsOfTheText) {
+    const std::pair<const char*, layout::Language> cases[] = {
+        {"deutsch.img:BRIEF", layout::Language::German},   {"deutsch.img:WAS?", layout::Language::German},
+        {"english.img:LETTER", layout::Language::English},  // "Zürich" does not make it German
+        {"damaged.img:LOOP", layout::Language::English},    {"english.img:MEMO", layout::Language::English},
+    };
+    for (const auto& [document, language] : cases)
+        EXPECT_EQ(layout::LanguageOf(Load(document).page), language) << document;
+    EXPECT_EQ(layout::LanguageOf(TypedPage{}), layout::Language::None);
+}
+
+// The Markdown of every sample keeps its header and footer lines, and a text
+// with nothing left still gives them and its damage.
+TEST(LayoutWriters, MarkdownKeepsHeaderAndFooterLines) {
+    for (const SampleDocument& d : test::AllSampleDocuments()) {
+        const std::string md = Write(d, "md");
+        for (const layout::Para& p : layout::MakeLayout(d.Input()).footer)
+            EXPECT_NE(md.find(U16ToUtf8(layout::LineWithPageNumber(p.lines.front(), 1)).substr(0, 4)), std::string::npos)
+                << d.Label();
+        EXPECT_FALSE(md.empty()) << d.Label();
+    }
+    const std::string brief = Write(Load("deutsch.img:BRIEF"), "md");
+    EXPECT_EQ(brief.rfind("Seite 1\n\n---\n\n", 0), 0u) << brief.substr(0, 40);
+    EXPECT_NE(brief.find("\n\n---\n\nWei\u00DF \\& S\u00F6hne - M\u00FCnchen\n"), std::string::npos);
+    EXPECT_NE(brief.find("**<u>Ihre Anfrage vom 2. M\u00E4rz</u>**"), std::string::npos);
 }
 
 // An edited text has no layout as typed: the writers take the text as shown
-// (the decimal tab a blank) and keep the page.
+// and keep the page.
 TEST(LayoutWriters, EditedTextIsWrittenAsShown) {
     SampleDocument invoice = test::LoadSampleDocument("deutsch.img", "RECHNUNG");
     TypedPart edited;
@@ -319,9 +433,8 @@ TEST(LayoutWriters, EditedTextIsWrittenAsShown) {
     edited.lines = SplitIntoLines(edited.paragraphs);
     invoice.page.text = std::move(edited);
     const std::string document = Part(invoice, "docx", "word/document.xml");
-    EXPECT_EQ(test::XPathValues(document, "count(//w:tab[@w:val='decimal'])"), std::vector<std::string>{"0"});
     EXPECT_EQ(test::XPathValues(document, "//w:p[starts-with(., 'Papier')]"),
-              std::vector<std::string>{"Papier, 500 Blatt 9,80"});
+              std::vector<std::string>{"Papier, 500 Blatt   9,80"});
     EXPECT_EQ(test::XPathValues(document, "//w:pgMar/@w:left"), std::vector<std::string>{"960"});
 }
 

@@ -1,6 +1,6 @@
 // Outside readers as oracles for the layout writers: pandoc reads every ODT,
-// DOCX, HTML and Markdown file we write, and its text must be our float text
-// (txt-float) once blanks and line ends are folded; LibreOffice turns every ODT
+// DOCX, HTML and Markdown file we write, and its text must be every typed line
+// once blanks and line ends are folded; LibreOffice turns every ODT
 // and DOCX into a PDF on the paper the document header names. Each test skips
 // when its tool is missing (scripts/install-deps --oracle installs them).
 //
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/wbasic.h"
+#include "export/LayoutModel.h"
 #include "export/LayoutWriters.h"
 #include "export/SaveText.h"
 #include "image/DocHeader.h"
@@ -29,18 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::SampleDocument;
 
-std::optional<fs::path> FindTool(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    if (!path) return std::nullopt;
-    std::stringstream dirs(path);
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        const fs::path candidate = fs::path(dir) / name;
-        std::error_code ec;
-        if (!dir.empty() && fs::is_regular_file(candidate, ec)) return candidate;
-    }
-    return std::nullopt;
-}
+using test::FindTool;
 
 // Blanks, tabs, no-break spaces and line ends folded to one blank, the ends
 // trimmed. Lines of dashes only are the rules pandoc draws around a table.
@@ -62,26 +52,31 @@ std::u16string Folded(std::u16string_view text) {
     return out;
 }
 
-// "%1" in a header or footer line: the page number's field shows the number.
-std::u16string PageNumbersShown(std::u16string line) {
-    for (std::size_t p = line.find(u'%'); p != std::u16string::npos; p = line.find(u'%', p)) {
-        if (p + 1 < line.size() && line[p + 1] >= u'0' && line[p + 1] <= u'9') {
-            line.erase(p, 1);
-        } else {
-            ++p;
-        }
-    }
-    return line;
-}
-
-// Our txt-float text of a document; without its header and footer lines for
-// the formats whose page header and footer pandoc does not read (or that have
-// none).
-std::u16string FloatText(const SampleDocument& d, bool withLines) {
-    TypedPage page = d.page;
-    if (!withLines) page.header = page.footer = PlainPart(u"");
+// The text a reader finds in a file of ours, as the layout has it: for the
+// formats whose header and footer pandoc reads, each page's header lines, its
+// text and its footer lines (Markdown has them once, around the text); the
+// text alone for the others.
+std::u16string LayoutText(const layout::Layout& l, const char* extension) {
     std::u16string text;
-    for (const std::u16string& line : TextSaveLines(page, true)) text += PageNumbersShown(line) + u"\n";
+    const auto lines = [&](const std::vector<layout::Para>& paras, int number) {
+        for (const layout::Para& p : paras)
+            for (const layout::Line& line : p.lines) text += layout::LineWithPageNumber(line, number) + u"\n";
+    };
+    const std::string type = extension;
+    if (type == "md") {
+        lines(l.header, l.PageNumber(1));
+        lines(l.body, l.PageNumber(1));
+        lines(l.footer, l.PageNumber(1));
+    } else if (type == "html") {
+        for (unsigned page = 1; page <= l.pages; ++page) {
+            lines(l.header, l.PageNumber(page));
+            for (const layout::Para& p : l.body)
+                if (p.page == page) lines({p}, 0);
+            lines(l.footer, l.PageNumber(page));
+        }
+    } else {
+        lines(l.body, 0);
+    }
     return text;
 }
 
@@ -89,15 +84,12 @@ struct Format {
     const char* extension;
     std::string (*write)(const LayoutWriterInput&);
     const char* pandocReader;
-    bool headerAndFooterRead;  // pandoc's text holds the header and footer lines
 };
 
-const Format kFormats[] = {{"odt", WriteOdt, "odt", false},
-                           {"docx", WriteDocx, "docx", false},
-                           {"html", WriteHtml, "html", true},
-                           {"md", WriteMarkdown, "gfm", false}};
+const Format kFormats[] = {{"odt", WriteOdt, "odt"}, {"docx", WriteDocx, "docx"}, {"html", WriteHtml, "html"},
+                           {"md", WriteMarkdown, "commonmark_x-smart"}};
 
-TEST(LayoutOracle, PandocReadsOurTextAsTxtFloat) {
+TEST(LayoutOracle, PandocReadsEveryTypedLine) {
     const auto pandoc = FindTool("pandoc");
     if (!pandoc) GTEST_SKIP() << "pandoc is not installed (scripts/install-deps --oracle)";
     test::TempDir dir;
@@ -108,13 +100,34 @@ TEST(LayoutOracle, PandocReadsOurTextAsTxtFloat) {
     for (const SampleDocument& d : test::AllSampleDocuments()) {
         for (const Format& f : kFormats) {
             const fs::path file = dir.Path() / (d.document + "." + f.extension);
-            test::WriteAll(file, f.write({d.page, d.header, d.fonts}));
+            test::WriteAll(file, f.write(d.Input()));
+            const layout::Layout l = layout::MakeLayout(d.Input());
             const test::CliResult r = test::RunProgram(
                 *pandoc, {"-f", f.pandocReader, "-t", "plain", "--wrap=none", "--lua-filter", filter.string(), file.string()},
                 dir.Path());
             ASSERT_EQ(r.status, 0) << d.Label() << " " << f.extension << ": " << r.err;
-            EXPECT_EQ(U16ToUtf8(Folded(Utf8ToU16(r.out))), U16ToUtf8(Folded(FloatText(d, f.headerAndFooterRead))))
+            EXPECT_EQ(U16ToUtf8(Folded(Utf8ToU16(r.out))), U16ToUtf8(Folded(LayoutText(l, f.extension))))
                 << d.Label() << " " << f.extension << "\n" << r.out;
+        }
+    }
+}
+
+// tidy finds no error in any HTML file and, at its first accessibility level,
+// only the notes that every style sheet gets: the language is given.
+TEST(LayoutOracle, TidyFindsTheHtmlValidWithItsLanguage) {
+    const auto tidy = FindTool("tidy");
+    if (!tidy) GTEST_SKIP() << "tidy is not installed (scripts/install-deps --oracle)";
+    test::TempDir dir;
+    for (const SampleDocument& d : test::AllSampleDocuments()) {
+        const fs::path file = dir.Path() / (d.document + ".html");
+        test::WriteAll(file, WriteHtml(d.Input()));
+        const test::CliResult r = test::RunProgram(*tidy, {"-q", "-e", "-access", "1", file.string()}, dir.Path());
+        EXPECT_LT(r.status, 2) << d.Label() << ": " << r.err;
+        std::stringstream lines(r.err);
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.empty()) continue;
+            EXPECT_NE(line.find("style sheets require testing"), std::string::npos) << d.Label() << ": " << line;
         }
     }
 }
@@ -148,18 +161,9 @@ TEST(LayoutOracle, LibreOfficePrintsOdtAndDocxOnTheHeadersPaper) {
     test::TempDir dir;
     const auto docs = test::AllSampleDocuments();
     for (const char* type : {"odt", "docx"}) {
-        const fs::path in = dir.Path() / type;
-        fs::create_directories(in);
-        std::vector<std::string> args{"-env:UserInstallation=file://" + (dir.Path() / "profile").string(), "--headless",
-                                      "--convert-to", "pdf", "--outdir", (in / "pdf").string()};
-        for (const SampleDocument& d : docs) {
-            const fs::path file = in / (d.document + "." + type);
-            test::WriteAll(file, std::string(type) == "odt" ? WriteOdt({d.page, d.header, d.fonts})
-                                                            : WriteDocx({d.page, d.header, d.fonts}));
-            args.push_back(file.string());
-        }
-        const test::CliResult r = test::RunProgram(*soffice, args, dir.Path());
+        const test::CliResult r = test::PrintWithLibreOffice(*soffice, type, docs, dir.Path());
         ASSERT_EQ(r.status, 0) << type << ": " << r.err;
+        const fs::path in = dir.Path() / type;
         for (const SampleDocument& d : docs) {
             const fs::path pdf = in / "pdf" / (d.document + ".pdf");
             ASSERT_TRUE(fs::is_regular_file(pdf)) << d.Label() << " " << type << " gave no PDF\n" << r.out << r.err;

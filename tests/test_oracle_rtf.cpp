@@ -19,6 +19,7 @@
 
 #include "convert/WP1convert.h"
 #include "base/wbasic.h"
+#include "support/CliRun.h"
 #include "support/StreamBuilder.h"
 #include "test_rtf_samples.h"
 #include "view/PlainText.h"
@@ -32,18 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::StreamBuilder;
 
-std::optional<fs::path> FindSoffice() {
-    const char* path = std::getenv("PATH");
-    if (!path) return std::nullopt;
-    std::stringstream dirs(path);
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        const fs::path candidate = fs::path(dir) / "soffice";
-        std::error_code ec;
-        if (!dir.empty() && fs::is_regular_file(candidate, ec)) return candidate;
-    }
-    return std::nullopt;
-}
+std::optional<fs::path> FindSoffice() { return test::FindTool("soffice"); }
 
 bool InCi() {
     const char* ci = std::getenv("CI");

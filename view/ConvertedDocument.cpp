@@ -12,9 +12,9 @@ void ShowConversion(const DocumentConversion& conversion, ScreenModel& screen) {
 namespace {
 
 ConvertedDocument Convert(Document document, const ConversionOptions& options, const FontNames& fonts,
-                          bool withPreview) {
+                          bool withPreview, const DocumentBytes* read) {
     ConvertedDocument out;
-    out.conversion = ConvertDocument(document, options, withPreview);
+    out.conversion = ConvertDocument(document, options, withPreview, read);
     out.fonts = fonts;
     out.screen.fonts = fonts;
     out.layout = MakeLayoutSummary(document.header, out.conversion.page.text.lines.size(), out.conversion.state.Cpi);
@@ -35,14 +35,15 @@ void TakePart(const RichDocument& shown, TypedPart& part) {
 }  // namespace
 
 ConvertedDocument ConvertForScreen(Document document, const ConversionOptions& options, const FontNames& fonts,
-                                   bool withPreview) {
-    ConvertedDocument out = Convert(std::move(document), options, fonts, withPreview);
+                                   bool withPreview, const DocumentBytes* read) {
+    ConvertedDocument out = Convert(std::move(document), options, fonts, withPreview, read);
     ShowConversion(out.conversion, out.screen);
     return out;
 }
 
-ConvertedDocument ConvertForWriting(Document document, const ConversionOptions& options, const FontNames& fonts) {
-    return Convert(std::move(document), options, fonts, false);
+ConvertedDocument ConvertForWriting(Document document, const ConversionOptions& options, const FontNames& fonts,
+                                    const DocumentBytes* read) {
+    return Convert(std::move(document), options, fonts, false, read);
 }
 
 void TakeScreenEdits(ConvertedDocument& document) {

@@ -17,15 +17,23 @@ struct ConvertedDocument {
     FontNames fonts;                // the daisywheel fonts the page is set in
     ScreenModel screen;             // the screen's four controls (ConvertForScreen only)
     LayoutSummary layout;           // paper, lines, pitch, pages
+    // Where it came from, for the titles of the files written of it: its name
+    // (on the disk, or its file's name) and the disk image's file name; empty
+    // where the caller does not say.
+    std::u16string name;
+    std::u16string image;
 };
 
 // Converts a document and loads the screen from its typed page. withPreview
-// false leaves the preview empty, at about half the work of the text.
+// false leaves the preview empty, at about half the work of the text. read,
+// for a document of a disk image, is how its chain was read: what the image
+// lacks is placed in the page's losses, which the page-keeping files mark.
 ConvertedDocument ConvertForScreen(Document document, const ConversionOptions& options, const FontNames& fonts,
-                                   bool withPreview = true);
+                                   bool withPreview = true, const DocumentBytes* read = nullptr);
 
 // Converts a document for its files alone: no screen, no preview.
-ConvertedDocument ConvertForWriting(Document document, const ConversionOptions& options, const FontNames& fonts);
+ConvertedDocument ConvertForWriting(Document document, const ConversionOptions& options, const FontNames& fonts,
+                                    const DocumentBytes* read = nullptr);
 
 // Loads the screen's four parts from the typed page.
 void ShowConversion(const DocumentConversion& conversion, ScreenModel& screen);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,7 @@ struct Source {
     wp1::Document document;
     wp1::Outcome outcome;
     bool nothing = false;  // no byte to convert
+    std::optional<wp1::DocumentBytes> read;  // a document of an image: how its chain was read
 };
 
 Source SourceOfFile(const std::vector<std::uint8_t>& bytes, std::u16string fileStem) {
@@ -149,6 +151,7 @@ Source SourceOfImage(const wp1::DiskImage& image, std::size_t slot) {
     s.document = std::move(doc.document);
     // The outcome says so already when nothing could be read.
     s.nothing = doc.read.bytes.empty();
+    s.read = std::move(doc.read);
     return s;
 }
 
@@ -282,7 +285,8 @@ val ShowDocument(const val& array, int slot, const std::string& fileName, const 
     out.set("name", Str(wp1::TrimBlanks(s.name)));
     out.set("outcome", OutcomeVal(s.outcome));
     if (s.nothing) return out;
-    const wp1::ConvertedDocument c = wp1::ConvertForScreen(s.document, ConversionOf(options), wp1::FontNames{});
+    const wp1::ConvertedDocument c =
+        wp1::ConvertForScreen(s.document, ConversionOf(options), wp1::FontNames{}, true, s.read ? &*s.read : nullptr);
     out.set("text", ScreenLines(c.screen, wp1::ScreenPart::Text));
     out.set("header", ScreenLines(c.screen, wp1::ScreenPart::HeaderLine));
     out.set("footer", ScreenLines(c.screen, wp1::ScreenPart::FooterLine));
@@ -310,8 +314,9 @@ void WriteFiles(const Source& s, std::u16string_view listedName, const fs::path&
                 val& files, wp1::Outcome& outcome) {
     const auto writers = WritersOf(options);
     // The writers never read the paper look: no preview.
-    const wp1::ConvertedDocument c =
-        wp1::ConvertForScreen(s.document, ConversionOf(options), wp1::FontNames{}, false);
+    wp1::ConvertedDocument c =
+        wp1::ConvertForScreen(s.document, ConversionOf(options), wp1::FontNames{}, false, s.read ? &*s.read : nullptr);
+    c.name = wp1::TrimBlanks(listedName);
     const std::u16string clean = wp1::CleanName(listedName);
     std::vector<std::u16string_view> endings;
     for (const wp1::Writer* w : writers) endings.push_back(w->ending);

@@ -59,6 +59,19 @@ std::string AbsoluteForProgram(const std::filesystem::path& path) {
 
 const char* TextFileLineEnd() { return TestingWindowsBuild() ? "\r\n" : "\n"; }
 
+std::optional<std::filesystem::path> FindTool(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    if (!path) return std::nullopt;
+    std::stringstream dirs(path);
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        const std::filesystem::path candidate = std::filesystem::path(dir) / name;
+        std::error_code ec;
+        if (!dir.empty() && std::filesystem::is_regular_file(candidate, ec)) return candidate;
+    }
+    return std::nullopt;
+}
+
 std::string ShellQuote(const std::string& text) {
     std::string q = "'";
     for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ std::string AbsoluteForProgram(const std::filesystem::path& path);
 // The line end of text files the programs under test write in text mode (the
 // stand-in reader's output): CR LF on Windows.
 const char* TextFileLineEnd();
+
+// An outside program by its name, as the shell finds it on PATH; none when it
+// is not installed.
+std::optional<std::filesystem::path> FindTool(const std::string& name);
 
 // The text in single quotes for a POSIX shell.
 std::string ShellQuote(const std::string& text);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <stdexcept>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 #include "image/DiskImage.h"
 #include "image/Document.h"
 #include "view/ConvertedDocument.h"
+#include "support/CliRun.h"
 #include "support/RtfReader.h"
 
 namespace wp1::test {
@@ -29,12 +31,14 @@ bool EndsWith(const fs::path& p, std::string_view ext) {
     return e == ext;
 }
 
-SampleDocument Take(const std::string& file, const std::string& document, Document doc) {
+SampleDocument Take(const std::string& file, const std::string& document, Document doc,
+                    const DocumentBytes* read = nullptr, bool fromImage = false) {
     static const ConversionOptions options;
     const FontNames fonts;
-    ConvertedDocument converted = ConvertForScreen(std::move(doc), options, fonts);
+    ConvertedDocument converted = ConvertForScreen(std::move(doc), options, fonts, true, read);
     return SampleDocument{file, FileNameOf(document), std::move(converted.screen), std::move(converted.conversion.page),
-                          converted.document.header, fonts};
+                          converted.document.header, fonts, Utf8ToU16(document),
+                          fromImage ? Utf8ToU16(file) : std::u16string()};
 }
 
 // Shows the documents of one sample file, each on its own as a batch does;
@@ -56,7 +60,7 @@ void LoadFrom(const fs::path& file, const std::string* wanted, std::vector<Sampl
         if (doc.read.bytes.empty()) continue;
         const std::string docName = U16ToUtf8(doc.name);
         if (wanted && docName != *wanted) continue;
-        out.push_back(Take(name, docName, std::move(doc.document)));
+        out.push_back(Take(name, docName, std::move(doc.document), &doc.read, true));
         if (wanted) return;
     }
 }
@@ -103,6 +107,21 @@ SampleDocument LoadDocumentFile(const fs::path& file) {
     LoadFrom(file, nullptr, found);
     if (found.empty()) throw std::runtime_error("document file " + file.string() + " could not be shown");
     return std::move(found.front());
+}
+
+CliResult PrintWithLibreOffice(const fs::path& soffice, const std::string& type, const std::vector<SampleDocument>& docs,
+                               const fs::path& folder) {
+    const fs::path in = folder / type;
+    fs::create_directories(in);
+    std::vector<std::string> args{"-env:UserInstallation=file://" + (folder / "profile").string(), "--headless",
+                                  "--convert-to", "pdf", "--outdir", (in / "pdf").string()};
+    for (const SampleDocument& d : docs) {
+        const fs::path file = in / (d.document + "." + type);
+        const std::string bytes = type == "odt" ? WriteOdt(d.Input()) : WriteDocx(d.Input());
+        std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        args.push_back(file.string());
+    }
+    return RunProgram(soffice, args, folder);
 }
 
 }  // namespace wp1::test

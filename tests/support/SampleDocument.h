@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "export/LayoutWriters.h"
 #include "image/DocHeader.h"
 #include "view/DisplayRtf.h"
 #include "view/ScreenModel.h"
@@ -23,8 +24,12 @@ struct SampleDocument {
     TypedPage page;  // what the screen was loaded from, and the writers write
     TDocHeader header;
     FontNames fonts;
+    std::u16string name;   // as the image lists it, or the file's stem
+    std::u16string image;  // the image's file name; empty for a document file
 
     std::string Label() const { return file + ":" + document; }
+    // What the page-keeping writers take of it.
+    LayoutWriterInput Input() const { return {page, header, fonts, nullptr, name, image}; }
 };
 
 // The samples folder of the source tree.
@@ -43,6 +48,13 @@ SampleDocument LoadSampleDocument(const std::string& file, const std::string& do
 // A document file (".wp1") anywhere, shown the same way; for benchmarks and
 // tests that build their own documents.
 SampleDocument LoadDocumentFile(const std::filesystem::path& file);
+
+// Every document's ODT or DOCX (type "odt" or "docx") written into
+// folder/TYPE and printed to PDF by LibreOffice (soffice) in one run, the PDFs
+// in folder/TYPE/pdf/DOCUMENT.pdf. The run's status and output.
+struct CliResult;
+CliResult PrintWithLibreOffice(const std::filesystem::path& soffice, const std::string& type,
+                               const std::vector<SampleDocument>& docs, const std::filesystem::path& folder);
 
 // A part made from an RTF body as the RTF reader reads it in the screen's
 // frame (the paper look when black): for tests that write hand-made bodies,

@@ -18,6 +18,9 @@ constexpr const char* kNamespaces[][2] = {
     {"r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
     {"ct", "http://schemas.openxmlformats.org/package/2006/content-types"},
     {"rel", "http://schemas.openxmlformats.org/package/2006/relationships"},
+    {"dc", "http://purl.org/dc/elements/1.1/"},
+    {"cp", "http://schemas.openxmlformats.org/package/2006/metadata/core-properties"},
+    {"meta", "urn:oasis:names:tc:opendocument:xmlns:meta:1.0"},
 };
 
 const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }

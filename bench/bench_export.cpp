@@ -17,7 +17,7 @@
 #include <string>
 
 #include "base/wbasic.h"
-#include "export/Batch.h"
+#include "batch/Batch.h"
 #include "export/FloatText.h"
 #include "BenchFolder.h"
 

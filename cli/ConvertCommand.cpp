@@ -6,6 +6,7 @@
 #include <csignal>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <ostream>
 
 #include "base/FileIo.h"
@@ -15,8 +16,10 @@
 #include "cli/ConvOptions.h"
 #include "cli/Interrupt.h"
 #include "cli/Terminal.h"
-#include "export/Batch.h"
+#include "batch/Batch.h"
+#include "batch/DiskSink.h"
 #include "image/DiskImage.h"
+#include "image/ImageDocuments.h"
 
 namespace wp1::cli {
 namespace {
@@ -80,6 +83,12 @@ public:
     void DocumentDone(const BatchProgress& p, const DocumentResult& d) override {
         const std::string label = Subject(p.file, p.documents > 0 && d.slot ? d.name : std::u16string());
         for (const auto& m : d.outcome.messages) Warn(label + ": " + Printable(m));
+        if (!d.slot && !d.written.empty()) {
+            // A document file: its files went into the folder of the first one.
+            Line(Printable(p.file) + ": converted into " + Printable(d.written.front().parent_path()));
+            if (args_.verbose)
+                for (const auto& f : d.written) Line(Printable(f));
+        }
         if (!progress_) return;
         err_ << "\r\033[K";
         if (p.images) err_ << "image " << p.image << " of " << p.images << ", ";
@@ -91,10 +100,12 @@ public:
     void ImageDone(const BatchProgress&, const ImageResult& r) override {
         for (const auto& m : r.outcome.messages) Warn(Subject(r.image) + ": " + Printable(m));
         if (r.skipped) {
-            Line(Printable(r.image) + ": skipped, its output folder exists");
+            Line(Printable(r.image) + ": " +
+                 (r.skipReason.empty() ? std::string("skipped, its output folder exists") : Printable(r.skipReason)));
             return;
         }
         if (r.cancelled) return;
+        for (const auto& name : r.hiddenLeftOut) Line(Subject(r.image, name) + ": " + Printable(HiddenLeftOutNote()));
         // The files where they are now: the image's folder took its name.
         if (args_.verbose)
             for (const auto& d : r.documents)
@@ -142,8 +153,16 @@ struct Totals {
     std::size_t failedInputs = 0;
     bool cancelled = false;
 
-    void Add(const ImageResult& r) {
+    void Add(const ImageResult& r, bool document) {
         if (r.skipped) return;
+        if (document) {
+            for (const auto& d : r.documents) {
+                if (!d.written.empty()) ++documents;
+                files += d.written.size();
+                if (!d.outcome.Whole()) ++failedInputs;
+            }
+            return;
+        }
         for (const auto& d : r.documents)
             if (!d.written.empty()) ++documents;
         files += r.FilesWritten();
@@ -200,10 +219,14 @@ public:
         Console console(out, err, &err == &std::cerr && ErrorIsTerminal(), a);
         const InterruptScope interrupts;
         Totals totals;
-        for (const fs::path& input : a.inputs) {
-            if (totals.cancelled || Interrupted()) break;
-            ConvertInput(input, a, console, totals);
-        }
+        std::vector<RunInput> inputs = Plan(a, console, totals);
+        std::vector<bool> documents;
+        for (const RunInput& in : inputs) documents.push_back(in.document);
+        DiskSink sink;
+        const bool numbered = inputs.size() > 1;
+        const FolderResult r = RunInputs(std::move(inputs), a.batch, console, sink, numbered);
+        for (std::size_t i = 0; i < r.images.size(); ++i) totals.Add(r.images[i], documents[i]);
+        totals.cancelled = totals.cancelled || r.cancelled;
         console.EndProgress();
         if (!a.quiet) {
             out << totals.documents << (totals.documents == 1 ? " document" : " documents") << " converted, "
@@ -219,41 +242,49 @@ public:
     }
 
 private:
-    static void ConvertInput(const fs::path& input, const ConvertArgs& a, Console& console, Totals& totals) {
-        std::error_code ec;
-        const auto status = fs::status(input, ec);
-        if (fs::is_directory(status)) {
-            const FolderResult r = ConvertFolder(input, a.out, a.batch, console);
-            for (const auto& m : r.outcome.messages) console.Warn(Printable(m));
-            if (!r.outcome.Whole()) ++totals.failedInputs;
-            for (const auto& image : r.images) totals.Add(image);
-            totals.cancelled = totals.cancelled || r.cancelled;
-            return;
+    // The inputs in the order given: a folder's images in natural order, an
+    // image, a document file. The same file named twice (by the same real
+    // path, also inside a folder given) is converted once, with a note.
+    static std::vector<RunInput> Plan(const ConvertArgs& a, Console& console, Totals& totals) {
+        std::vector<RunInput> inputs;
+        std::set<fs::path> seen;
+        const auto add = [&](const fs::path& file, fs::path folder, bool document, bool skipExisting) {
+            std::error_code ec;
+            fs::path real = fs::weakly_canonical(file, ec);
+            if (ec) real = fs::absolute(file, ec);
+            if (!seen.insert(real).second) {
+                console.Line(Printable(file) + ": given more than once; converted once");
+                return;
+            }
+            inputs.push_back({file, std::move(folder), document, skipExisting, std::nullopt});
+        };
+        for (const fs::path& input : a.inputs) {
+            std::error_code ec;
+            const auto status = fs::status(input, ec);
+            if (fs::is_directory(status)) {
+                RemoveStaleStaging(a.out ? *a.out : input);
+                for (const fs::path& image : ImagesInFolder(input))
+                    add(image, OutputFolderFor(image, a.out), false, a.batch.skipExisting);
+                continue;
+            }
+            if (!fs::exists(status)) {
+                console.Warn(Printable(input) + ": no such file or folder");
+                ++totals.failedInputs;
+                continue;
+            }
+            if (HasExtension(input, ".img")) {
+                add(input, OutputFolderFor(input, a.out), false, false);
+                continue;
+            }
+            if (!HasExtension(input, ".wp1") && !FileExtension(input).empty()) {
+                console.Warn(Printable(input) + ": not a disk image (*.img), a document (*.wp1) nor a folder");
+                ++totals.failedInputs;
+                continue;
+            }
+            const fs::path folder = a.out ? *a.out : input.parent_path();
+            add(input, folder.empty() ? fs::path(".") : folder, true, false);
         }
-        if (!fs::exists(status)) {
-            console.Warn(Printable(input) + ": no such file or folder");
-            ++totals.failedInputs;
-            return;
-        }
-        if (HasExtension(input, ".img")) {
-            totals.Add(ConvertImageFile(input, OutputFolderFor(input, a.out), a.batch, console));
-            return;
-        }
-        if (!HasExtension(input, ".wp1") && !FileExtension(input).empty()) {
-            console.Warn(Printable(input) + ": not a disk image (*.img), a document (*.wp1) nor a folder");
-            ++totals.failedInputs;
-            return;
-        }
-        const fs::path folder = a.out ? *a.out : input.parent_path();
-        const DocumentResult d = ConvertDocumentFile(input, folder, a.batch, console);
-        if (!d.written.empty()) {
-            ++totals.documents;
-            totals.files += d.written.size();
-            console.Line(Printable(input) + ": converted into " + Printable(folder.empty() ? fs::path(".") : folder));
-            if (a.verbose)
-                for (const auto& f : d.written) console.Line(Printable(f));
-        }
-        if (!d.outcome.Whole()) ++totals.failedInputs;
+        return inputs;
     }
 };
 

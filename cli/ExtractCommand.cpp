@@ -9,10 +9,11 @@
 #include "cli/Command.h"
 #include "base/FileIo.h"
 #include "base/wbasic.h"
-#include "export/ExportName.h"
-#include "export/OutputFile.h"
+#include "batch/ExportName.h"
+#include "batch/OutputFile.h"
 #include "image/DiskImage.h"
 #include "image/Document.h"
+#include "image/ImageDocuments.h"
 
 namespace wp1::cli {
 namespace {
@@ -31,25 +32,21 @@ struct ExtractArgs {
     bool force = false;
 };
 
-// Document rows to extract: those named (trimmed names compared exactly), or
-// all documents. Names that match no document are returned in missing.
-std::vector<std::size_t> ChooseRows(const std::vector<DocumentRow>& rows, const std::vector<std::u16string>& docs,
-                                    std::vector<std::u16string>& missing) {
-    std::vector<std::size_t> chosen;
-    const auto isDocument = [&](std::size_t i) { return rows[i].kind == RowKind::Document; };
-    if (docs.empty()) {
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            if (isDocument(i)) chosen.push_back(i);
+// The documents to extract: those named (trimmed names compared exactly,
+// hidden entries included), or every document. Names that match none are
+// returned in missing.
+std::vector<const ImageDocument*> Choose(const ImageDocuments& docs, const std::vector<std::u16string>& names,
+                                         std::vector<std::u16string>& missing) {
+    std::vector<const ImageDocument*> chosen;
+    if (names.empty()) {
+        for (const ImageDocument& d : docs.documents) chosen.push_back(&d);
         return chosen;
     }
-    for (const auto& name : docs) {
-        bool found = false;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (!isDocument(i) || TrimBlanks(rows[i].text) != TrimBlanks(name)) continue;
-            found = true;
-            if (std::find(chosen.begin(), chosen.end(), i) == chosen.end()) chosen.push_back(i);
-        }
-        if (!found) missing.push_back(name);
+    for (const auto& name : names) {
+        const std::vector<const ImageDocument*> named = docs.Named(name);
+        if (named.empty()) missing.push_back(name);
+        for (const ImageDocument* d : named)
+            if (std::find(chosen.begin(), chosen.end(), d) == chosen.end()) chosen.push_back(d);
     }
     return chosen;
 }
@@ -122,24 +119,23 @@ private:
 
         LoadedImage loaded = LoadDiskImage(a.image);
         if (!loaded.image) return fail(Printable(Utf8ToU16(loaded.error)));
-        const DiskImage& image = *loaded.image;
         int status = kExitOk;
-        if (const DiskVerdict verdict = CheckDisk(image); !verdict.LooksLikeWp1()) {
-            status = fail(Subject(a.image) + ": " + verdict.Text() + (a.force || verdict.empty ? "" : "; extract with --force"));
-            if (!a.force || verdict.empty) return status;
+        const ImageDocuments docs = ReadImageDocuments(*loaded.image, {a.force});
+        if (docs.refused) {
+            return fail(Subject(a.image) + ": " + Printable(docs.outcome.messages.front()) +
+                        (a.force || docs.verdict.empty ? "" : "; extract with --force"));
         }
-        if (!image.DirectoryComplete()) status = fail(Subject(a.image) + ": " + ShortDirectoryNote(image));
+        for (const auto& m : docs.outcome.messages) status = fail(Subject(a.image) + ": " + Printable(m));
         std::vector<std::u16string> missing;
-        const auto rows = image.Rows();
-        const std::vector<std::size_t> chosen = ChooseRows(rows, a.docs, missing);
+        const std::vector<const ImageDocument*> chosen = Choose(docs, a.docs, missing);
         for (const auto& name : missing)
             status = fail(Printable(a.image) + ": no document named \"" + Printable(name) + "\"");
 
         const fs::path folder = a.out ? *a.out : a.image.parent_path() / "wp1_temp";
         if (const WriteResult w = MakeFolder(folder); !w.ok) return fail(Printable(Utf8ToU16(w.error)));
         std::set<fs::path> written;
-        for (std::size_t row : chosen) {
-            const ImageDocument doc = ReadImageDocument(image, *rows[row].slot);
+        for (const ImageDocument* d : chosen) {
+            const ImageDocument& doc = *d;
             const fs::path target = Distinct(folder / ExtractionFileName(a.image, doc.name), written);
             const std::string label = Subject(a.image, doc.name) + ": ";
             for (const auto& m : ChainOutcome(doc.read, u"extracted").messages) status = fail(label + Printable(m));

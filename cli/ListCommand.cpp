@@ -10,7 +10,10 @@
 #include "cli/CliUtil.h"
 #include "cli/Command.h"
 #include "image/DiskImage.h"
+#include "convert/DocumentConversion.h"
+#include "convert/DocumentGrade.h"
 #include "image/Document.h"
+#include "image/ImageDocuments.h"
 
 namespace wp1::cli {
 namespace {
@@ -34,14 +37,25 @@ std::string JsonNumber(const std::optional<T>& v) {
     return v ? std::to_string(*v) : "null";
 }
 
+// The name a hidden entry is reached by ("PRIVAT"); none for other rows.
+std::optional<std::u16string> HiddenName(const ImageDocuments& docs, const DocumentRow& row) {
+    if (row.kind != RowKind::Hidden || !row.slot) return std::nullopt;
+    if (const ImageDocument* d = docs.OfSlot(*row.slot)) return d->name;
+    return std::nullopt;
+}
+
 void PrintJson(std::ostream& out, const std::filesystem::path& file, const DiskImage* image,
-               const std::vector<DocumentRow>& rows, const std::vector<std::u16string>& errors) {
+               const ImageDocuments* docs, const std::vector<std::u16string>& errors) {
     out << "{\"image\": " << JsonString(Utf8ToU16(PathUtf8(file))) << ", \"rows\": [";
+    const std::vector<DocumentRow> none;
+    const std::vector<DocumentRow>& rows = docs ? docs->rows : none;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const RowFacts f = image ? FactsOf(*image, rows[i]) : RowFacts{};
         out << (i ? ", " : "") << "{\"row\": " << i << ", \"text\": " << JsonString(rows[i].text)
             << ", \"kind\": \"" << RowKindName(rows[i].kind) << "\", \"slot\": " << JsonNumber(rows[i].slot)
-            << ", \"start_block\": " << JsonNumber(f.startBlock) << ", \"blocks\": " << JsonNumber(f.blocks) << "}";
+            << ", \"start_block\": " << JsonNumber(f.startBlock) << ", \"blocks\": " << JsonNumber(f.blocks);
+        if (const auto name = HiddenName(*docs, rows[i])) out << ", \"name\": " << JsonString(*name);
+        out << "}";
     }
     out << "]";
     if (!errors.empty()) {
@@ -53,11 +67,12 @@ void PrintJson(std::ostream& out, const std::filesystem::path& file, const DiskI
 }
 
 void PrintTable(std::ostream& out, const std::filesystem::path& file, const DiskImage& image,
-                const std::vector<DocumentRow>& rows) {
+                const ImageDocuments& docs) {
     out << Printable(file) << "\n";
     out << "   row  slot  start  blocks  name\n";
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const RowFacts f = FactsOf(image, rows[i]);
+    for (std::size_t i = 0; i < docs.rows.size(); ++i) {
+        const DocumentRow& row = docs.rows[i];
+        const RowFacts f = FactsOf(image, row);
         const auto cell = [](auto v, int w) {
             std::ostringstream s;
             s << std::setw(w);
@@ -67,8 +82,11 @@ void PrintTable(std::ostream& out, const std::filesystem::path& file, const Disk
                 s << "-";
             return s.str();
         };
-        out << std::setw(6) << i << cell(rows[i].slot, 6) << cell(f.startBlock, 7) << cell(f.blocks, 8) << "  "
-            << Printable(rows[i].text) << "\n";
+        out << std::setw(6) << i << cell(row.slot, 6) << cell(f.startBlock, 7) << cell(f.blocks, 8) << "  "
+            << Printable(row.text);
+        // A hidden entry is reached by its name: show and extract take it.
+        if (const auto name = HiddenName(docs, row)) out << " " << Printable(*name);
+        out << "\n";
     }
 }
 
@@ -126,40 +144,36 @@ private:
         const auto fail = [&](std::u16string text) { errors.push_back(std::move(text)); };
         const std::u16string name = Utf8ToU16(PathUtf8(file));
         std::optional<DiskImage> image;
-        std::vector<DocumentRow> rows;
-        bool shown = true;
+        std::optional<ImageDocuments> docs;
         if (!HasExtension(file, ".img")) {
             fail(name + u": not a disk image (the name must end in .img)");
-            shown = false;
         } else if (LoadedImage loaded = LoadDiskImage(file); !loaded.image) {
             fail(Utf8ToU16(loaded.error));
-            shown = false;
         } else {
             image = std::move(loaded.image);
-            const DiskVerdict verdict = CheckDisk(*image);
-            if (!verdict.LooksLikeWp1()) {
-                fail(name + u": " + Utf8ToU16(verdict.Text()) + (verdict.empty || force ? u"" : u"; list it with --force"));
-                shown = force && !verdict.empty;
+            docs = ReadImageDocuments(*image, {force});
+            if (docs->refused) {
+                fail(name + u": " + docs->outcome.messages.front() +
+                     (docs->verdict.empty || force ? u"" : u"; list it with --force"));
+                docs.reset();
             } else {
-                for (const std::size_t slot : verdict.invalidSlots)
-                    fail(name + u" [" + TrimBlanks(image->EntryName(slot)) + u"]: the directory entry in slot " +
-                         Utf8ToU16(std::to_string(slot)) + u" cannot be a WP-1 document's (garbage)");
-            }
-            if (!image->DirectoryComplete()) fail(name + u": " + Utf8ToU16(ShortDirectoryNote(*image)));
-            if (shown) {
-                rows = image->Rows();
-                for (const auto& row : rows) {
-                    if (row.kind != RowKind::Document) continue;
-                    const DocumentBytes read = image->ReadDocument(*row.slot);
-                    const Outcome chain = ChainOutcome(read, u"");
-                    for (const auto& m : chain.messages) fail(name + u" [" + TrimBlanks(row.text) + u"]: " + m);
-                }
+                for (const auto& m : docs->outcome.messages) fail(name + u": " + m);
+                // Each document graded as every command grades it: how it was
+                // read, and what its conversion meets.
+                for (const auto* list : {&docs->documents, &docs->hidden})
+                    for (const ImageDocument& doc : *list) {
+                        const Outcome graded =
+                            doc.read.bytes.empty()
+                                ? doc.outcome
+                                : GradeConverted(doc.outcome, DamageMet(ConvertDocument(doc.document, {}, false)));
+                        for (const auto& m : graded.messages) fail(name + u" [" + doc.name + u"]: " + m);
+                    }
             }
         }
         if (json)
-            PrintJson(out, file, image ? &*image : nullptr, rows, errors);
-        else if (shown)
-            PrintTable(out, file, *image, rows);
+            PrintJson(out, file, image ? &*image : nullptr, docs ? &*docs : nullptr, errors);
+        else if (docs)
+            PrintTable(out, file, *image, *docs);
         for (const auto& e : errors) Complain(err, "list", Printable(e));
         return errors.empty();
     }

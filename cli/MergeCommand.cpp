@@ -9,7 +9,7 @@
 #include "cli/Command.h"
 #include "convert/DiskCheck.h"
 #include "convert/MergeReport.h"
-#include "export/OutputFile.h"
+#include "batch/OutputFile.h"
 #include "image/MergeReads.h"
 
 namespace wp1::cli {
@@ -90,7 +90,6 @@ public:
                 Complain(err, "merge", Printable(*f) + ": exists already; choose another name");
                 return kExitFailed;
             }
-        const DiskGeometry& g = kWp1Geometry;
         for (std::size_t i = 0; i < reads.size(); ++i) {
             ReadFile& r = reads[i];
             FileRead read = ReadWholeFile(r.image);
@@ -104,7 +103,7 @@ public:
             else if (PathExists(LogBeside(r.image)))
                 r.log = LogBeside(r.image);
             if (r.log) {
-                LoadedSectorLog log = LoadSectorLog(*r.log, g.sectorsPerTrack);
+                LoadedSectorLog log = LoadSectorLog(*r.log, ImageGeometry(r.bytes));
                 if (!log.facts) {
                     Complain(err, "merge", Printable(Utf8ToU16(log.error)));
                     return kExitFailed;
@@ -114,6 +113,7 @@ public:
         }
         std::vector<MergeRead> inputs;
         for (const ReadFile& r : reads) inputs.push_back({r.bytes, r.facts});
+        const DiskGeometry& g = ImageGeometry(reads.front().bytes);
         const MergeResult merged = MergeReads(inputs, g);
 
         const DiskImage image(merged.bytes, g);

@@ -11,7 +11,9 @@
 #include "cli/ConvOptions.h"
 #include "export/Writers.h"
 #include "image/DiskImage.h"
+#include "convert/DocumentGrade.h"
 #include "image/Document.h"
+#include "image/ImageDocuments.h"
 #include "view/ConvertedDocument.h"
 
 namespace wp1::cli {
@@ -121,9 +123,11 @@ private:
                 return status;
             }
             const Outcome damage = DocumentDamage(*loaded.document);
-            for (const auto& m : damage.messages) fail(Subject(a.input) + ": " + Printable(m));
-            Print1(ConvertForScreen(std::move(*loaded.document), conv.Conversion(), conv.Fonts()), Subject(a.input),
-                   a, out);
+            const ConvertedDocument converted =
+                ConvertForScreen(std::move(*loaded.document), conv.Conversion(), conv.Fonts());
+            for (const auto& m : GradeConverted(damage, DamageMet(converted.conversion)).messages)
+                fail(Subject(a.input) + ": " + Printable(m));
+            Print1(converted, Subject(a.input), a, out);
             return status;
         }
 
@@ -132,28 +136,28 @@ private:
             fail(Printable(Utf8ToU16(loaded.error)));
             return status;
         }
-        const DiskImage& image = *loaded.image;
-        if (const DiskVerdict verdict = CheckDisk(image); !verdict.LooksLikeWp1()) {
-            fail(Subject(a.input) + ": " + verdict.Text() + (a.force || verdict.empty ? "" : "; read it with --force"));
-            if (!a.force || verdict.empty) return status;
+        ImageDocuments docs = ReadImageDocuments(*loaded.image, {a.force});
+        if (docs.refused) {
+            fail(Subject(a.input) + ": " + Printable(docs.outcome.messages.front()) +
+                 (a.force || docs.verdict.empty ? "" : "; read it with --force"));
+            return status;
         }
-        if (!image.DirectoryComplete()) fail(Subject(a.input) + ": " + ShortDirectoryNote(image));
-        const auto rows = image.Rows();
+        for (const auto& m : docs.outcome.messages) fail(Subject(a.input) + ": " + Printable(m));
         for (const auto& name : a.docs) {
-            bool found = false;
-            for (const auto& row : rows) {
-                if (row.kind != RowKind::Document || TrimBlanks(row.text) != TrimBlanks(name)) continue;
-                found = true;
-                ImageDocument doc = ReadImageDocument(image, *row.slot);
-                const std::string label = Subject(a.input, doc.name);
-                for (const auto& m : doc.outcome.messages) fail(label + ": " + Printable(m));
-                if (doc.read.bytes.empty()) {
-                    fail(label + ": no block of the document lies inside the image; nothing to show");
+            // Documents and hidden entries alike: a name given reaches both.
+            const std::vector<const ImageDocument*> named = docs.Named(name);
+            for (const ImageDocument* doc : named) {
+                const std::string label = Subject(a.input, doc->name);
+                if (doc->read.bytes.empty()) {
+                    for (const auto& m : doc->outcome.messages) fail(label + ": " + Printable(m));
                     continue;
                 }
-                Print1(ConvertForScreen(std::move(doc.document), conv.Conversion(), conv.Fonts()), label, a, out);
+                const ConvertedDocument converted = ConvertForScreen(doc->document, conv.Conversion(), conv.Fonts());
+                for (const auto& m : GradeConverted(doc->outcome, DamageMet(converted.conversion)).messages)
+                    fail(label + ": " + Printable(m));
+                Print1(converted, label, a, out);
             }
-            if (!found) fail(Subject(a.input) + ": no document named \"" + Printable(name) + "\"");
+            if (named.empty()) fail(Subject(a.input) + ": no document named \"" + Printable(name) + "\"");
         }
         return status;
     }

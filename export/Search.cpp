@@ -8,7 +8,9 @@
 #include "base/OrderedTasks.h"
 #include "base/PathText.h"
 #include "base/wbasic.h"
-#include "export/Batch.h"
+#include "convert/DocumentGrade.h"
+#include "image/ImageFiles.h"
+#include "image/ImageDocuments.h"
 #include "view/RtfReader.h"
 
 namespace wp1 {
@@ -100,6 +102,7 @@ struct CompactLines {
     std::vector<GutterPlace> gutter;  // of the text lines
     std::size_t textLines = 0;
     unsigned cpi = 0;                 // the pitch the layout summary gives
+    ConversionDamage met;             // what the conversion met
 
     static constexpr LinePlace kPlaces[3] = {LinePlace::Header, LinePlace::Text, LinePlace::Footer};
 
@@ -145,6 +148,7 @@ CompactLines ReadCompactLines(const Document& document, const ConversionOptions&
     c.textLines = c.parts[1].ends.size();
     c.gutter = GutterPlaces(conversion, c.textLines);
     c.cpi = conversion.state.Cpi;
+    c.met = DamageMet(conversion);
     return c;
 }
 
@@ -154,32 +158,17 @@ template <class Lines>
 ImageText ReadDocuments(const DiskImage& image, const fs::path& imageFile, const ReadOptions& options, Lines lines) {
     ImageText result;
     result.image = imageFile;
-    const DiskVerdict verdict = CheckDisk(image);
-    if (!verdict.LooksLikeWp1() && (verdict.empty || !options.anyImage)) {
-        result.outcome.Note(Grade::Fatal, Utf8ToU16(verdict.Text()));
-        return result;
-    }
-    if (!image.DirectoryComplete()) result.outcome.Note(Grade::Damaged, Utf8ToU16(ShortDirectoryNote(image)));
-    for (const std::size_t slot : verdict.invalidSlots)
-        result.outcome.Note(Grade::Damaged, u"the directory entry in slot " + U16(std::to_string(slot)) + u" (\"" +
-                                                TrimBlanks(image.EntryName(slot)) +
-                                                u"\") cannot be a WP-1 document's; left out");
-    for (const DocumentRow& row : image.Rows()) {
-        if (row.kind != RowKind::Document || !row.slot) continue;
-        if (std::find(verdict.invalidSlots.begin(), verdict.invalidSlots.end(), *row.slot) !=
-            verdict.invalidSlots.end())
-            continue;
-        ImageDocument doc = ReadImageDocument(image, *row.slot);
+    ImageDocuments docs = ReadImageDocuments(image, {options.anyImage});
+    result.outcome = std::move(docs.outcome);
+    if (docs.refused) return result;
+    for (ImageDocument& doc : docs.documents) {
         DocumentText& text = result.documents.emplace_back();
         text.slot = doc.slot;
         text.name = doc.name;
         text.blocks = doc.read.blocks.size();
         text.bytes = doc.read.bytes.size();
         text.outcome = std::move(doc.outcome);
-        if (doc.read.bytes.empty()) {
-            text.outcome.Note(Grade::Failed, u"no block of the document lies inside the image; nothing read");
-            continue;
-        }
+        if (doc.read.bytes.empty()) continue;
         lines(doc.document, text, result.documents.size() - 1);
     }
     return result;
@@ -204,7 +193,10 @@ std::vector<DocumentLine> DocumentLines(const Document& document, const Conversi
 
 ImageText ReadImageText(const DiskImage& image, const fs::path& imageFile, const ReadOptions& options) {
     return ReadDocuments(image, imageFile, options, [&](Document& document, DocumentText& text, std::size_t) {
-        text.lines = DocumentLines(document, options.conversion, &text.layout);
+        const CompactLines c = ReadCompactLines(document, options.conversion);
+        text.layout = MakeLayoutSummary(document.header, c.textLines, c.cpi);
+        text.lines = c.Lines();
+        text.outcome = GradeConverted(text.outcome, c.met);
         text.stream = std::move(document.textStream);
     });
 }
@@ -549,6 +541,7 @@ ImageHits SearchImageFile(const fs::path& imageFile, const LineMatcher& matcher,
     ImageText text = ReadDocuments(*loaded.image, imageFile, options,
                                    [&](Document& document, DocumentText& doc, std::size_t k) {
         const CompactLines c = ReadCompactLines(document, options.conversion);
+        doc.outcome = GradeConverted(doc.outcome, c.met);
         std::vector<std::u16string_view> texts;
         c.ForEach([&](LinePlace, std::size_t, std::u16string_view line) { texts.push_back(line); });
         std::vector<std::size_t> hits = matcher.MatchingLines(texts);

@@ -54,6 +54,7 @@ Outcome ChainOutcome(const DocumentBytes& read, std::u16string_view done = u"con
 struct ImageDocument {
     std::size_t slot = 0;
     std::u16string name;    // the directory's name, blanks trimmed
+    bool hidden = false;    // the entry's hidden flag is 1
     DocumentBytes read;     // the chain's bytes and its damage
     Document document;
     Outcome outcome;        // the chain's damage and the document's

@@ -184,7 +184,7 @@ WriteResult WriteInto(const std::filesystem::path& folder, const std::filesystem
     std::filesystem::create_directories(folder, ec);
     if (ec) {
         code = ec.value();
-        return WriteResult{false, ec.message()};
+        return WriteResult{false, ec.message(), ec.message()};
     }
     errno = 0;
     const WriteResult w =

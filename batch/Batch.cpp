@@ -198,13 +198,13 @@ ImageResult Deliver(PreparedInput p, const BatchOptions& options, BatchObserver&
             }
             const std::u16string clean = CleanName(dr.name, taken.Rules());
             const auto number = failed ? std::nullopt : taken.FreeNumber(clean, endings);
-            if (!failed && !number) {
+            // A name whose numbers are all taken leaves this document out;
+            // the others go on.
+            if (!failed && !number)
                 dr.outcome.Note(Grade::Failed, TextOfPath(NumberedFileName(result.folder, clean, kMaxExportNumber, u"")) +
                                                    u": not saved, the name and all its numbers up to " +
                                                    U16(std::to_string(kMaxExportNumber)) + u" are taken");
-                failed = true;
-            }
-            for (std::size_t i = 0; !failed && i < doc.files.size(); ++i) {
+            for (std::size_t i = 0; !failed && number && i < doc.files.size(); ++i) {
                 const std::u16string name = NumberedFileName({}, clean, *number, endings[i]).u16string();
                 if (const auto error = sink.Write(name, doc.files[i])) {
                     dr.outcome.Note(Grade::Failed, *error);

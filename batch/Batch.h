@@ -126,13 +126,11 @@ std::filesystem::path OutputFolderFor(const std::filesystem::path& image,
 // Converts every document of an image held in memory into folder on disk.
 // imageFile names the image in results and messages.
 ImageResult ConvertImage(const DiskImage& image, const std::filesystem::path& imageFile,
-                         const std::filesystem::path& folder, const BatchOptions& options, BatchObserver& observer,
-                         std::size_t index = 0, std::size_t count = 0);
+                         const std::filesystem::path& folder, const BatchOptions& options, BatchObserver& observer);
 
 // Loads the image file and converts it into folder on disk.
 ImageResult ConvertImageFile(const std::filesystem::path& imageFile, const std::filesystem::path& folder,
-                             const BatchOptions& options, BatchObserver& observer, std::size_t index = 0,
-                             std::size_t count = 0);
+                             const BatchOptions& options, BatchObserver& observer);
 
 // Every image of the folder, each into its output folder on disk (beside it,
 // or under outputRoot).

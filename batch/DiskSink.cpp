@@ -199,38 +199,33 @@ void RemoveStaleStaging(const fs::path& folder) {
     }
 }
 
-ImageResult ConvertImage(const DiskImage& image, const fs::path& imageFile, const fs::path& folder,
-                         const BatchOptions& options, BatchObserver& observer, std::size_t index, std::size_t count) {
+namespace {
+
+// One image into its folder on disk, on this thread.
+ImageResult OneImage(const fs::path& imageFile, const fs::path& folder, const BatchOptions& options,
+                     BatchObserver& observer, const DiskImage* image) {
     DiskSink sink;
     BatchOptions one = options;
     one.threads = 1;
-    FolderResult r = RunInputs({RunInput{imageFile, folder, false, false, std::nullopt}}, one, observer, sink, false, &image);
-    if (r.images.empty()) {
-        ImageResult cancelled;
-        cancelled.image = imageFile;
-        cancelled.folder = folder;
-        cancelled.cancelled = true;
-        return cancelled;
-    }
-    (void)index;
-    (void)count;
-    return std::move(r.images.front());
+    FolderResult r = RunInputs({RunInput{imageFile, folder, false, false, std::nullopt}}, one, observer, sink, false, image);
+    if (!r.images.empty()) return std::move(r.images.front());
+    ImageResult cancelled;  // cancelled before it began
+    cancelled.image = imageFile;
+    cancelled.folder = folder;
+    cancelled.cancelled = true;
+    return cancelled;
+}
+
+}  // namespace
+
+ImageResult ConvertImage(const DiskImage& image, const fs::path& imageFile, const fs::path& folder,
+                         const BatchOptions& options, BatchObserver& observer) {
+    return OneImage(imageFile, folder, options, observer, &image);
 }
 
 ImageResult ConvertImageFile(const fs::path& imageFile, const fs::path& folder, const BatchOptions& options,
-                             BatchObserver& observer, std::size_t, std::size_t) {
-    DiskSink sink;
-    BatchOptions one = options;
-    one.threads = 1;
-    FolderResult r = RunInputs({RunInput{imageFile, folder, false, false, std::nullopt}}, one, observer, sink, false);
-    if (r.images.empty()) {
-        ImageResult cancelled;
-        cancelled.image = imageFile;
-        cancelled.folder = folder;
-        cancelled.cancelled = true;
-        return cancelled;
-    }
-    return std::move(r.images.front());
+                             BatchObserver& observer) {
+    return OneImage(imageFile, folder, options, observer, nullptr);
 }
 
 FolderResult ConvertFolder(const fs::path& folder, const std::optional<fs::path>& outputRoot,

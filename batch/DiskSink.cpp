@@ -112,6 +112,19 @@ void DiskSink::Abandon() {
 }
 
 void DiskSink::Commit(ImageResult& result, const std::vector<std::u16string_view>& endings) {
+    Place(result, endings);
+    // Nothing is reported written that is not on disk: a name the system
+    // takes for a device, say, swallows its bytes without a file.
+    for (DocumentResult& doc : result.documents) {
+        const auto gone = std::find_if(doc.written.begin(), doc.written.end(),
+                                       [](const fs::path& f) { return !fs::is_regular_file(platform::LongPath(f)); });
+        if (gone == doc.written.end()) continue;
+        doc.outcome.Note(Grade::Failed, TextOfPath(*gone) + u": not found after writing");
+        doc.written.clear();
+    }
+}
+
+void DiskSink::Place(ImageResult& result, const std::vector<std::u16string_view>& endings) {
     const auto forget = [&] {
         for (DocumentResult& doc : result.documents) doc.written.clear();
     };

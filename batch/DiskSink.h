@@ -38,6 +38,8 @@ public:
 
 private:
     struct Held;
+    // Puts the files written since Open in their place.
+    void Place(ImageResult& result, const std::vector<std::u16string_view>& endings);
     std::filesystem::path target_;   // the open output folder
     std::filesystem::path where_;    // where files are written now: staging, or the folder itself
     bool direct_ = false;

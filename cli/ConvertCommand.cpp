@@ -183,7 +183,9 @@ public:
                "exist yet; or a single document file (*.wp1), written beside it. An image's\n"
                "folder appears whole when the image is done, or not at all. Existing files are\n"
                "never overwritten: the files of a document whose name is taken share the next\n"
-               "free number (BRIEF.1.rtf, BRIEF.1.txt).\n"
+               "free number (BRIEF.1.rtf, BRIEF.1.txt). The same file given twice is converted\n"
+               "once; an image another run is converting at the same time is skipped. Hidden\n"
+               "documents are left out (show and extract reach them by name).\n"
                "\n"
                "  -t, --to TYPES       comma list of ";
         for (const Writer& w : Writers()) out << w.name << ", ";

@@ -53,11 +53,13 @@ std::vector<const ImageDocument*> Choose(const ImageDocuments& docs, const std::
 
 // A second document of the same name would overwrite the first one's file:
 // it gets the next free number in front of ".wp1" (NAME.1.wp1, NAME.2.wp1).
-fs::path Distinct(const fs::path& target, const std::set<fs::path>& written) {
+// Names are compared as the folder's file system compares them: where it
+// ignores case, brief and BRIEF are one name.
+fs::path Distinct(const fs::path& target, const std::set<std::u16string>& written, const NameRules& rules) {
     fs::path stem = target;
     stem.replace_extension();
     fs::path candidate = target;
-    for (int n = 1; written.contains(candidate); ++n) {
+    for (int n = 1; written.contains(NameKey(candidate.filename().u16string(), rules)); ++n) {
         candidate = stem;
         candidate += "." + std::to_string(n) + ".wp1";
     }
@@ -133,10 +135,12 @@ private:
 
         const fs::path folder = a.out ? *a.out : a.image.parent_path() / "wp1_temp";
         if (const WriteResult w = MakeFolder(folder); !w.ok) return fail(Printable(Utf8ToU16(w.error)));
-        std::set<fs::path> written;
+        std::set<std::u16string> written;
+        NameRules rules = SystemNameRules();
+        rules.caseInsensitive = FolderIgnoresCase(folder);
         for (const ImageDocument* d : chosen) {
             const ImageDocument& doc = *d;
-            const fs::path target = Distinct(folder / ExtractionFileName(a.image, doc.name), written);
+            const fs::path target = Distinct(folder / ExtractionFileName(a.image, doc.name, rules), written, rules);
             const std::string label = Subject(a.image, doc.name) + ": ";
             for (const auto& m : ChainOutcome(doc.read, u"extracted").messages) status = fail(label + Printable(m));
             const std::string_view bytes(reinterpret_cast<const char*>(doc.read.bytes.data()), doc.read.bytes.size());
@@ -149,7 +153,12 @@ private:
                                                                        : Printable(Utf8ToU16(w.error))));
                 continue;
             }
-            written.insert(target);
+            // Nothing is reported written that is not on disk.
+            if (!fs::is_regular_file(target)) {
+                status = fail(label + Printable(target) + ": not found after writing");
+                continue;
+            }
+            written.insert(NameKey(target.filename().u16string(), rules));
             out << Printable(target) << "\n";
         }
         return status;

@@ -98,7 +98,8 @@ public:
         out << kUsage
             << "\nLists the directory of each disk image (*.img): one row per used slot, in slot\n"
                "order - documents by their eight-character name, and \"*sysfile\", \"*deleted\",\n"
-               "\"*hidden\" for the other entries; \"*image error!\" when no slot is used.\n\n"
+               "\"*hidden\" for the other entries; \"*image error!\" when no slot is used. A hidden\n"
+               "document's name follows \"*hidden\"; show and extract reach it by that name.\n\n"
                "  --json       one JSON object per image and line:\n"
                "               {\"image\": PATH, \"rows\": [{\"row\": 0, \"text\": \"BRIEF   \", \"kind\": \"document\",\n"
                "                \"slot\": 0, \"start_block\": 14, \"blocks\": 3}, ...]}\n"
@@ -108,7 +109,7 @@ public:
                "  -f, --force  list an image that does not look like a WP-1 disk all the same\n\n"
                "Damage is reported on stderr, naming the image and document: an image cut off\n"
                "inside its directory, a chain that leads back into itself or runs past the end\n"
-               "of the image, directory entries that cannot be a WP-1 document's.\n"
+               "of the image, a run of corrupt text, directory entries that cannot be followed.\n"
                "Exit status: 0 when every image was sound, 1 when one was damaged, unreadable\n"
                "or not a WP-1 disk (the rows that could be read are still listed), 2 for usage\n"
                "errors.\n";

@@ -228,6 +228,11 @@ ImageResult Deliver(PreparedInput p, const BatchOptions& options, BatchObserver&
             result.outcome.Note(Grade::Failed, u"no output folder was made: " + TextOfPath(result.folder));
     } else {
         sink.Commit(result, endings);
+        // A document file has no image to tell: its own outcome says what
+        // went wrong writing it.
+        if (p.direct)
+            for (DocumentResult& d : result.documents)
+                for (const auto& m : result.outcome.messages) d.outcome.Note(result.outcome.grade, m);
     }
     if (p.direct)
         for (const DocumentResult& d : result.documents) observer.DocumentDone(progress, d);

@@ -1,6 +1,8 @@
 #include "batch/DiskSink.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
@@ -91,15 +93,38 @@ std::optional<std::u16string> DiskSink::Open(const fs::path& folder, bool direct
 }
 
 std::optional<std::u16string> DiskSink::Write(std::u16string_view name, std::string_view bytes) {
-    const fs::path file = where_ / fs::path(name);
-    const WriteResult w = WriteNewFile(file, bytes);
-    // The file is named where it was to end up, with the system's reason.
-    if (!w.ok) return Reason(target_ / fs::path(name), w.reason);
-    written_.push_back(file);
+    // The bytes stay with the run until the image is committed.
+    queued_.emplace_back(fs::path(name), bytes);
     return std::nullopt;
 }
 
+std::optional<std::u16string> DiskSink::Flush() {
+    std::vector<std::pair<fs::path, std::string_view>> files = std::move(queued_);
+    queued_.clear();
+    std::vector<std::optional<std::u16string>> errors(files.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < files.size(); i = next++) {
+            const WriteResult w = WriteNewFile(where_ / files[i].first, files[i].second);
+            // The file is named where it was to end up, with the system's reason.
+            if (!w.ok) errors[i] = Reason(target_ / files[i].first, w.reason);
+        }
+    };
+    std::vector<std::thread> writers;
+    const std::size_t n = std::min<std::size_t>(4, files.size() / 8);
+    for (std::size_t t = 0; t < n; ++t) writers.emplace_back(work);
+    work();
+    for (std::thread& t : writers) t.join();
+    std::optional<std::u16string> first;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (errors[i] && !first) first = errors[i];
+        if (!errors[i]) written_.push_back(where_ / files[i].first);
+    }
+    return first;
+}
+
 void DiskSink::Abandon() {
+    queued_.clear();
     if (direct_) {
         for (const fs::path& f : written_) {
             std::error_code ec;
@@ -112,6 +137,14 @@ void DiskSink::Abandon() {
 }
 
 void DiskSink::Commit(ImageResult& result, const std::vector<std::u16string_view>& endings) {
+    if (const auto error = Flush()) {
+        // Nothing of the image stays: its folder appears whole or not at all.
+        result.outcome.Note(Grade::Failed, *error);
+        if (!direct_) result.outcome.Note(Grade::Failed, u"no output folder was made: " + TextOfPath(target_));
+        Abandon();
+        for (DocumentResult& doc : result.documents) doc.written.clear();
+        return;
+    }
     Place(result, endings);
     // Nothing is reported written that is not on disk: a name the system
     // takes for a device, say, swallows its bytes without a file.

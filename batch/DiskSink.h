@@ -17,6 +17,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "batch/RunSink.h"
@@ -44,6 +46,12 @@ private:
     std::filesystem::path where_;    // where files are written now: staging, or the folder itself
     bool direct_ = false;
     std::vector<std::filesystem::path> written_;  // since Open
+    // Files handed in since Open, written together when the image is done:
+    // a few at a time, so that the run does not wait for one file after the
+    // other.
+    std::vector<std::pair<std::filesystem::path, std::string_view>> queued_;
+    // Writes the queued files; the first failure, naming the file and the reason.
+    std::optional<std::u16string> Flush();
     std::mutex mutex_;
     std::map<std::filesystem::path, std::weak_ptr<Held>> held_;  // folders this run holds
 };

@@ -7,6 +7,7 @@
 
 #include "base/OrderedTasks.h"
 #include "base/PathText.h"
+#include "base/Platform.h"
 #include "base/wbasic.h"
 #include "convert/DocumentGrade.h"
 #include "image/ImageFiles.h"
@@ -29,9 +30,9 @@ void CollectFolder(const fs::path& folder, bool recursive, std::vector<fs::path>
     if (!recursive) return;
     std::vector<fs::path> subfolders;
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(platform::LongPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
-        if (fs::is_directory(it->symlink_status(typeError))) subfolders.push_back(it->path());
+        if (fs::is_directory(it->symlink_status(typeError))) subfolders.push_back(folder / it->path().filename());
     }
     std::sort(subfolders.begin(), subfolders.end(), NaturalLess);
     for (const fs::path& sub : subfolders) CollectFolder(sub, true, images);

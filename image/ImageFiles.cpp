@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/Platform.h"
 #include "image/DiskImage.h"
 
 namespace wp1 {
@@ -43,9 +44,13 @@ bool NaturalLess(const fs::path& a, const fs::path& b) {
 std::vector<fs::path> ImagesInFolder(const fs::path& folder) {
     std::vector<fs::path> images;
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    // Listed through the system's long form of the path (a folder deeper
+    // than 260 characters on Windows); the images are named under the folder
+    // as given.
+    for (fs::directory_iterator it(platform::LongPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
-        if (it->is_regular_file(typeError) && HasExtension(it->path(), ".img")) images.push_back(it->path());
+        if (it->is_regular_file(typeError) && HasExtension(it->path(), ".img"))
+            images.push_back(folder / it->path().filename());
     }
     std::sort(images.begin(), images.end(), NaturalLess);
     return images;

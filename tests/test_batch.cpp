@@ -150,9 +150,8 @@ TEST_F(CoreBatch, AnImageFolderAppearsWholeOrNotAtAll) {
     EXPECT_EQ(blocked.FilesWritten(), 0u);
     EXPECT_FALSE(fs::exists(dir.Path() / "disk"));
     bool named = false;
-    for (const auto& d : blocked.documents)
-        for (const auto& m : d.outcome.messages)
-            named = named || U16ToUtf8(m) == (dir.Path() / "disk" / "B.rtf").string() + ": Not a directory";
+    for (const auto& m : blocked.outcome.messages)
+        named = named || U16ToUtf8(m) == (dir.Path() / "disk" / "A.rtf").string() + ": Not a directory";
     EXPECT_TRUE(named);
     fs::remove(staging);
 

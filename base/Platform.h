@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <vector>
 #include <system_error>
 
 namespace wp1::platform {
@@ -36,6 +37,15 @@ std::unique_ptr<FileLock> TryLockFile(const std::filesystem::path& file);
 // absolute path of 248 characters or more gets the \\?\ prefix that lifts
 // the 260-character limit; elsewhere the path itself.
 std::filesystem::path LongPath(const std::filesystem::path& path);
+
+// The entries of a folder at any path length: names, and whether each is a
+// folder (links not followed) or a regular file. Empty when it cannot be read.
+struct FolderEntry {
+    std::filesystem::path name;
+    bool folder = false;
+    bool file = false;
+};
+std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder);
 
 // This process's id.
 long ProcessId();

@@ -68,6 +68,18 @@ std::unique_ptr<FileLock> TryLockFile(const std::filesystem::path& file) {
 
 std::filesystem::path LongPath(const std::filesystem::path& path) { return path; }
 
+std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder) {
+    std::vector<FolderEntry> entries;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        const auto status = it->symlink_status(typeError);
+        entries.push_back({it->path().filename(), std::filesystem::is_directory(status),
+                           it->is_regular_file(typeError)});
+    }
+    return entries;
+}
+
 long ProcessId() { return static_cast<long>(::getpid()); }
 
 bool ProcessRunning(long pid) {

@@ -97,6 +97,27 @@ std::filesystem::path LongPath(const std::filesystem::path& path) {
     return std::filesystem::path(L"\\\\?\\" + text);
 }
 
+std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder) {
+    // FindFirstFileW with the long form of the path: the library's folder
+    // listing stops at the old path length.
+    std::vector<FolderEntry> entries;
+    std::wstring pattern = LongPath(folder.empty() ? std::filesystem::path(".") : folder).wstring();
+    if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW data;
+    const HANDLE h = ::FindFirstFileW(pattern.c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) return entries;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const bool link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        const bool dir = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        entries.push_back({std::filesystem::path(name), dir && !link, !dir && !link});
+    } while (::FindNextFileW(h, &data));
+    ::FindClose(h);
+    return entries;
+}
+
 long ProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
 
 bool ProcessRunning(long pid) {

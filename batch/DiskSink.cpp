@@ -79,9 +79,7 @@ std::optional<std::u16string> DiskSink::Open(const fs::path& folder, bool direct
     NameRules rules = Rules();
     rules.caseInsensitive = FolderIgnoresCase(target_);
     taken = NamesTaken(rules);
-    std::error_code ec;
-    for (fs::directory_iterator it(platform::LongPath(target_), ec), end; !ec && it != end; it.increment(ec))
-        taken.Take(it->path().filename().u16string());
+    for (const platform::FolderEntry& e : platform::ListFolder(target_)) taken.Take(e.name.u16string());
     if (direct_) {
         where_ = target_;
     } else {

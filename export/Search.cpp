@@ -29,11 +29,8 @@ void CollectFolder(const fs::path& folder, bool recursive, std::vector<fs::path>
     images.insert(images.end(), here.begin(), here.end());
     if (!recursive) return;
     std::vector<fs::path> subfolders;
-    std::error_code ec;
-    for (fs::directory_iterator it(platform::LongPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code typeError;
-        if (fs::is_directory(it->symlink_status(typeError))) subfolders.push_back(folder / it->path().filename());
-    }
+    for (const platform::FolderEntry& e : platform::ListFolder(folder))
+        if (e.folder) subfolders.push_back(folder / e.name);
     std::sort(subfolders.begin(), subfolders.end(), NaturalLess);
     for (const fs::path& sub : subfolders) CollectFolder(sub, true, images);
 }

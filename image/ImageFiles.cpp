@@ -43,15 +43,10 @@ bool NaturalLess(const fs::path& a, const fs::path& b) {
 
 std::vector<fs::path> ImagesInFolder(const fs::path& folder) {
     std::vector<fs::path> images;
-    std::error_code ec;
-    // Listed through the system's long form of the path (a folder deeper
-    // than 260 characters on Windows); the images are named under the folder
-    // as given.
-    for (fs::directory_iterator it(platform::LongPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code typeError;
-        if (it->is_regular_file(typeError) && HasExtension(it->path(), ".img"))
-            images.push_back(folder / it->path().filename());
-    }
+    // Listed by the system at any path length (a folder deeper than 260
+    // characters on Windows); the images are named under the folder as given.
+    for (const platform::FolderEntry& e : platform::ListFolder(folder))
+        if (e.file && HasExtension(e.name, ".img")) images.push_back(folder / e.name);
     std::sort(images.begin(), images.end(), NaturalLess);
     return images;
 }

@@ -195,6 +195,12 @@ public:
     const ConvertPage& Page() const { return page_; }
     // The document shown last (the start texts before the first).
     const ConvertedDocument& Shown() const { return shown_; }
+    // The shown document with the screen's edits taken into its typed page:
+    // what a save writes.
+    const ConvertedDocument& ShownForSaving() {
+        TakeScreenEdits(shown_);
+        return shown_;
+    }
     const DocumentConversion& Conversion() const { return shown_.conversion; }
     ScreenModel& Screen() { return shown_.screen; }
     const ScreenModel& Screen() const { return shown_.screen; }

@@ -141,7 +141,7 @@ SaveOutcome Exporter::FinishUserSave(const fs::path& chosen, int filterIndex, bo
     const SaveRequest r = Request(pendingSender_);
     SaveOutcome outcome;
     outcome.file = SaveTarget(r);
-    const std::string bytes = SaveBytes(r, session_.Header(), session_.Screen());
+    const std::string bytes = SaveBytes(r, session_.ShownForSaving());
     const WriteResult w = replace ? ReplaceFile(outcome.file, bytes) : WriteNewFile(outcome.file, bytes);
     outcome.written = w.ok;
     if (!w.ok) outcome.error = Utf8ToU16(w.error);
@@ -152,7 +152,7 @@ SaveOutcome Exporter::Button1Click() {
     const SaveRequest r = Request(SaveSender::None);
     SaveOutcome outcome;
     outcome.file = SaveTarget(r);
-    const WriteResult w = WriteNewFile(outcome.file, SaveBytes(r, session_.Header(), session_.Screen()));
+    const WriteResult w = WriteNewFile(outcome.file, SaveBytes(r, session_.ShownForSaving()));
     outcome.written = w.ok;
     if (!w.ok) outcome.error = Utf8ToU16(w.error);
     return outcome;

@@ -32,9 +32,11 @@ std::filesystem::path SaveTarget(const SaveRequest& r) {
     return ReplaceEnding(r.fileName, asFloat ? u".F.txt" : u".txt");
 }
 
-std::string SaveBytes(const SaveRequest& r, const TDocHeader& header, const ScreenModel& screen) {
+std::string SaveBytes(const SaveRequest& r, const ConvertedDocument& document) {
+    const TDocHeader& header = document.document.header;
+    const TypedPage& page = document.conversion.page;
     if (const char* layout = LayoutWriterName(r.filterIndex)) {
-        const LayoutWriterInput in{screen, header, screen.fonts};
+        const LayoutWriterInput in{page, header, document.fonts};
         const std::string_view name(layout);
         if (name == "odt") return WriteOdt(in);
         if (name == "docx") return WriteDocx(in);
@@ -42,8 +44,8 @@ std::string SaveBytes(const SaveRequest& r, const TDocHeader& header, const Scre
         return WriteMarkdown(in);
     }
     const bool asFloat = SavesFloat(r);
-    if (!r.Rtf()) return TextBytes(screen, asFloat, r.encoding);
-    return RtfBytes(header, screen, asFloat);
+    if (!r.Rtf()) return TextBytes(page, asFloat, r.encoding);
+    return RtfBytes(header, page, document.fonts, asFloat);
 }
 
 }  // namespace wp1

@@ -8,7 +8,7 @@
 
 #include "export/SaveText.h"
 #include "image/DocHeader.h"
-#include "view/ScreenModel.h"
+#include "view/ConvertedDocument.h"
 
 namespace wp1 {
 
@@ -76,6 +76,6 @@ bool SavesFloat(const SaveRequest& request);
 std::filesystem::path SaveTarget(const SaveRequest& request);
 
 // Everything a request writes, as bytes.
-std::string SaveBytes(const SaveRequest& request, const TDocHeader& header, const ScreenModel& screen);
+std::string SaveBytes(const SaveRequest& request, const ConvertedDocument& document);
 
 }  // namespace wp1

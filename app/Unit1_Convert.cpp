@@ -730,8 +730,14 @@ void TForm1::ShowScreen() {
     // document takes to appear.
     if (pn_preview->isVisible()) UpdateRTF(re_pre);
     const wp1::DocumentConversion& conv = session_->Conversion();
-    re_linle->SetLines(conv.lineNumbers);
-    re_left->SetLines(conv.lineKinds);
+    // The gutters hold the text's gutter lines, and blank lines below them
+    // as far as the text goes, so that they scroll in step with it to its end.
+    const auto gutter = [this](std::vector<std::u16string> lines) {
+        lines.resize(std::max(lines.size(), static_cast<std::size_t>(std::max(0, RichEdit1->LineCount()))));
+        return lines;
+    };
+    re_linle->SetLines(gutter(conv.lineNumbers));
+    re_left->SetLines(gutter(conv.lineKinds));
     re_left->setFont(RichEdit1->font());
     // The line-kind gutter is one inch of text wide: Cpi letters of the ruler.
     const int w = QFontMetrics(lb_Lineal->font()).horizontalAdvance(QLatin1Char('W'));

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "convert/PieceLog.h"
 #include "convert/WP1convert.h"
 #include "support/StreamBuilder.h"
 
@@ -64,6 +65,23 @@ void BM_ConvertText(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertText)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20);
 
+// The conversion as a document's is made: the body and, in the same pass, the
+// record from which the typed page is laid out; then the page's part.
+void BM_ConvertTypedPage(benchmark::State& state) {
+    const std::vector<std::uint8_t> stream = MixedStream(static_cast<std::size_t>(state.range(0)));
+    const wp1::ConversionOptions options;
+    const wp1::OptionsHost host(options);
+    wp1::WP1convert converter(host);
+    for (auto _ : state) {
+        converter.ClearGutters();
+        wp1::PieceLog log;
+        benchmark::DoNotOptimize(converter.ConvertText(stream, &log));
+        benchmark::DoNotOptimize(wp1::BuildPart(log, wp1::kScreenLook, stream.size()));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_ConvertTypedPage)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20);
+
 // Fill shown as marks, and centred paragraphs without a "\pard" of their own:
 // the paragraph searches must stay linear.
 void BM_ConvertCentredWithoutLineStarts(benchmark::State& state) {
@@ -76,10 +94,17 @@ void BM_ConvertCentredWithoutLineStarts(benchmark::State& state) {
     wp1::WP1convert converter(host);
     for (auto _ : state) {
         converter.ClearGutters();
-        benchmark::DoNotOptimize(converter.ConvertText(stream, stream.size() - 1));
+        if (state.range(1) != 0) {
+            wp1::PieceLog log;
+            benchmark::DoNotOptimize(converter.ConvertText(stream, &log));
+        } else {
+            benchmark::DoNotOptimize(converter.ConvertText(stream, stream.size() - 1));
+        }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
 }
-BENCHMARK(BM_ConvertCentredWithoutLineStarts)->Arg(64 << 10)->Arg(1 << 20);
+// The second argument: 1 records the pieces too, whose places follow every
+// removal of fill.
+BENCHMARK(BM_ConvertCentredWithoutLineStarts)->Args({64 << 10, 0})->Args({64 << 10, 1})->Args({1 << 20, 0})->Args({1 << 20, 1});
 
 }  // namespace

@@ -75,9 +75,9 @@ const wp1::test::SampleDocument& Document(int number) {
 }
 
 std::size_t WriteOriginalTypes(const wp1::test::SampleDocument& d) {
-    return wp1::RtfBytes(d.header, d.screen, false).size() + wp1::RtfBytes(d.header, d.screen, true).size() +
-           wp1::TextBytes(d.screen, false, wp1::TextEncoding::Cp1252).size() +
-           wp1::TextBytes(d.screen, true, wp1::TextEncoding::Cp1252).size();
+    return wp1::RtfBytes(d.header, d.page, d.fonts, false).size() + wp1::RtfBytes(d.header, d.page, d.fonts, true).size() +
+           wp1::TextBytes(d.page, false, wp1::TextEncoding::Cp1252).size() +
+           wp1::TextBytes(d.page, true, wp1::TextEncoding::Cp1252).size();
 }
 
 // The four types of one document, sharing its layout as a batch does.
@@ -104,7 +104,7 @@ void BM_LayoutWriters(benchmark::State& state) {
     const std::clock_t run = std::clock();
     for (auto _ : state) {
         const auto& d = Document(n++);
-        benchmark::DoNotOptimize(WriteLayoutTypes({d.screen, d.header, d.fonts}));
+        benchmark::DoNotOptimize(WriteLayoutTypes({d.page, d.header, d.fonts}));
     }
     const double layout = seconds(run) / static_cast<double>(state.iterations());
     state.counters["original_us"] = original * 1e6;

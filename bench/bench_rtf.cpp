@@ -7,7 +7,7 @@
 
 #include "view/DisplayRtf.h"
 #include "view/PlainText.h"
-#include "view/RtfReader.h"
+#include "support/RtfReader.h"
 #include "view/RtfWriter.h"
 
 namespace {

@@ -81,7 +81,7 @@ void PrintText(std::ostream& out, const std::filesystem::path& file, const std::
         for (const DamagedBlock& b : d.damaged) {
             out << "    block " << b.place.block << " (sector " << b.place.sector.Text() << "): " << b.place.Why();
             if (b.lines)
-                out << ": lines " << LineRangeText(*b.lines);
+                out << ": lines " << LineRangeText(d.conversion, *b.lines);
             else if (b.place.afterText)
                 out << ": after the text's end";
             else if (b.place.header)

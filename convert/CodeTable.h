@@ -56,6 +56,8 @@ struct CodeEntry {
     CodeKind kind = CodeKind::Unknown;
     ControlAction control = ControlAction::Nothing;  // for CodeKind::Control
     std::u16string_view text;            // output for Copied, Fixed and Unknown; empty otherwise
+    char16_t character = 0;              // the character that text writes (Copied, Fixed, Unknown)
+    std::uint8_t font = 0;               // the font the text switches to for it, 0: none
 };
 
 // The entries of all byte values, indexed by the byte.
@@ -75,11 +77,14 @@ struct CopiedRange {
 struct FixedCode {
     std::uint8_t code;
     std::u16string_view output;
+    char16_t character;     // what the output writes
+    std::uint8_t font = 0;  // the font the output switches to for it, 0: none
 };
 
 struct AccentOutput {
     std::uint8_t base;
     std::u16string_view output;
+    char16_t character;  // what the output writes
 };
 
 inline constexpr std::uint8_t kCircumflex = 0x8B;
@@ -89,6 +94,7 @@ inline constexpr std::uint8_t kAcute = 0x8E;
 inline constexpr std::uint8_t kTilde = 0x8F;
 
 inline constexpr std::u16string_view kUnknownOutput = u"\\'a4";
+inline constexpr char16_t kUnknownCharacter = u'\u00A4';
 
 // The named tables, for the converter and for checks.
 std::span<const ControlCode> ControlCodes();   // table 1
@@ -102,6 +108,11 @@ std::span<const std::uint8_t> UnknownCodes();  // list 5
 std::u16string_view AccentOutputFor(std::uint8_t accent, std::uint8_t base);
 // Output of grave, acute and a letter (the caron forms); empty when none.
 std::u16string_view CaronOutputFor(std::uint8_t base);
+
+// The same as table rows, with the character each output writes; null when
+// the pair has none.
+const AccentOutput* AccentFor(std::uint8_t accent, std::uint8_t base);
+const AccentOutput* CaronFor(std::uint8_t base);
 
 // Byte values that the tables cover zero times or more than once (empty when
 // the table is sound).

@@ -16,8 +16,10 @@ const char* HealthName(DocumentHealth h) {
     return "damaged";
 }
 
-std::string LineRangeText(const LineRange& r) {
-    return r.first == r.last ? std::to_string(r.first) : std::to_string(r.first) + "-" + std::to_string(r.last);
+std::string LineRangeText(const DocumentConversion& conversion, const LineRange& r) {
+    const std::size_t lines = conversion.page.text.lines.size();
+    if (r.first == 0 || r.last > lines || r.first > r.last) return "?";
+    return LineSpanText(conversion.page.text, {r.first - 1, r.last - 1});
 }
 
 namespace {
@@ -101,7 +103,7 @@ std::u16string DocumentCheck::Brief() const {
         }
         const bool header = std::all_of(r.blocks.begin(), r.blocks.end(), [](const DamagedBlock* b) { return b->place.header; });
         const bool after = std::all_of(r.blocks.begin(), r.blocks.end(), [](const DamagedBlock* b) { return b->place.afterText; });
-        parts.push_back(U16(r.lines ? "lines " + LineRangeText(*r.lines) + " from " + what
+        parts.push_back(U16(r.lines ? "lines " + LineRangeText(conversion, *r.lines) + " from " + what
                                     : what + (after ? " after the text's end" : header ? " in the header" : "")));
     }
     if (!corruptRuns.empty())

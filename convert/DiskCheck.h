@@ -60,7 +60,8 @@ struct ImageCheck {
 
 ImageCheck CheckImage(const DiskImage& image, const SectorFacts& facts, const ConversionOptions& options = {});
 
-// "14-19", or "14" for one line.
-std::string LineRangeText(const LineRange& r);
+// The lines of the text as the gutter numbers them, with their pages:
+// "14-19", "14" for one line, "p2:3-5" on the second page (see LineSpanText).
+std::string LineRangeText(const DocumentConversion& conversion, const LineRange& r);
 
 }  // namespace wp1

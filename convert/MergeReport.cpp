@@ -10,7 +10,7 @@ std::string BlockUse::Text() const {
     std::string s;
     if (directory) s = "the directory";
     for (const auto& [d, lines] : documents)
-        s += (s.empty() ? "" : ", ") + U16ToUtf8(d->read.name) + (lines ? " lines " + LineRangeText(*lines) : "");
+        s += (s.empty() ? "" : ", ") + U16ToUtf8(d->read.name) + (lines ? " lines " + LineRangeText(d->conversion, *lines) : "");
     return s.empty() ? "no document" : s;
 }
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "convert/PieceLog.h"
+#include "convert/WP1convert.h"
+
 namespace wp1 {
 namespace {
 
@@ -45,22 +48,22 @@ bool EndsControlWord(const std::u16string& text, std::int64_t k) {
     return slashes % 2 == 1;
 }
 
-void FillTrimmer::CloseParagraph(std::u16string& out, bool centre, bool right, char16_t mark) {
+void FillTrimmer::CloseParagraph(std::u16string& out, bool centre, bool right, char16_t mark, PieceLog* log) {
     Pos k = static_cast<Pos>(out.size()) - 1;
     out += u"\\par";
     if (centre) {
         // Back over the marks that end two characters before the old end.
         do --k;
         while (k > 1 && At(out, k - 1) == mark);
-        EraseRun(out, k, mark);
+        EraseRun(out, k, mark, log);
         k = FindPardBack(out, k);
         k = FindFillRun(out, k, mark);
-        EraseRun(out, k, mark);
+        EraseRun(out, k, mark, log);
     }
     if (right) {
         k = FindPardBack(out, k);
         k = FindFillRun(out, k, mark);
-        EraseRun(out, k, mark);
+        EraseRun(out, k, mark, log);
     }
 }
 
@@ -109,14 +112,23 @@ FillTrimmer::Pos FillTrimmer::FindFillRun(const std::u16string& out, Pos k, char
 }
 
 // Deletes the run of marks at k. A blank that ends a control word stays.
-void FillTrimmer::EraseRun(std::u16string& out, Pos k, char16_t mark) {
+void FillTrimmer::EraseRun(std::u16string& out, Pos k, char16_t mark, PieceLog* log) {
     if (At(out, k) != mark) return;
     Pos from = k;
     if (mark == u' ' && EndsControlWord(out, k)) ++from;
     Pos to = from;
     while (At(out, to) == mark) ++to;
     if (to == from) return;
-    out.erase(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from));
+    const auto at = static_cast<std::size_t>(from - 1);
+    out.erase(at, static_cast<std::size_t>(to - from));
+    if (log) log->Erased(at, static_cast<std::size_t>(to - from));
+    // Text that the run kept apart from a control word before it would now
+    // join the word ("\par" and "b" read as "\parb", and both are lost): a
+    // delimiting blank goes between them.
+    if (at < out.size() && JoinsControlWord(out[at]) && EndsInOpenControlWord(std::u16string_view(out).substr(0, at))) {
+        out.insert(at, 1, u' ');
+        if (log) log->Inserted(at);
+    }
     Erased(from);
 }
 

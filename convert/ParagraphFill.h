@@ -18,20 +18,23 @@
 
 namespace wp1 {
 
+class PieceLog;
+
 class FillTrimmer {
 public:
     // Appends "\par" to out, then trims fill for a centred and/or right-aligned
     // paragraph. mark is the fill mark (blank, space mark or a character never
     // written). A blank that ends an RTF control word is never removed, so the
     // control word stays apart from the text after it.
-    void CloseParagraph(std::u16string& out, bool centre, bool right, char16_t mark);
+    // Each removal is reported to log, when given.
+    void CloseParagraph(std::u16string& out, bool centre, bool right, char16_t mark, PieceLog* log = nullptr);
 
 private:
     using Pos = std::int64_t;
 
     Pos FindPardBack(const std::u16string& out, Pos k);
     Pos FindFillRun(const std::u16string& out, Pos k, char16_t mark);
-    void EraseRun(std::u16string& out, Pos k, char16_t mark);
+    void EraseRun(std::u16string& out, Pos k, char16_t mark, PieceLog* log);
     void Erased(Pos p);
 
     // Backward search memory: among the positions 6..pardLimit_, pardBest_ is

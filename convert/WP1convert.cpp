@@ -11,6 +11,7 @@
 #include "base/Cp1252.h"
 #include "convert/Overprint.h"
 #include "convert/ParagraphFill.h"
+#include "convert/PieceLog.h"
 #include "base/wbasic.h"
 
 namespace wp1 {
@@ -36,6 +37,9 @@ constexpr std::size_t kShortPlain = 4;  // letters, digits, signs, the blank, "\
 struct PlainOutputs {
     std::array<std::array<std::uint8_t, 256>, 4> length{};  // 0: no plain byte
     std::array<std::array<char16_t, kLongestPlain>, 256> text{};
+    std::array<char16_t, 256> character{};  // what the text writes
+    std::array<std::uint8_t, 256> font{};   // the font the text switches to for it, 0: none
+    std::array<PlainTable, 4> tables{};     // the four cases, for the record of a run
 };
 
 [[gnu::noinline]] PlainOutputs MakePlain() {
@@ -46,20 +50,36 @@ struct PlainOutputs {
         for (std::size_t c = 0; c < 4; ++c)
             if ((c & cases) == cases) plain.length[c][b] = static_cast<std::uint8_t>(text.size());
     };
-    for (std::size_t b = 0; b < 256; ++b)
-        if (!CodeEntries()[b].text.empty()) set(b, CodeEntries()[b].text, 0);
+    for (std::size_t b = 0; b < 256; ++b) {
+        const CodeEntry& entry = CodeEntries()[b];
+        if (entry.text.empty()) continue;
+        set(b, entry.text, 0);
+        plain.character[b] = entry.character;
+        plain.font[b] = entry.font;
+    }
     set(kBlank, u" ", kPlainBlank);
     set(kSpace, kEscapedBlank, kPlainSpace);
+    plain.character[kBlank] = plain.character[kSpace] = u' ';
+    return plain;
+}
+
+// The record's view of the four cases; made once the outputs have their place.
+const PlainOutputs& MakeTables(PlainOutputs& plain) {
+    for (std::size_t c = 0; c < 4; ++c)
+        plain.tables[c] = PlainTable{plain.length[c].data(), plain.character.data(), plain.font.data()};
     return plain;
 }
 
 inline const PlainOutputs& Plain() {
-    static const PlainOutputs plain = MakePlain();
-    return plain;
+    static PlainOutputs plain = MakePlain();
+    static const PlainOutputs& ready = MakeTables(plain);
+    return ready;
 }
 
-constexpr std::u16string_view kCorruptNotice = uR"(\b0\ul0\nosupersub\cb1\cf0 [corrupt text #)";
-constexpr std::u16string_view kCorruptNoticeEnd = uR"(\cb1\cf2\par\pard)";
+// The notice of a corrupt-text run is "\b0\ul0\nosupersub\cb1\cf0 [corrupt
+// text #n skipped ...]\cb1\cf2\par\pard": red on black, after the formatting
+// that could hide it was switched off.
+constexpr std::u16string_view kCorruptNoticeText = u"[corrupt text #";
 
 void AppendDecimal(std::u16string& out, long long n) {
     char digits[24];
@@ -162,9 +182,10 @@ std::uint8_t WidthToCpi(std::uint8_t width) {
 
 // The per-call values; a nested call has its own.
 struct WP1convert::Call {
-    explicit Call(std::span<const std::uint8_t> bytes) : in(bytes) {}
+    Call(std::span<const std::uint8_t> bytes, PieceLog* pieces) : in(bytes), log(pieces) {}
 
     std::span<const std::uint8_t> in;
+    PieceLog* log;  // null when no typed page is made
     std::size_t cursor = 0;  // wider than the WP-1's 16 bits: long streams are read whole
     std::size_t codeAt = 0;  // where the code being carried out began
     bool end = false;
@@ -190,20 +211,51 @@ WP1convert::WP1convert(const ConverterHost& host) : host_(host) {}
 
 std::u16string WP1convert::ConvertText(std::span<const std::uint8_t> input, std::size_t last) {
     const std::size_t length = last < input.size() ? last + 1 : input.size();
-    return Convert(input.first(length));
+    return Convert(input.first(length), nullptr);
 }
 
-std::u16string WP1convert::Convert(std::span<const std::uint8_t> input) {
+std::u16string WP1convert::ConvertText(std::span<const std::uint8_t> input, PieceLog* log) {
+    return Convert(input, log);
+}
+
+std::size_t WP1convert::StreamBegin(const Call& call) const { return outerCode_ ? *outerCode_ : call.codeAt; }
+std::size_t WP1convert::StreamEnd(const Call& call) const { return outerCursor_ ? *outerCursor_ : call.cursor; }
+
+void WP1convert::Emit(Call& call, PieceKind kind, std::u16string_view rtf, int a, int b) {
+    const std::size_t at = call.out.size();
+    call.out += rtf;
+    if (call.log) call.log->Add(kind, at, rtf.size(), StreamBegin(call), StreamEnd(call), a, b);
+}
+
+void WP1convert::EmitChar(Call& call, std::u16string_view rtf, char16_t c, int font) {
+    const std::size_t at = call.out.size();
+    call.out += rtf;
+    if (!call.log) return;
+    const auto length = static_cast<std::uint8_t>(std::min<std::size_t>(rtf.size(), 127));
+    call.log->AddChars(at, std::u16string_view(&c, 1), &length, StreamBegin(call), StreamEnd(call), font);
+}
+
+void WP1convert::EmitText(Call& call, std::u16string_view text) {
+    const std::size_t at = call.out.size();
+    call.out += text;
+    if (call.log) call.log->AddPlainChars(at, text, StreamBegin(call), StreamEnd(call));
+}
+
+std::u16string WP1convert::Convert(std::span<const std::uint8_t> input, PieceLog* log) {
     if (input.empty() || input[0] == 0x00) return {};  // no end steps either
-    Call call(input);
+    Call call(input, log);
     struct OuterGuard {
         const std::size_t*& outer;
+        const std::size_t*& cursor;
         bool set;
         ~OuterGuard() {
-            if (set) outer = nullptr;
+            if (set) outer = cursor = nullptr;
         }
-    } guard{outerCode_, outerCode_ == nullptr};
-    if (guard.set) outerCode_ = &call.codeAt;
+    } guard{outerCode_, outerCursor_, outerCode_ == nullptr};
+    if (guard.set) {
+        outerCode_ = &call.codeAt;
+        outerCursor_ = &call.cursor;
+    }
     call.out.reserve(input.size() * 2);
     const std::array<CodeEntry, 256>& table = CodeEntries();
     // A step that wrote nothing has nothing to separate: the test is made
@@ -222,10 +274,16 @@ std::u16string WP1convert::Convert(std::span<const std::uint8_t> input) {
         // would wait for the copy to land.
         const std::size_t before = call.out.size();
         const std::uint8_t first = call.AtEnd() ? 0 : call.in[call.cursor];
-        AppendPlainRun(call);
+        if (call.log) {
+            AppendPlainRun<true>(call);
+        } else {
+            AppendPlainRun<false>(call);
+        }
         if (call.out.size() != before && JoinsControlWord(plain.text[first][0]) &&
-            EndsInOpenControlWord(std::u16string_view(call.out).substr(0, before)))
+            EndsInOpenControlWord(std::u16string_view(call.out).substr(0, before))) {
             call.out.insert(before, 1, u' ');
+            if (call.log) call.log->Inserted(before);
+        }
         if (call.AtEnd()) break;
         call.codeAt = call.cursor;
         const std::uint8_t code = call.Next();
@@ -234,7 +292,7 @@ std::u16string WP1convert::Convert(std::span<const std::uint8_t> input) {
         switch (entry.kind) {
         case CodeKind::Copied:
         case CodeKind::Fixed:
-        case CodeKind::Unknown: call.out.append(entry.text.data(), entry.text.size()); break;
+        case CodeKind::Unknown: EmitChar(call, entry.text, entry.character, entry.font); break;
         case CodeKind::Accent: Accent(call, code); break;
         case CodeKind::Control: Dispatch(call, entry.control); break;
         }
@@ -249,24 +307,32 @@ std::u16string WP1convert::Convert(std::span<const std::uint8_t> input) {
 // letters, digits and signs, and blanks and fill spaces while they are not
 // shown as marks. The two options are asked for once, right before the run
 // is converted; nothing can change them while it is. The texts go through a
-// buffer, so that the output grows once per piece of the run.
+// buffer, so that the output grows once per piece of the run. With a log,
+// the characters the texts write are recorded beside them.
+template <bool kLog>
 void WP1convert::AppendPlainRun(Call& call) {
     constexpr std::size_t kBuffer = 4096;
     constexpr std::size_t kBytesPerPiece = kBuffer / kLongestPlain;
     const PlainOutputs& plain = Plain();
-    const std::array<std::uint8_t, 256>& lengths =
-        plain.length[(host_.ShowBlanks() ? 0 : kPlainBlank) | (host_.ShowSpaces() ? 0 : kPlainSpace)];
+    const std::size_t plainCase = (host_.ShowBlanks() ? 0 : kPlainBlank) | (host_.ShowSpaces() ? 0 : kPlainSpace);
+    const std::array<std::uint8_t, 256>& lengths = plain.length[plainCase];
     const std::uint8_t* bytes = call.in.data();
     const std::size_t size = call.in.size();
     std::size_t i = call.cursor;
     char16_t buffer[kBuffer];
     for (;;) {
+        const std::size_t pieceStart = i;
         const std::size_t pieceEnd = std::min(size, i + kBytesPerPiece);
         std::size_t used = 0;
         while (i < pieceEnd) {
             const std::uint8_t b = bytes[i];
             const std::size_t length = lengths[b];
             if (length == 0) break;
+            // The record keeps a character in a font of its own as a run of one.
+            if constexpr (kLog) {
+                if (plain.font[b] != 0 && i > pieceStart) [[unlikely]]
+                    break;
+            }
             // The first four characters of the padded text, whatever its
             // length, in one copy: no branch on the length for the common
             // texts; a longer one (rare) is copied whole.
@@ -275,8 +341,18 @@ void WP1convert::AppendPlainRun(Call& call) {
                 std::memcpy(buffer + used, plain.text[b].data(), sizeof(plain.text[b]));
             used += length;
             ++i;
+            if constexpr (kLog) {
+                if (plain.font[b] != 0) [[unlikely]]
+                    break;
+            }
         }
+        const std::size_t rtfBegin = call.out.size();
         if (used > 0) call.out.append(buffer, used);
+        if constexpr (kLog) {
+            call.log->AddBytes(rtfBegin, used, bytes + pieceStart, i - pieceStart, plain.tables[plainCase], pieceStart);
+            // Stopped at or after a character in a font of its own: go on.
+            if (i < size && i < pieceEnd && lengths[bytes[i]] != 0) continue;
+        }
         if (i < pieceEnd || i == size) break;
     }
     call.cursor = i;
@@ -299,13 +375,15 @@ void WP1convert::SeparateOpenWord(Call& call) {
     const std::size_t at = call.openWord;
     call.openWord = std::u16string::npos;
     if (at < call.out.size() && JoinsControlWord(call.out[at]) &&
-        EndsInOpenControlWord(std::u16string_view(call.out).substr(0, at)))
+        EndsInOpenControlWord(std::u16string_view(call.out).substr(0, at))) {
         call.out.insert(at, 1, u' ');
+        if (call.log) call.log->Inserted(at);
+    }
 }
 
 void WP1convert::EndSteps(Call& call) {
     if (host_.StopItalic() && StopItalicOpen) {
-        call.out += u'}';
+        Emit(call, PieceKind::GroupClose, u"}");
         StopItalicOpen = false;
     }
     lineKindWidth = State.Cpi * 8 + 1;
@@ -315,78 +393,73 @@ void WP1convert::EndSteps(Call& call) {
 
 // The control codes of table 1.
 void WP1convert::Dispatch(Call& call, ControlAction control) {
-    std::u16string& out = call.out;
     switch (control) {
     case ControlAction::Nothing: break;
-    case ControlAction::DecimalTab: out += uR"(\tqdec\'20)"; break;
+    case ControlAction::DecimalTab: Emit(call, PieceKind::DecimalTab, uR"(\tqdec\'20)"); break;
     case ControlAction::ParagraphEnd: CloseParagraph(call); break;
     case ControlAction::Keyboard1:
         State.Keyboard = 1;
-        out += u"\\cpg1252 ";
+        Emit(call, PieceKind::CodePage, u"\\cpg1252 ", 1252);
         break;
     case ControlAction::Keyboard2:
         State.Keyboard = 2;
-        out += u"\\cpg1252 ";
+        Emit(call, PieceKind::CodePage, u"\\cpg1252 ", 1252);
         break;
     case ControlAction::Keyboard3:
         State.Keyboard = 3;
-        out += u"\\cpg1253 ";
+        Emit(call, PieceKind::CodePage, u"\\cpg1253 ", 1253);
         State.AdvancedChars = true;
         break;
     case ControlAction::Centre:
-        out += u"\\qc ";
+        Emit(call, PieceKind::Align, u"\\qc ", static_cast<int>(Alignment::Centre));
         GutterLine(call, u"z");
         State.CentreFlag = true;
         State.RightFlag = false;
         break;
     case ControlAction::Right:
-        out += u"\\qr ";
+        Emit(call, PieceKind::Align, u"\\qr ", static_cast<int>(Alignment::Right));
         GutterLine(call, u"R");
         State.RightFlag = true;
         State.CentreFlag = false;
         break;
     case ControlAction::LineEndPrefix: LineEndPrefix(call); break;
     case ControlAction::Stop: StopCode(call); break;
-    case ControlAction::HardSpace: out += u"\\~"; break;
+    case ControlAction::HardSpace: EmitChar(call, u"\\~", u'\u00A0'); break;
     case ControlAction::PageBreak:
-        out += u"\\*\\page";
+        Emit(call, PieceKind::PageBreak, u"\\*\\page");
         GutterLine(call, u"p");
         break;
     case ControlAction::LineStart:
-        out += u"\\pard ";
+        Emit(call, PieceKind::ParagraphReset, u"\\pard ");
         GutterLine(call, u"");
         break;
     case ControlAction::Indent:
         CloseParagraph(call);
-        out += u"\\pard\\li0 ";
+        Emit(call, PieceKind::ParagraphReset, u"\\pard");
+        Emit(call, PieceKind::LeftIndent, u"\\li0 ", 0);
         GutterLine(call, u"");
         break;
     case ControlAction::Blank:
         if (host_.ShowBlanks())
-            out += FirstChar(host_.BlankMark());
+            EmitText(call, FirstChar(host_.BlankMark()));
         else
-            out += u' ';
+            EmitText(call, u" ");
         break;
     case ControlAction::FormatRecord: FormatRecordCode(call); break;
     case ControlAction::Space:
         if (host_.ShowSpaces())
-            out += FirstChar(host_.SpaceMark());
+            EmitText(call, FirstChar(host_.SpaceMark()));
         else
-            out += kEscapedBlank;
+            EmitChar(call, kEscapedBlank, u' ');
         break;
-    case ControlAction::Overprint: {
-        const std::uint8_t a = call.Next();
-        const std::uint8_t b = call.Next();
-        out += OverprintLookup(a, b);
-        break;
-    }
-    case ControlAction::HardHyphen: out += u"\\_"; break;
-    case ControlAction::BoldOn: out += u"\\b "; break;
-    case ControlAction::BoldOff: out += u"\\b0 "; break;
-    case ControlAction::UnderlineOn: out += u"\\ul "; break;
-    case ControlAction::UnderlineOff: out += u"\\ul0 "; break;
-    case ControlAction::Superscript: Raised(call, u"\\super "); break;
-    case ControlAction::Subscript: Raised(call, u"\\sub "); break;
+    case ControlAction::Overprint: Overprint(call); break;
+    case ControlAction::HardHyphen: EmitChar(call, u"\\_", u'\u2011'); break;
+    case ControlAction::BoldOn: Emit(call, PieceKind::Bold, u"\\b ", 1); break;
+    case ControlAction::BoldOff: Emit(call, PieceKind::Bold, u"\\b0 ", 0); break;
+    case ControlAction::UnderlineOn: Emit(call, PieceKind::Underline, u"\\ul ", 1); break;
+    case ControlAction::UnderlineOff: Emit(call, PieceKind::Underline, u"\\ul0 ", 0); break;
+    case ControlAction::Superscript: Raised(call, u"\\super ", VerticalPosition::Super); break;
+    case ControlAction::Subscript: Raised(call, u"\\sub ", VerticalPosition::Sub); break;
     case ControlAction::Corrupt: CorruptRun(call); break;
     }
 }
@@ -396,25 +469,26 @@ void WP1convert::Dispatch(Call& call, ControlAction control) {
 void WP1convert::LineEndPrefix(Call& call) {
     const std::uint8_t c = call.Next();
     if (c == kLineBreak) {
-        call.out += u"\\line ";
-        if (State.JustifyFlag) call.out += u"\\qj ";
+        Emit(call, PieceKind::SoftBreak, u"\\line ");
+        if (State.JustifyFlag) Emit(call, PieceKind::Align, u"\\qj ", static_cast<int>(Alignment::Justify));
         GutterLine(call, u"");
     } else if (c == kPastEnd) {
         CloseParagraph(call);
         call.end = true;
     } else {
-        for (unsigned n = call.Peek(); n > 0; --n) call.out += u"\\~";
+        for (unsigned n = call.Peek(); n > 0; --n) EmitChar(call, u"\\~", u'\u00A0');
     }
 }
 
 void WP1convert::StopCode(Call& call) {
     if (!host_.StopItalic()) {
-        call.out += uR"(\'d7)";
+        EmitChar(call, uR"(\'d7)", u'\u00D7');
     } else if (StopItalicOpen) {
-        call.out += u'}';
+        Emit(call, PieceKind::GroupClose, u"}");
         StopItalicOpen = false;
     } else {
-        call.out += u"{\\i ";
+        Emit(call, PieceKind::GroupOpen, u"{");
+        Emit(call, PieceKind::Italic, u"\\i ", 1);
         StopItalicOpen = true;
     }
 }
@@ -426,14 +500,14 @@ void WP1convert::Accent(Call& call, std::uint8_t accent) {
         std::uint8_t base = call.Next();
         while (base >= 0x06 && base <= 0x08) base = call.Next();
         if (accent == kGrave && base == kAcute) {
-            call.out += CaronOutputFor(call.Next());
+            if (const AccentOutput* caron = CaronFor(call.Next())) EmitChar(call, caron->output, caron->character);
             return;
         }
         if (accent == kAcute && base == kGrave) {
             accent = kCircumflex;
             continue;
         }
-        call.out += AccentOutputFor(accent, base);
+        if (const AccentOutput* output = AccentFor(accent, base)) EmitChar(call, output->output, output->character);
         return;
     }
 }
@@ -457,7 +531,6 @@ void WP1convert::ReadFormatRecord(Call& call, std::array<std::uint8_t, 7>& field
 
 void WP1convert::FormatRecordCode(Call& call) {
     State.JustifyFlag = false;
-    std::u16string s = u"\\pard";
     GutterLine(call, u"f");
     std::array<std::uint8_t, 7> f{};
     ReadFormatRecord(call, f);
@@ -468,59 +541,96 @@ void WP1convert::FormatRecordCode(Call& call) {
     const std::uint8_t justify = f[6];
     const unsigned twips = (width * 6u) % 256u;  // width of one character
     State.Cpi = WidthToCpi(width);
-    s += u"\\margl";
-    AppendDecimal(s, static_cast<long long>(left) * twips);
-    s += u"\\margr";
-    AppendDecimal(s, static_cast<long long>(right) * twips);
+    // Each word is a piece of its own.
+    std::u16string s;
+    const auto word = [&](PieceKind kind, std::u16string_view name, long long value) {
+        s = name;
+        AppendDecimal(s, value);
+        Emit(call, kind, s, static_cast<int>(std::min<long long>(value, INT32_MAX)));
+    };
+    Emit(call, PieceKind::ParagraphReset, u"\\pard", 1, justify == 1 ? 1 : 0);
+    word(PieceKind::MarginLeft, u"\\margl", static_cast<long long>(left) * twips);
+    word(PieceKind::MarginRight, u"\\margr", static_cast<long long>(right) * twips);
     switch (spacing) {
     case 1:
         State.LineSpacing = 1.0;
-        s += u"\\sl240\\slmult1 ";
+        Emit(call, PieceKind::LineSpacing, u"\\sl240\\slmult1 ", 240, 1);
         break;
     case 2:
         State.LineSpacing = 2.0;
-        s += u"\\sl480\\slmult1 ";
+        Emit(call, PieceKind::LineSpacing, u"\\sl480\\slmult1 ", 480, 1);
         break;
     case 3:
         State.LineSpacing = 1.5;
-        s += u"\\sl360\\slmult1 ";
+        Emit(call, PieceKind::LineSpacing, u"\\sl360\\slmult1 ", 360, 1);
         break;
     default: break;  // spacing unchanged
     }
     if (justify == 1) {
-        s += u"\\qj ";
+        Emit(call, PieceKind::Align, u"\\qj ", static_cast<int>(Alignment::Justify));
         State.JustifyFlag = true;
     }
-    for (unsigned n = 1; n <= call.tabCount; ++n) {
-        s += u"\\tx";
-        AppendDecimal(s, static_cast<long long>(State.TabStops[n]) * twips);
-    }
-    call.out += s;
+    for (unsigned n = 1; n <= call.tabCount; ++n)
+        word(PieceKind::TabStop, u"\\tx", static_cast<long long>(State.TabStops[n]) * twips);
     ++call.cursor;  // past the byte that ended the tab list
 }
 
 // Superscript or subscript: the next byte converted on its own.
-void WP1convert::Raised(Call& call, std::u16string_view on) {
+void WP1convert::Raised(Call& call, std::u16string_view on, VerticalPosition position) {
     const std::uint8_t c = call.Next();
-    const std::u16string inner = Convert(std::span<const std::uint8_t>(&c, 1));
-    call.out += on;
-    call.out += inner;
-    call.out += u"\\nosupersub ";
+    PieceLog inner;
+    const std::u16string text = Convert(std::span<const std::uint8_t>(&c, 1), call.log ? &inner : nullptr);
+    Emit(call, PieceKind::Raise, on, static_cast<int>(position));
+    const std::size_t at = call.out.size();
+    call.out += text;
+    if (call.log) call.log->Append(inner, at, StreamBegin(call), StreamEnd(call));
+    Emit(call, PieceKind::Raise, u"\\nosupersub ", static_cast<int>(VerticalPosition::Normal));
 }
 
 std::u16string WP1convert::OverprintLookup(std::uint8_t a, std::uint8_t b) {
     if (a == 0x2D && b == 0x0D) return u"-";
     const std::uint8_t pair[2] = {b, a};  // the byte read second comes first
-    std::u16string converted = Convert(pair);
+    std::u16string converted = Convert(pair, nullptr);
     if (auto result = MatchOwnDefinition(host_.OwnDefinitions(), converted)) return std::move(*result);
     return converted;
+}
+
+// The two bytes after the overprint code, as OverprintLookup gives them, with
+// what the result means recorded. An own definition's result stands for the
+// characters it holds.
+void WP1convert::Overprint(Call& call) {
+    const std::uint8_t a = call.Next();
+    const std::uint8_t b = call.Next();
+    if (a == 0x2D && b == 0x0D) {
+        EmitText(call, u"-");
+        return;
+    }
+    const std::uint8_t pair[2] = {b, a};  // the byte read second comes first
+    PieceLog nested;
+    const std::u16string converted = Convert(pair, call.log ? &nested : nullptr);
+    if (auto result = MatchOwnDefinition(host_.OwnDefinitions(), converted)) {
+        EmitText(call, *result);
+        return;
+    }
+    const std::size_t at = call.out.size();
+    call.out += converted;
+    if (call.log) call.log->Append(nested, at, StreamBegin(call), StreamEnd(call));
 }
 
 // 0xFF: skips the damaged text up to the next line end (0x02 or 0x0B followed
 // by 0x0F) or the end of the input, writes a red notice and lists the run.
 void WP1convert::CorruptRun(Call& call) {
     const std::uint16_t n = static_cast<std::uint16_t>(skips.Skipcount() + 1u);
-    call.out += kCorruptNotice;
+    // The notice's formatting words, each a piece, then its text.
+    Emit(call, PieceKind::Bold, u"\\b0", 0);
+    Emit(call, PieceKind::Underline, u"\\ul0", 0);
+    Emit(call, PieceKind::Raise, u"\\nosupersub", static_cast<int>(VerticalPosition::Normal));
+    Emit(call, PieceKind::Background, u"\\cb1", 1);
+    Emit(call, PieceKind::Foreground, u"\\cf0 ", kNoticeColour);
+    const std::size_t notice = call.log ? call.log->Pieces().size() : 0;
+    Emit(call, PieceKind::Notice, u"", n);
+    const std::size_t textBegin = call.out.size();
+    call.out += kCorruptNoticeText;
     AppendDecimal(call.out, n);
     call.out += u" skipped ";
     std::size_t count = 0;  // wider than 16 bits, as the cursor is
@@ -545,7 +655,18 @@ void WP1convert::CorruptRun(Call& call) {
         if (y == kLineBreak || call.end) break;
     }
     call.out += ChooseStr(call.end, u" until end of document]", Decimal(static_cast<long long>(count)) + u" chars]");
-    call.out += kCorruptNoticeEnd;
+    if (call.log) {
+        call.log->AddPlainChars(textBegin, std::u16string_view(call.out).substr(textBegin), StreamBegin(call),
+                                StreamEnd(call));
+        Piece& p = call.log->PieceAt(notice);
+        p.b = static_cast<int>(std::min<std::size_t>(count, INT32_MAX));
+        p.c = call.end ? 1 : 0;
+        p.streamEnd = StreamEnd(call);
+    }
+    Emit(call, PieceKind::Background, u"\\cb1", 1);
+    Emit(call, PieceKind::Foreground, u"\\cf2", 2);
+    Emit(call, PieceKind::ParagraphEnd, u"\\par");
+    Emit(call, PieceKind::ParagraphReset, u"\\pard");
     skips.SkipMemo(n, skipped);
 }
 
@@ -578,7 +699,8 @@ void WP1convert::CloseParagraph(Call& call) {
     // "\par" ends any open word before it; the fill removal below may move
     // the text, so the noted position no longer holds.
     call.openWord = std::u16string::npos;
-    call.fill.CloseParagraph(call.out, State.CentreFlag, State.RightFlag, FillMark());
+    if (call.log) call.log->Add(PieceKind::ParagraphEnd, call.out.size(), 4, StreamBegin(call), StreamEnd(call));
+    call.fill.CloseParagraph(call.out, State.CentreFlag, State.RightFlag, FillMark(), call.log);
     State.JustifyFlag = false;
     State.CentreFlag = false;
     State.RightFlag = false;

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/TypedPage.h"
+
 namespace wp1 {
 
 // The options the conversion reads while it runs. The window answers from its
@@ -121,6 +123,8 @@ private:
 };
 
 enum class ControlAction : std::uint8_t;  // what a control code does (convert/CodeTable.h)
+enum class PieceKind : std::uint8_t;      // what a piece of the body means (convert/PieceLog.h)
+class PieceLog;
 
 class WP1convert {
 public:
@@ -132,6 +136,9 @@ public:
     std::u16string ConvertText(std::span<const std::uint8_t> input) {
         return input.empty() ? std::u16string() : ConvertText(input, input.size() - 1);
     }
+    // The same, with what each piece of the body means recorded in log (when
+    // given): what the typed page is built from.
+    std::u16string ConvertText(std::span<const std::uint8_t> input, PieceLog* log);
 
     const ConverterHost& Host() const { return host_; }
 
@@ -172,15 +179,25 @@ public:
 private:
     struct Call;  // the values of one (possibly nested) call
 
-    std::u16string Convert(std::span<const std::uint8_t> input);
+    std::u16string Convert(std::span<const std::uint8_t> input, PieceLog* log);
+    template <bool kLog>
     void AppendPlainRun(Call& call);
+    // Appends body text that means one thing, and records it.
+    void Emit(Call& call, PieceKind kind, std::u16string_view rtf, int a = 0, int b = 0);
+    // Appends body text that writes one character (in font `font`, 0 for the
+    // current one), or text that is its own characters.
+    void EmitChar(Call& call, std::u16string_view rtf, char16_t c, int font = 0);
+    void EmitText(Call& call, std::u16string_view text);
+    void Overprint(Call& call);
+    std::size_t StreamBegin(const Call& call) const;
+    std::size_t StreamEnd(const Call& call) const;
     void Dispatch(Call& call, ControlAction control);
     void LineEndPrefix(Call& call);
     void StopCode(Call& call);
     void Accent(Call& call, std::uint8_t accent);
     void FormatRecordCode(Call& call);
     void ReadFormatRecord(Call& call, std::array<std::uint8_t, 7>& fields);
-    void Raised(Call& call, std::u16string_view on);
+    void Raised(Call& call, std::u16string_view on, VerticalPosition position);
     void CorruptRun(Call& call);
     void GutterLine(Call& call, std::u16string_view marker);
     void CloseParagraph(Call& call);
@@ -193,6 +210,7 @@ private:
     // (an overprint runs a nested call over two bytes of its own); null
     // between calls.
     const std::size_t* outerCode_ = nullptr;
+    const std::size_t* outerCursor_ = nullptr;  // the outermost call's cursor
 };
 
 }  // namespace wp1

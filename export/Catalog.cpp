@@ -50,7 +50,7 @@ std::vector<CatalogRow> CatalogRows(const ImageText& text, std::vector<std::u16s
             continue;
         }
         row.verdict = doc.outcome.Whole() ? ReadVerdict::Whole : ReadVerdict::Damaged;
-        row.pages = doc.layout.pages;
+        row.pages = doc.pages;
         row.lines = doc.layout.sumLines;
         row.pitch = doc.layout.cpi;
         row.paper = doc.layout.paperName;

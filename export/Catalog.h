@@ -34,7 +34,7 @@ struct CatalogRow {
     std::u16string name;              // as listed, blanks trimmed
     std::size_t blocks = 0;
     std::size_t bytes = 0;
-    unsigned pages = 0;               // as the layout panel counts them
+    unsigned pages = 0;               // the pages the text is printed on
     unsigned lines = 0;               // "sum lines" of the layout panel
     unsigned pitch = 0;               // characters per inch
     std::u16string paper;

@@ -6,7 +6,6 @@
 
 #include "convert/WP1convert.h"
 #include "export/FloatText.h"
-#include "view/RtfReader.h"
 
 namespace wp1::layout {
 namespace {
@@ -14,101 +13,28 @@ namespace {
 constexpr char16_t kBlank = u' ';
 constexpr char16_t kTab = u'\t';
 
-bool IsLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // ---------------------------------------------------------------- the typed layout
-//
-// The display RTF resets the paragraph layout at every line start ("\pard"),
-// so the screen's paragraphs no longer carry the format record that the WP-1
-// keeps in force until the next one, and a decimal tab shows as a blank. The
-// RTF the screen was loaded from still holds both; it is read again here with
-// the WP-1's rules: a line start only restores the record's alignment, and a
-// decimal tab is a tab.
 
-bool WordAt(std::u16string_view rtf, std::size_t at, std::u16string_view word) {
-    if (rtf.substr(at, word.size()) != word) return false;
-    const std::size_t end = at + word.size();
-    return end >= rtf.size() || !IsLetter(rtf[end]);
-}
-
-// The control words of a format record from at (just after its "\pard") on;
-// true when one of them is \qj.
-bool RecordJustifies(std::u16string_view rtf, std::size_t at) {
-    while (at < rtf.size() && rtf[at] == u'\\') {
-        std::size_t e = at + 1;
-        while (e < rtf.size() && IsLetter(rtf[e])) ++e;
-        const std::u16string_view name = rtf.substr(at + 1, e - at - 1);
-        if (name == u"qj") return true;
-        if (name != u"margl" && name != u"margr" && name != u"sl" && name != u"slmult" && name != u"tx") return false;
-        while (e < rtf.size() && (IsDigit(rtf[e]) || rtf[e] == u'-')) ++e;
-        if (e < rtf.size() && rtf[e] == kBlank) ++e;
-        at = e;
-    }
-    return false;
-}
-
-std::u16string TypedRtf(std::u16string_view rtf) {
-    static constexpr std::u16string_view kDecimalTab = uR"(\tqdec\'20)";
-    static constexpr std::u16string_view kRecord = u"\\pard\\margl";
-    std::u16string out;
-    out.reserve(rtf.size());
-    bool justify = false;
-    for (std::size_t i = 0; i < rtf.size();) {
-        const std::size_t slash = std::min(rtf.find(u'\\', i), rtf.size());
-        out.append(rtf.substr(i, slash - i));
-        i = slash;
-        if (i == rtf.size()) break;
-        if (i + 1 < rtf.size() && rtf[i + 1] == u'\\') {  // an escaped backslash
-            out.append(rtf.substr(i, 2));
-            i += 2;
-        } else if (rtf.substr(i, kDecimalTab.size()) == kDecimalTab) {
-            out += u"\\tab ";
-            i += kDecimalTab.size();
-        } else if (rtf.substr(i, kRecord.size()) == kRecord) {
-            justify = RecordJustifies(rtf, i + 5);
-            out += u"\\pard";
-            i += 5;
-        } else if (WordAt(rtf, i, u"\\pard")) {
-            out += justify ? u"\\qj" : u"\\ql";
-            i += 5;
-        } else {
-            out += rtf[i++];
+// The part's paragraphs with the layout they were typed with and their
+// decimal tabs as tab characters; as the screen shows them when the part was
+// edited (it has no typed layout then).
+std::vector<Paragraph> TypedParagraphs(const TypedPart& part) {
+    std::vector<Paragraph> paragraphs = part.paragraphs;
+    if (part.typedFormats.size() != paragraphs.size()) return paragraphs;
+    for (std::size_t i = 0; i < paragraphs.size(); ++i) paragraphs[i].format = part.typedFormats[i];
+    for (const TextPlace& tab : part.decimalTabs) {
+        std::size_t at = tab.offset;
+        for (Run& run : paragraphs[tab.paragraph].runs) {
+            if (at < run.text.size()) {
+                run.text[at] = kTab;
+                break;
+            }
+            at -= run.text.size();
         }
     }
-    return out;
-}
-
-// Whether typed, with its tabs shown as blanks, reads as shown, compared run
-// by run without joining either.
-bool ShowsAs(const Paragraph& typed, const Paragraph& shown) {
-    std::size_t tr = 0, ti = 0, sr = 0, si = 0;  // run and index in typed and shown
-    for (;;) {
-        while (tr < typed.runs.size() && ti == typed.runs[tr].text.size()) ++tr, ti = 0;
-        while (sr < shown.runs.size() && si == shown.runs[sr].text.size()) ++sr, si = 0;
-        const bool typedEnd = tr == typed.runs.size(), shownEnd = sr == shown.runs.size();
-        if (typedEnd || shownEnd) return typedEnd && shownEnd;
-        const std::u16string& t = typed.runs[tr].text;
-        const std::u16string& s = shown.runs[sr].text;
-        const std::size_t n = std::min(t.size() - ti, s.size() - si);  // the stretch both runs go on
-        for (std::size_t k = 0; k < n; ++k)
-            if ((t[ti + k] == kTab ? kBlank : t[ti + k]) != s[si + k]) return false;
-        ti += n;
-        si += n;
-    }
-}
-
-// The control's paragraphs with the typed layout, or as shown when the text
-// was edited since it was loaded.
-std::vector<Paragraph> TypedParagraphs(const ScreenModel& screen, ScreenPart part) {
-    const RichDocument& shown = screen.Document(part);
-    const std::u16string& loaded = screen.LoadedRtf(part);
-    if (loaded.empty()) return shown.paragraphs;
-    RichDocument typed = ReadRtf(TypedRtf(loaded));
-    if (typed.paragraphs.size() != shown.paragraphs.size()) return shown.paragraphs;
-    for (std::size_t i = 0; i < typed.paragraphs.size(); ++i)
-        if (!ShowsAs(typed.paragraphs[i], shown.paragraphs[i])) return shown.paragraphs;
-    return std::move(typed.paragraphs);
+    return paragraphs;
 }
 
 // ---------------------------------------------------------------- the page
@@ -470,14 +396,14 @@ std::u16string Para::Text() const {
 Layout MakeLayout(const LayoutWriterInput& input) {
     Layout layout;
     layout.page = MakePage(input.header, input.fonts);
-    const std::vector<Paragraph> body = TypedParagraphs(input.screen, ScreenPart::Text);
+    const std::vector<Paragraph> body = TypedParagraphs(input.page.text);
     FormatDefaults defaults{layout.page, HeaderTabs(input.header, kTwipsPerInch / layout.page.cpi),
                             input.header.JustifyCode() == 1, DecimalCharOf(body)};
     layout.decimalChar = defaults.decimalChar;
     layout.body = MakeParas(body, defaults);
     FormatDefaults lineDefaults{layout.page, {}, false, defaults.decimalChar};
-    layout.header = MakeParas(TypedParagraphs(input.screen, ScreenPart::HeaderLine), lineDefaults);
-    layout.footer = MakeParas(TypedParagraphs(input.screen, ScreenPart::FooterLine), lineDefaults);
+    layout.header = MakeParas(TypedParagraphs(input.page.header), lineDefaults);
+    layout.footer = MakeParas(TypedParagraphs(input.page.footer), lineDefaults);
     for (auto* lines : {&layout.header, &layout.footer}) {
         for (Para& p : *lines) p.lineTwips = kLineTwips;  // one line each
         if (!HasText(*lines)) lines->clear();
@@ -489,9 +415,9 @@ Layout MakeLayout(const LayoutWriterInput& input) {
 }
 
 const Layout& SharedLayout::For(const LayoutWriterInput& input) {
-    if (!layout_ || madeFor_ != &input.screen) {
+    if (!layout_ || madeFor_ != &input.page) {
         layout_ = std::make_unique<Layout>(MakeLayout(input));
-        madeFor_ = &input.screen;
+        madeFor_ = &input.page;
     }
     return *layout_;
 }

@@ -105,7 +105,7 @@ public:
     const Layout& For(const LayoutWriterInput& input);
 
 private:
-    const ScreenModel* madeFor_ = nullptr;
+    const TypedPage* madeFor_ = nullptr;
     std::unique_ptr<Layout> layout_;
 };
 

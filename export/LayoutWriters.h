@@ -9,9 +9,9 @@
 
 #include <string>
 
+#include "convert/TypedPage.h"
 #include "image/DocHeader.h"
 #include "view/DisplayRtf.h"
-#include "view/ScreenModel.h"
 
 namespace wp1 {
 
@@ -20,7 +20,7 @@ class SharedLayout;
 }
 
 struct LayoutWriterInput {
-    const ScreenModel& screen;  // Document(ScreenPart::Text / HeaderLine / FooterLine)
+    const TypedPage& page;      // its text, header and footer parts
     const TDocHeader& header;   // the document's header record
     const FontNames& fonts;     // the daisywheel font per pitch
     // The layout the writers of this one document share, so that writing

@@ -7,6 +7,7 @@
 #include "base/wbasic.h"
 #include "export/FloatText.h"
 #include "view/RichText.h"
+#include "view/RtfWriter.h"
 
 namespace wp1 {
 namespace {
@@ -42,32 +43,26 @@ std::u16string HeadlineRTF(const std::vector<std::u16string>& controlRtfLines) {
     return line;
 }
 
-std::u16string HeadlineRTF(const ScreenModel& screen, ScreenPart control) {
-    return HeadlineRTF(screen.RtfLines(control));
-}
-
-LineList RtfSaveLines(const ScreenModel& screen, bool headerGroup, bool footerGroup) {
-    LineList doc = screen.RtfLines(ScreenPart::Text);
+LineList RtfSaveLines(const TypedPage& page, const FontNames& fonts, bool headerGroup, bool footerGroup) {
+    const RichDocument frame = ScreenFrame(fonts);
+    LineList doc = WriteRtfLines(frame, page.text.paragraphs);
     LineList lines;
     lines.reserve(doc.size() + 2);
     if (!doc.empty()) lines.push_back(std::move(doc[0]));
-    if (headerGroup) lines.push_back(std::u16string(kHeaderGroupStart) + HeadlineRTF(screen, ScreenPart::HeaderLine));
-    if (footerGroup) lines.push_back(std::u16string(kFooterGroupStart) + HeadlineRTF(screen, ScreenPart::FooterLine));
+    if (headerGroup)
+        lines.push_back(std::u16string(kHeaderGroupStart) + HeadlineRTF(WriteRtfLines(frame, page.header.paragraphs)));
+    if (footerGroup)
+        lines.push_back(std::u16string(kFooterGroupStart) + HeadlineRTF(WriteRtfLines(frame, page.footer.paragraphs)));
     if (doc.size() > 2)
         lines.insert(lines.end(), std::make_move_iterator(doc.begin() + 2), std::make_move_iterator(doc.end()));
     return lines;
 }
 
-LineList ShownTextLines(const ScreenModel& screen) {
+LineList ShownTextLines(const TypedPage& page) {
     LineList lines;
-    for (const auto control : {ScreenPart::HeaderLine, ScreenPart::Text, ScreenPart::FooterLine}) {
-        auto part = screen.Lines(control);
-        if (lines.empty()) {
-            lines = std::move(part);
-        } else {
-            lines.insert(lines.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
-        }
-    }
+    lines.reserve(page.header.lines.size() + page.text.lines.size() + page.footer.lines.size());
+    for (const TypedPart* part : {&page.header, &page.text, &page.footer})
+        for (std::size_t i = 0; i < part->lines.size(); ++i) lines.push_back(part->LineText(i, true));
     return lines;
 }
 
@@ -80,7 +75,7 @@ LineList TextSaveLines(LineList lines, bool asFloat) {
     return lines;
 }
 
-LineList TextSaveLines(const ScreenModel& screen, bool asFloat) { return TextSaveLines(ShownTextLines(screen), asFloat); }
+LineList TextSaveLines(const TypedPage& page, bool asFloat) { return TextSaveLines(ShownTextLines(page), asFloat); }
 
 namespace {
 

@@ -1,8 +1,8 @@
-// Saving what the screen shows: the lines of the RTF and text files, the
-// header and footer groups with their page numbers, and the file bytes.
-// Answered from the ScreenModel as it is at that moment (the window writes the
-// user's edits back into it first). No temporary files: the RTF lines come
-// straight from the rich-text layer.
+// Saving the typed page as the screen shows it: the lines of the RTF and text
+// files, the header and footer groups with their page numbers, and the file
+// bytes. An edited screen is saved by taking its edits into the page first
+// (TakeScreenEdits). No temporary files: the RTF lines come straight from the
+// rich-text layer.
 #pragma once
 
 #include <cstddef>
@@ -13,8 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/TypedPage.h"
 #include "export/FloatText.h"
-#include "view/ScreenModel.h"
+#include "view/DisplayRtf.h"
 
 namespace wp1 {
 
@@ -36,7 +37,6 @@ std::u16string ExpandPageNumber(std::u16string_view line);
 // A one-line control's paragraph for a header or footer group: line 3 of its
 // RTF with the page number expanded, closed by "}" unless one of its last five
 // characters is one.
-std::u16string HeadlineRTF(const ScreenModel& screen, ScreenPart control);
 std::u16string HeadlineRTF(const std::vector<std::u16string>& controlRtfLines);
 
 inline constexpr std::u16string_view kHeaderGroupStart = u"{\\headerr \\ltrpar \\pard\\plain\\fs20 ";
@@ -44,16 +44,17 @@ inline constexpr std::u16string_view kFooterGroupStart = u"{\\footerr \\ltrpar \
 
 // The RTF file's lines as shown: the document's prolog, the header group, the
 // footer group, then the document from its line 3 (its colour table dropped).
-LineList RtfSaveLines(const ScreenModel& screen, bool headerGroup, bool footerGroup);
+// Each part is written in the screen's frame of fonts.
+LineList RtfSaveLines(const TypedPage& page, const FontNames& fonts, bool headerGroup, bool footerGroup);
 
 // The text file's lines as shown: header line, document, footer line (an empty
-// control gives no line), soft line breaks removed. Float text transforms the
+// part gives no line), soft line breaks removed. Float text transforms the
 // same lines with their soft line breaks.
-LineList TextSaveLines(const ScreenModel& screen, bool asFloat);
+LineList TextSaveLines(const TypedPage& page, bool asFloat);
 
 // The lines of header line, document and footer line as the screen shows them,
 // each soft-broken line still ending in VT: what TextSaveLines starts from.
-LineList ShownTextLines(const ScreenModel& screen);
+LineList ShownTextLines(const TypedPage& page);
 
 // Shown lines made into the text file's lines (as TextSaveLines).
 LineList TextSaveLines(LineList shown, bool asFloat);

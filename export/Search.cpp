@@ -10,9 +10,8 @@
 #include "base/Platform.h"
 #include "base/wbasic.h"
 #include "convert/DocumentGrade.h"
-#include "image/ImageFiles.h"
 #include "image/ImageDocuments.h"
-#include "view/RtfReader.h"
+#include "image/ImageFiles.h"
 
 namespace wp1 {
 namespace fs = std::filesystem;
@@ -66,85 +65,58 @@ const char* LinePlaceName(LinePlace place) {
     return "text";
 }
 
-std::vector<GutterPlace> GutterPlaces(const DocumentConversion& conversion, std::size_t lines) {
-    std::vector<GutterPlace> places;
-    places.reserve(lines);
-    GutterPlace at{0, 1};
-    bool first = true;
-    for (std::size_t i = 0; i < lines; ++i) {
-        if (i < conversion.lineKinds.size()) {
-            // "NN marker": the number the gutter shows, then the line's kind;
-            // a page break's line ("00 ------") starts the next page.
-            const std::u16string& kind = conversion.lineKinds[i];
-            unsigned n = 0;
-            std::size_t k = 0;
-            for (; k < kind.size() && kind[k] >= u'0' && kind[k] <= u'9'; ++k) n = n * 10 + (kind[k] - u'0');
-            if (!first && kind.compare(k, 7, u" ------") == 0) ++at.page;
-            at.number = n;
-        } else {
-            at.number = (at.number + 1) % 256;  // the gutter's counter is 8 bits wide
-        }
-        first = false;
-        places.push_back(at);
-    }
-    return places;
-}
-
 namespace {
 
-// A document's lines held compactly: the text of each part of the screen in
-// one string, and where each line is. A search matches on these and makes
-// DocumentLines only for the documents it shows.
+// A document's lines held compactly: the lines of the typed page's header,
+// text and footer parts, each as a view into one string. A search matches on
+// these and makes DocumentLines only for the documents it shows.
 struct CompactLines {
-    std::array<TextLines, 3> parts;  // header line, text, footer line
-    std::vector<GutterPlace> gutter;  // of the text lines
+    std::u16string text;  // every line's characters, one after the other
+    struct Line {
+        LinePlace place;
+        std::size_t screenLine;
+        unsigned number, page;
+        std::size_t begin, end;  // in text
+    };
+    std::vector<Line> lines;
     std::size_t textLines = 0;
-    unsigned cpi = 0;                 // the pitch the layout summary gives
-    ConversionDamage met;             // what the conversion met
+    unsigned pages = 0;     // the pages the text is printed on
+    unsigned cpi = 0;       // the pitch the layout summary gives
+    ConversionDamage met;   // what the conversion met
 
-    static constexpr LinePlace kPlaces[3] = {LinePlace::Header, LinePlace::Text, LinePlace::Footer};
-
-    // Calls f(place, screenLine, text) for every line in order, the text
-    // without the soft line break that may end it.
-    template <class F>
-    void ForEach(F f) const {
-        for (std::size_t p = 0; p < parts.size(); ++p) {
-            const TextLines& part = parts[p];
-            for (std::size_t i = 0; i < part.ends.size(); ++i) {
-                std::u16string_view line = part.Line(i);
-                if (!line.empty() && line.back() == kSoftBreak) line.remove_suffix(1);
-                f(kPlaces[p], i, line);
-            }
-        }
-    }
+    std::u16string_view Text(const Line& l) const { return std::u16string_view(text).substr(l.begin, l.end - l.begin); }
 
     std::vector<DocumentLine> Lines() const {
-        std::vector<DocumentLine> lines;
-        lines.reserve(parts[0].ends.size() + parts[1].ends.size() + parts[2].ends.size());
-        ForEach([&](LinePlace place, std::size_t i, std::u16string_view text) {
-            DocumentLine& line = lines.emplace_back();
-            line.place = place;
-            line.screenLine = i;
-            line.number = place == LinePlace::Text ? gutter[i].number : static_cast<unsigned>(i + 1);
-            line.page = place == LinePlace::Text ? gutter[i].page : 1;
-            line.text = text;
-        });
-        return lines;
+        std::vector<DocumentLine> out;
+        out.reserve(lines.size());
+        for (const Line& l : lines) out.push_back({l.place, l.screenLine, l.number, l.page, std::u16string(Text(l))});
+        return out;
     }
 };
 
-// The lines the screen's controls would show (their display RTF has the
-// default fonts), read from the converted bodies for their text alone: no
-// document model is built. A soft line break can only end a line, so
-// dropping it there takes out every one.
+// The lines the screen shows, as the typed page gives them; a soft line's
+// break is left out.
 CompactLines ReadCompactLines(const Document& document, const ConversionOptions& options) {
     const DocumentConversion conversion = ConvertDocument(document, options, false);
+    const TypedPage& page = conversion.page;
     CompactLines c;
-    c.parts[0] = ReadDisplayBodyText(conversion.headerLine);
-    c.parts[1] = ReadDisplayBodyText(conversion.text);
-    c.parts[2] = ReadDisplayBodyText(conversion.footerLine);
-    c.textLines = c.parts[1].ends.size();
-    c.gutter = GutterPlaces(conversion, c.textLines);
+    std::size_t size = 0;
+    for (const TypedPart* part : {&page.header, &page.text, &page.footer})
+        for (const TypedLine& l : part->lines) size += l.end - l.begin;
+    c.text.reserve(size);
+    c.lines.reserve(page.header.lines.size() + page.text.lines.size() + page.footer.lines.size());
+    const std::pair<LinePlace, const TypedPart*> parts[] = {
+        {LinePlace::Header, &page.header}, {LinePlace::Text, &page.text}, {LinePlace::Footer, &page.footer}};
+    for (const auto& [place, part] : parts) {
+        for (std::size_t i = 0; i < part->lines.size(); ++i) {
+            const TypedLine& l = part->lines[i];
+            const std::size_t begin = c.text.size();
+            c.text += part->LineText(i);
+            c.lines.push_back({place, i, l.number, place == LinePlace::Text ? l.page : 1u, begin, c.text.size()});
+        }
+    }
+    c.textLines = page.text.lines.size();
+    c.pages = page.pages;
     c.cpi = conversion.state.Cpi;
     c.met = DamageMet(conversion);
     return c;
@@ -183,9 +155,10 @@ ImageText Unreadable(const fs::path& imageFile, const std::string& error) {
 }  // namespace
 
 std::vector<DocumentLine> DocumentLines(const Document& document, const ConversionOptions& options,
-                                        LayoutSummary* layout) {
+                                        LayoutSummary* layout, unsigned* pages) {
     const CompactLines c = ReadCompactLines(document, options);
     if (layout) *layout = MakeLayoutSummary(document.header, c.textLines, c.cpi);
+    if (pages) *pages = c.pages;
     return c.Lines();
 }
 
@@ -193,6 +166,7 @@ ImageText ReadImageText(const DiskImage& image, const fs::path& imageFile, const
     return ReadDocuments(image, imageFile, options, [&](Document& document, DocumentText& text, std::size_t) {
         const CompactLines c = ReadCompactLines(document, options.conversion);
         text.layout = MakeLayoutSummary(document.header, c.textLines, c.cpi);
+        text.pages = c.pages;
         text.lines = c.Lines();
         text.outcome = GradeConverted(text.outcome, c.met);
         text.stream = std::move(document.textStream);
@@ -541,7 +515,8 @@ ImageHits SearchImageFile(const fs::path& imageFile, const LineMatcher& matcher,
         const CompactLines c = ReadCompactLines(document, options.conversion);
         doc.outcome = GradeConverted(doc.outcome, c.met);
         std::vector<std::u16string_view> texts;
-        c.ForEach([&](LinePlace, std::size_t, std::u16string_view line) { texts.push_back(line); });
+        texts.reserve(c.lines.size());
+        for (const CompactLines::Line& l : c.lines) texts.push_back(c.Text(l));
         std::vector<std::size_t> hits = matcher.MatchingLines(texts);
         if (!hits.empty()) doc.lines = c.Lines();
         hitsOf.resize(k + 1);

@@ -55,15 +55,6 @@ struct DocumentLine {
     std::u16string text;         // as a text file holds it: soft line breaks removed
 };
 
-// The gutter numbers of the first `lines` lines of the screen text, and their
-// pages: the numbers the conversion's line-kind gutter gives each line (every
-// page counts from 1 again). Lines beyond the gutter go on counting.
-struct GutterPlace {
-    unsigned number = 0;
-    unsigned page = 1;
-};
-std::vector<GutterPlace> GutterPlaces(const DocumentConversion& conversion, std::size_t lines);
-
 // A document of an image read and converted for searching and listing.
 struct DocumentText {
     std::size_t slot = 0;
@@ -73,13 +64,16 @@ struct DocumentText {
     Outcome outcome;                   // Whole, Damaged (read in part) or Failed (nothing read)
     std::vector<std::uint8_t> stream;  // the text stream (empty when nothing was read)
     LayoutSummary layout;              // paper, lines, pitch, pages (default when nothing was read)
+    unsigned pages = 0;                // the pages the text is printed on (0 when nothing was read)
     std::vector<DocumentLine> lines;   // header line, text, footer line
 };
 
 // Converts a document for its lines: the conversion the screen shows, in
 // memory, without the preview.
+// layout gets the layout summary; pages the number of pages the text is
+// printed on (page breaks and the header's lines per page).
 std::vector<DocumentLine> DocumentLines(const Document& document, const ConversionOptions& options,
-                                        LayoutSummary* layout = nullptr);
+                                        LayoutSummary* layout = nullptr, unsigned* pages = nullptr);
 
 // Every document of an image (the rows of kind "document"; entries that cannot
 // be a WP-1 document's are left out with a note on the image).

@@ -8,28 +8,21 @@
 namespace wp1 {
 namespace {
 
-bool ShowsText(const ScreenModel& screen, ScreenPart part) {
-    for (const auto& line : screen.Lines(part)) {
-        if (line.find_first_not_of(u" \v") != std::u16string::npos) return true;
-    }
-    return false;
-}
-
 std::string WriteRtf(const ConvertedDocument& d, const WriteOptions&, DocumentWrites&) {
-    return RtfBytes(d.document.header, d.screen, false);
+    return RtfBytes(d.document.header, d.conversion.page, d.fonts, false);
 }
 std::string WriteRtfFloat(const ConvertedDocument& d, const WriteOptions&, DocumentWrites&) {
-    return RtfBytes(d.document.header, d.screen, true);
+    return RtfBytes(d.document.header, d.conversion.page, d.fonts, true);
 }
 std::string WriteText(const ConvertedDocument& d, const WriteOptions& o, DocumentWrites&) {
-    return TextBytes(d.screen, false, o.encoding);
+    return TextBytes(d.conversion.page, false, o.encoding);
 }
 std::string WriteTextFloat(const ConvertedDocument& d, const WriteOptions& o, DocumentWrites&) {
-    return TextBytes(d.screen, true, o.encoding);
+    return TextBytes(d.conversion.page, true, o.encoding);
 }
 
 LayoutWriterInput LayoutInput(const ConvertedDocument& d, DocumentWrites& shared) {
-    return {d.screen, d.document.header, d.screen.fonts, &shared.layout};
+    return {d.conversion.page, d.document.header, d.fonts, &shared.layout};
 }
 std::string WriteOdtFile(const ConvertedDocument& d, const WriteOptions&, DocumentWrites& shared) {
     return WriteOdt(LayoutInput(d, shared));
@@ -78,33 +71,33 @@ std::vector<const Writer*> AllTypesWriters() {
     return all;
 }
 
-bool HeaderGroupFor(const TDocHeader& header, const ScreenModel& screen) {
-    return FieldHasContent(header.HeaderText()) || ShowsText(screen, ScreenPart::HeaderLine);
+bool HeaderGroupFor(const TDocHeader& header, const TypedPage& page) {
+    return FieldHasContent(header.HeaderText()) || ShowsText(page.header);
 }
 
-bool FooterGroupFor(const TDocHeader& header, const ScreenModel& screen) {
-    return FieldHasContent(header.FooterText()) || ShowsText(screen, ScreenPart::FooterLine);
+bool FooterGroupFor(const TDocHeader& header, const TypedPage& page) {
+    return FieldHasContent(header.FooterText()) || ShowsText(page.footer);
 }
 
-std::string RtfBytes(const TDocHeader& header, const ScreenModel& screen, bool asFloat) {
-    const bool headerGroup = HeaderGroupFor(header, screen);
-    LineList lines = RtfSaveLines(screen, headerGroup, FooterGroupFor(header, screen));
+std::string RtfBytes(const TDocHeader& header, const TypedPage& page, const FontNames& fonts, bool asFloat) {
+    const bool headerGroup = HeaderGroupFor(header, page);
+    LineList lines = RtfSaveLines(page, fonts, headerGroup, FooterGroupFor(header, page));
     if (!asFloat) return EncodeLines(lines, TextEncoding::Cp1252);
     // The prolog and the header group stay out of the per-line steps.
     const std::size_t untouched = std::min<std::size_t>(lines.size(), headerGroup ? 2 : 1);
     return EncodeText(FloatRtfText(lines, untouched), TextEncoding::Cp1252);
 }
 
-std::string TextBytes(const ScreenModel& screen, bool asFloat, TextEncoding encoding) {
-    if (!asFloat) return EncodeLines(TextSaveLines(screen, false), encoding);
-    LineList lines = ShownTextLines(screen);
+std::string TextBytes(const TypedPage& page, bool asFloat, TextEncoding encoding) {
+    if (!asFloat) return EncodeLines(TextSaveLines(page, false), encoding);
+    LineList lines = ShownTextLines(page);
     return EncodeText(FloatPlainText(lines), encoding);
 }
 
 std::vector<std::string> WriteDocumentBytes(const ConvertedDocument& d, std::span<const Writer* const> writers,
                                             const WriteOptions& options) {
     const TDocHeader& header = d.document.header;
-    const ScreenModel& screen = d.screen;
+    const TypedPage& page = d.conversion.page;
     // The shared lines are made on first use; the last writer to use them
     // takes them, the others work on a copy.
     std::size_t lastRtf = writers.size(), lastText = writers.size();
@@ -124,8 +117,8 @@ std::vector<std::string> WriteDocumentBytes(const ConvertedDocument& d, std::spa
         const auto write = writers[i]->write;
         if (write == WriteRtf || write == WriteRtfFloat) {
             if (!rtf) {
-                headerGroup = HeaderGroupFor(header, screen);
-                rtf = RtfSaveLines(screen, headerGroup, FooterGroupFor(header, screen));
+                headerGroup = HeaderGroupFor(header, page);
+                rtf = RtfSaveLines(page, d.fonts, headerGroup, FooterGroupFor(header, page));
             }
             if (write == WriteRtf) {
                 files.push_back(EncodeLines(*rtf, TextEncoding::Cp1252));
@@ -135,7 +128,7 @@ std::vector<std::string> WriteDocumentBytes(const ConvertedDocument& d, std::spa
                 files.push_back(EncodeText(FloatRtfText(lines, untouched), TextEncoding::Cp1252));
             }
         } else if (write == WriteText || write == WriteTextFloat) {
-            if (!shown) shown = ShownTextLines(screen);
+            if (!shown) shown = ShownTextLines(page);
             LineList lines = take(shown, i == lastText);
             files.push_back(write == WriteText ? EncodeLines(TextSaveLines(std::move(lines), false), options.encoding)
                                                : EncodeText(FloatPlainText(lines), options.encoding));

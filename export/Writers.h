@@ -60,12 +60,12 @@ std::vector<const Writer*> AllTypesWriters();
 // Whether a save writes the header (footer) group: the document header's text
 // field has content, or the header (footer) line shows text (typed by the user
 // or converted from the line's first bytes), so nothing shown is lost.
-bool HeaderGroupFor(const TDocHeader& header, const ScreenModel& screen);
-bool FooterGroupFor(const TDocHeader& header, const ScreenModel& screen);
+bool HeaderGroupFor(const TDocHeader& header, const TypedPage& page);
+bool FooterGroupFor(const TDocHeader& header, const TypedPage& page);
 
-// The bytes of the four kinds of file, for a screen that may have been edited.
-std::string RtfBytes(const TDocHeader& header, const ScreenModel& screen, bool asFloat);
-std::string TextBytes(const ScreenModel& screen, bool asFloat, TextEncoding encoding);
+// The bytes of the four kinds of file.
+std::string RtfBytes(const TDocHeader& header, const TypedPage& page, const FontNames& fonts, bool asFloat);
+std::string TextBytes(const TypedPage& page, bool asFloat, TextEncoding encoding);
 
 // The bytes of one document's file for each writer, in the writers' order: the
 // bytes each writer's write gives, with the work that the four types of "All

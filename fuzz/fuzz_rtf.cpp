@@ -14,7 +14,7 @@
 #include "base/Cp1252.h"
 #include "view/DisplayRtf.h"
 #include "view/PlainText.h"
-#include "view/RtfReader.h"
+#include "support/RtfReader.h"
 #include "view/RtfWriter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

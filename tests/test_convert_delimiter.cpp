@@ -11,7 +11,7 @@
 #include "test_convert_fixture.h"
 #include "view/DisplayRtf.h"
 #include "view/PlainText.h"
-#include "view/RtfReader.h"
+#include "support/RtfReader.h"
 
 namespace wp1::test {
 namespace {

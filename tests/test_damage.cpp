@@ -129,19 +129,20 @@ TEST(SectorLog, TextsThatAreNotTheReadersLogGiveNoFacts) {
     EXPECT_FALSE(ReadSectorFacts("just some notes\n  about a disk\n").readerLog);
 }
 
-// A document of 40 lines "Zeile 01" .. "Zeile 40", each a line-start code and
-// 8 letters (9 bytes). Its stream begins in the header at byte 448 (no tab
+// A document of 40 lines "Zeile 01" .. "Zeile 40", each a line-start code, 8
+// letters and a paragraph end (10 bytes), then the end mark, which closes an
+// empty 41st line. Its stream begins in the header at byte 448 (no tab
 // stops), so the document's block k (from 1) holds stream bytes
-// [256(k-1) - 448, 256k - 448), and line i begins at stream byte 9(i-1):
-//   block 1 (disk block 14): header only; block 2 (15): lines 1-8;
-//   block 3 (16): lines 8-36; block 4 (17): lines 36-40 and the end mark.
+// [256(k-1) - 448, 256k - 448), and line i shows stream bytes [10(i-1), 10i):
+//   block 1 (disk block 14): header only; block 2 (15): lines 1-7;
+//   block 3 (16): lines 7-32; block 4 (17): lines 33-41.
 std::vector<std::uint8_t> FortyLines() {
     StreamBuilder s;
     for (int i = 1; i <= 40; ++i) {
         std::u16string text = u"Zeile 00";
         text[6] = static_cast<char16_t>(u'0' + i / 10);
         text[7] = static_cast<char16_t>(u'0' + i % 10);
-        s.LineStart().Text(text);
+        s.LineStart().Text(text).ParagraphEnd();
     }
     return DocumentBuilder().Stream(s.End().Data()).Build();
 }
@@ -166,7 +167,7 @@ TEST(DiskCheck, ASectorNamedBadMapsToItsDocumentAndLines) {
         std::uint16_t block;
         std::optional<LineRange> lines;
     };
-    const Case cases[] = {{14, std::nullopt}, {15, LineRange{1, 8}}, {16, LineRange{8, 36}}, {17, LineRange{36, 40}}};
+    const Case cases[] = {{14, std::nullopt}, {15, LineRange{1, 7}}, {16, LineRange{7, 32}}, {17, LineRange{33, 41}}};
     const DiskImage image(TwoDocumentDisk());
     for (const Case& c : cases) {
         const ImageCheck check = CheckImage(image, Marked({{kWp1Geometry.SectorOf(c.block), SectorState::Bad}}));
@@ -183,7 +184,7 @@ TEST(DiskCheck, ASectorNamedBadMapsToItsDocumentAndLines) {
         }
     }
     const ImageCheck one = CheckImage(image, Marked({{{1, 3}, SectorState::Bad}}));
-    EXPECT_EQ(one.Summary(), u"2 documents: 1 whole, 1 damaged (BRIEF: lines 8-36 from bad sector 1.3), 0 unreadable");
+    EXPECT_EQ(one.Summary(), u"2 documents: 1 whole, 1 damaged (BRIEF: lines 7-32 from bad sector 1.3), 0 unreadable");
 }
 
 TEST(DiskCheck, WholeDisksAndDisksCutShort) {
@@ -199,7 +200,7 @@ TEST(DiskCheck, WholeDisksAndDisksCutShort) {
     const DocumentCheck& brief = c.documents[0];
     ASSERT_EQ(brief.damaged.size(), 2u);
     EXPECT_TRUE(brief.damaged[0].place.partial);
-    EXPECT_EQ(brief.damaged[0].lines->first, 8u);
+    EXPECT_EQ(brief.damaged[0].lines->first, 7u);
     EXPECT_TRUE(brief.damaged[1].place.pastEnd);
     EXPECT_EQ(c.documents[1].health, DocumentHealth::Unreadable);
     EXPECT_FALSE(c.AllWhole());
@@ -329,12 +330,12 @@ TEST_F(CheckAndMerge, CheckTakesTheLogBesideTheImageOrTheOneGiven) {
     PutText("disk.log", kLog2021);
     const test::CliResult beside = Run({"check", image});
     EXPECT_EQ(beside.status, 1);
-    EXPECT_NE(beside.out.find("(BRIEF: lines 8-36 from bad sector 1.3)"), std::string::npos) << beside.out;
+    EXPECT_NE(beside.out.find("(BRIEF: lines 7-32 from bad sector 1.3)"), std::string::npos) << beside.out;
 
     const test::CliResult given = Run({"check", "--json", "--log", PutText("other.txt", kLogCurrent), image});
     EXPECT_EQ(given.status, 1);
     EXPECT_NE(given.out.find("\"sector\": \"1.3\", \"sector_state\": \"bad\""), std::string::npos) << given.out;
-    EXPECT_NE(given.out.find("\"lines\": [8, 36]"), std::string::npos) << given.out;
+    EXPECT_NE(given.out.find("\"lines\": [7, 32]"), std::string::npos) << given.out;
 
     // Not the reader's log: no sector facts, no error.
     const test::CliResult notes = Run({"check", "--log", PutText("notes.log", "Failed to read sector 3\n"), image});
@@ -356,10 +357,10 @@ TEST_F(CheckAndMerge, MergeWritesANewImageAndReportsBlocksInDoubt) {
     const test::CliResult r =
         Run({"merge", a, b, c, "-o", out, "--log", bad, "--log", bad, "--log", bad, "--report", report});
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.out.find("block 16 (sector 1.3) in doubt: BRIEF lines 8-36"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("block 16 (sector 1.3) in doubt: BRIEF lines 7-32"), std::string::npos) << r.out;
     const std::string json = Slurp(report);
     EXPECT_NE(json.find("{\"block\": 16, \"sector\": \"1.3\", \"decision\": \"doubt\""), std::string::npos) << json;
-    EXPECT_NE(json.find("\"name\": \"BRIEF\", \"lines\": [8, 36]"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"name\": \"BRIEF\", \"lines\": [7, 32]"), std::string::npos) << json;
     EXPECT_NE(json.find("{\"block\": 30, \"sector\": \"2.5\", \"decision\": \"vote\""), std::string::npos) << json;
 
     // Never over an existing file; nothing is changed.
@@ -405,7 +406,7 @@ TEST_F(CheckAndMerge, TheRealReadersImageAndLogGiveTheDamagedSectorsDocumentsAnd
         std::string summary;
     };
     const std::string damaged =
-        "d.img: 5 documents: 2 whole, 3 damaged (BRIEF: lines 1-29 from conflicting sectors 1.1 to 1.5, "
+        "d.img: 5 documents: 2 whole, 3 damaged (BRIEF: lines 1-p2:9 from conflicting sectors 1.1 to 1.5, "
         "RECHNUNG: lines 1-13 from conflicting sectors 1.6 to 1.9, NOTIZ: lines 1-2 from conflicting sectors "
         "1.10, 1.11; 1 corrupt-text run), 0 unreadable";
     const Case cases[] = {

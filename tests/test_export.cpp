@@ -9,6 +9,7 @@
 #include "batch/OutputFile.h"
 #include "export/SaveText.h"
 #include "export/Writers.h"
+#include "view/RtfWriter.h"
 #include "support/SampleDocument.h"
 #include "test_export_support.h"
 
@@ -40,18 +41,14 @@ TEST(HeadlineRTF, TakesLineThreeAndClosesTheGroupOnce) {
     EXPECT_EQ(HeadlineRTF({u"p", u"c"}), u"}");
 }
 
-ScreenModel Screen(std::u16string_view doc, std::u16string_view header, std::u16string_view footer) {
-    ScreenModel screen;
-    screen.UpdateRTF(ScreenPart::Text, doc, false);
-    screen.UpdateRTF(ScreenPart::HeaderLine, header, false);
-    screen.UpdateRTF(ScreenPart::FooterLine, footer, false);
-    return screen;
+TypedPage Screen(std::u16string_view doc, std::u16string_view header, std::u16string_view footer) {
+    return test::PageOfBodies(doc, header, footer);
 }
 
 TEST(RtfSave, LineLayoutWithGroupsAndNoColourTable) {
-    const ScreenModel screen = Screen(u"Hallo\\line Welt", u"Seite %1 ", u"Fuss");
-    const LineList doc = screen.RtfLines(ScreenPart::Text);
-    const LineList lines = RtfSaveLines(screen, true, true);
+    const TypedPage screen = Screen(u"Hallo\\line Welt", u"Seite %1 ", u"Fuss");
+    const LineList doc = WriteRtfLines(ScreenDocument(screen.text, FontNames{}));
+    const LineList lines = RtfSaveLines(screen, FontNames{}, true, true);
     ASSERT_EQ(lines.size(), doc.size() + 1);
     EXPECT_EQ(lines[0], doc[0]);
     EXPECT_TRUE(lines[1].starts_with(u"{\\headerr \\ltrpar \\pard\\plain\\fs20 \\pard"));
@@ -61,15 +58,15 @@ TEST(RtfSave, LineLayoutWithGroupsAndNoColourTable) {
     EXPECT_EQ(LineList(lines.begin() + 3, lines.end()), LineList(doc.begin() + 2, doc.end()));
     for (const auto& l : lines) EXPECT_EQ(l.find(u"colortbl"), std::u16string::npos);
 
-    const LineList noGroups = RtfSaveLines(screen, false, false);
+    const LineList noGroups = RtfSaveLines(screen, FontNames{}, false, false);
     EXPECT_EQ(noGroups.size(), doc.size() - 1);
-    EXPECT_TRUE(RtfSaveLines(screen, false, true)[1].starts_with(kFooterGroupStart));
+    EXPECT_TRUE(RtfSaveLines(screen, FontNames{}, false, true)[1].starts_with(kFooterGroupStart));
 }
 
 TEST(RtfSave, FloatKeepsPrologAndHeaderOutOfTheLineSteps) {
-    ScreenModel screen = Screen(u"Silben-\\line trennung und 1990-\\line 1995", u"Kopf- und Fuss", u"");
+    TypedPage screen = Screen(u"Silben-\\line trennung und 1990-\\line 1995", u"Kopf- und Fuss", u"");
     TDocHeader header;  // empty fields: the header group follows what the line shows
-    const std::string bytes = RtfBytes(header, screen, true);
+    const std::string bytes = RtfBytes(header, screen, FontNames{}, true);
     EXPECT_NE(bytes.find("Silbentrennung und 1990- 1995\\par"), std::string::npos) << bytes;
     EXPECT_NE(bytes.find("Kopfund Fuss"), std::string::npos) << bytes;  // the header is joined, not protected
     EXPECT_EQ(bytes.find("\\line"), std::string::npos);
@@ -77,7 +74,7 @@ TEST(RtfSave, FloatKeepsPrologAndHeaderOutOfTheLineSteps) {
 }
 
 TEST(TextSave, HeaderDocumentFooterWithoutSoftBreaks) {
-    const ScreenModel screen = Screen(u"Die Silben-\\line trennung\\par zwei", u"Kopf", u"");
+    const TypedPage screen = Screen(u"Die Silben-\\line trennung\\par zwei", u"Kopf", u"");
     const LineList shown = TextSaveLines(screen, false);
     EXPECT_EQ(shown, (LineList{u"Kopf", u"Die Silben-", u"trennung", u"zwei"}));  // empty footer: no line
     EXPECT_EQ(TextSaveLines(screen, true), (LineList{u"Kopf", u"Die Silbentrennung", u"zwei"}));
@@ -122,7 +119,8 @@ TEST(Writers, DocumentBytesAreEachWritersBytes) {
     };
     for (const test::SampleDocument& sample : test::AllSampleDocuments()) {
         ConvertedDocument d;
-        d.screen = sample.screen;
+        d.conversion.page = sample.page;
+        d.fonts = sample.fonts;
         d.document.header = sample.header;
         for (const auto encoding : {TextEncoding::Cp1252, TextEncoding::Utf8}) {
             const WriteOptions options{encoding};

@@ -46,7 +46,7 @@ const std::vector<Writer>& Writers() {
 }
 
 std::string Write(const SampleDocument& d, const char* type) {
-    const LayoutWriterInput input{d.screen, d.header, d.fonts};
+    const LayoutWriterInput input{d.page, d.header, d.fonts};
     for (const Writer& w : Writers())
         if (std::string(w.type) == type) return w.write(input);
     return {};
@@ -75,7 +75,7 @@ bool Updating() {
 std::map<std::string, std::string> Produced(const std::vector<SampleDocument>& docs) {
     std::map<std::string, std::string> files;
     for (const SampleDocument& d : docs) {
-        const LayoutWriterInput input{d.screen, d.header, d.fonts};
+        const LayoutWriterInput input{d.page, d.header, d.fonts};
         for (const Writer& w : Writers()) {
             const std::string name = d.document + "." + w.type;
             const std::string bytes = w.write(input);
@@ -136,7 +136,7 @@ TEST(LayoutGoldenFiles, EverySampleDocumentInEachNewType) {
 TEST(LayoutWriters, SameDocumentSameBytesAndWellFormedParts) {
     for (const SampleDocument& d : test::AllSampleDocuments()) {
         for (const Writer& w : Writers()) {
-            const LayoutWriterInput input{d.screen, d.header, d.fonts};
+            const LayoutWriterInput input{d.page, d.header, d.fonts};
             EXPECT_EQ(w.write(input), w.write(input)) << d.Label() << " " << w.type;
             if (!w.zipped) continue;
             for (const auto& [name, data] : Entries(w.write(input))) {
@@ -299,7 +299,7 @@ TEST(LayoutWriters, FontNameStaysInsideTheStyleSheet) {
 // the column the other amounts stand in.
 TEST(LayoutWriters, DecimalTabsOfOneColumnShareTheirStop) {
     const SampleDocument invoice = test::LoadSampleDocument("deutsch.img", "RECHNUNG");
-    const layout::Layout l = layout::MakeLayout({invoice.screen, invoice.header, invoice.fonts});
+    const layout::Layout l = layout::MakeLayout({invoice.page, invoice.header, invoice.fonts});
     std::set<int> stops;
     for (const layout::Para& p : l.body)
         if (p.Text().find(u'\t') != std::u16string::npos) {
@@ -310,11 +310,14 @@ TEST(LayoutWriters, DecimalTabsOfOneColumnShareTheirStop) {
     EXPECT_EQ(stops, std::set<int>{50 * 120});
 }
 
-// After an edit the screen no longer has the RTF it was loaded from: the
-// writers take the text as shown (the decimal tab a blank) and keep the page.
+// An edited text has no layout as typed: the writers take the text as shown
+// (the decimal tab a blank) and keep the page.
 TEST(LayoutWriters, EditedTextIsWrittenAsShown) {
     SampleDocument invoice = test::LoadSampleDocument("deutsch.img", "RECHNUNG");
-    invoice.screen.SetDocument(ScreenPart::Text, invoice.screen.Document(ScreenPart::Text));
+    TypedPart edited;
+    edited.paragraphs = invoice.page.text.paragraphs;
+    edited.lines = SplitIntoLines(edited.paragraphs);
+    invoice.page.text = std::move(edited);
     const std::string document = Part(invoice, "docx", "word/document.xml");
     EXPECT_EQ(test::XPathValues(document, "count(//w:tab[@w:val='decimal'])"), std::vector<std::string>{"0"});
     EXPECT_EQ(test::XPathValues(document, "//w:p[starts-with(., 'Papier')]"),

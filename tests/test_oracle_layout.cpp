@@ -78,13 +78,10 @@ std::u16string PageNumbersShown(std::u16string line) {
 // the formats whose page header and footer pandoc does not read (or that have
 // none).
 std::u16string FloatText(const SampleDocument& d, bool withLines) {
-    ScreenModel screen = d.screen;
-    if (!withLines) {
-        screen.Clear(ScreenPart::HeaderLine);
-        screen.Clear(ScreenPart::FooterLine);
-    }
+    TypedPage page = d.page;
+    if (!withLines) page.header = page.footer = PlainPart(u"");
     std::u16string text;
-    for (const std::u16string& line : TextSaveLines(screen, true)) text += PageNumbersShown(line) + u"\n";
+    for (const std::u16string& line : TextSaveLines(page, true)) text += PageNumbersShown(line) + u"\n";
     return text;
 }
 
@@ -111,7 +108,7 @@ TEST(LayoutOracle, PandocReadsOurTextAsTxtFloat) {
     for (const SampleDocument& d : test::AllSampleDocuments()) {
         for (const Format& f : kFormats) {
             const fs::path file = dir.Path() / (d.document + "." + f.extension);
-            test::WriteAll(file, f.write({d.screen, d.header, d.fonts}));
+            test::WriteAll(file, f.write({d.page, d.header, d.fonts}));
             const test::CliResult r = test::RunProgram(
                 *pandoc, {"-f", f.pandocReader, "-t", "plain", "--wrap=none", "--lua-filter", filter.string(), file.string()},
                 dir.Path());
@@ -157,8 +154,8 @@ TEST(LayoutOracle, LibreOfficePrintsOdtAndDocxOnTheHeadersPaper) {
                                       "--convert-to", "pdf", "--outdir", (in / "pdf").string()};
         for (const SampleDocument& d : docs) {
             const fs::path file = in / (d.document + "." + type);
-            test::WriteAll(file, std::string(type) == "odt" ? WriteOdt({d.screen, d.header, d.fonts})
-                                                            : WriteDocx({d.screen, d.header, d.fonts}));
+            test::WriteAll(file, std::string(type) == "odt" ? WriteOdt({d.page, d.header, d.fonts})
+                                                            : WriteDocx({d.page, d.header, d.fonts}));
             args.push_back(file.string());
         }
         const test::CliResult r = test::RunProgram(*soffice, args, dir.Path());

@@ -23,6 +23,7 @@
 #include "test_rtf_samples.h"
 #include "view/PlainText.h"
 #include "view/RtfWriter.h"
+#include "support/RtfReader.h"
 #include "view/ScreenModel.h"
 
 namespace wp1 {
@@ -141,9 +142,7 @@ TEST(RtfOracle, LibreOfficeReadsWhatWeWrite) {
     std::vector<std::pair<std::string, RichDocument>> docs;
     for (const Sample& s : Samples()) {
         WP1convert converter(host);
-        ScreenModel screen;
-        screen.UpdateRTF(ScreenPart::Text, converter.ConvertText(s.stream), false);
-        const RichDocument& doc = screen.Document(ScreenPart::Text);
+        const RichDocument doc = ReadRtf(DisplayRtf(converter.ConvertText(s.stream), FontNames{}, false));
         std::ofstream(dir / (s.name + ".rtf"), std::ios::binary) << WriteRtfBytes(doc);
         docs.emplace_back(s.name, doc);
     }

@@ -32,7 +32,7 @@ inline std::vector<SampleStream> BundledSampleStreams() {
     for (const fs::path& file : files) {
         const std::string ext = file.extension().string();
         if (ext == ".wp1") {
-            if (auto loaded = LoadDocumentFile(file); loaded.document)
+            if (auto loaded = wp1::LoadDocumentFile(file); loaded.document)
                 out.push_back({file.filename().string(), loaded.document->textStream});
         } else if (ext == ".img") {
             const LoadedImage loaded = LoadDiskImage(file);

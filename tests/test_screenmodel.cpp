@@ -1,4 +1,4 @@
-// The screen model: display RTF loaded into the four controls, their lines,
+// The screen model: the typed page loaded into the four controls, their lines,
 // and the gutters the conversion writes staying in step with the text lines.
 #include <gtest/gtest.h>
 
@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "convert/DocumentConversion.h"
+#include "convert/PieceLog.h"
 #include "convert/WP1convert.h"
 #include "base/wbasic.h"
 #include "image/DocHeader.h"
 #include "support/StreamBuilder.h"
 #include "test_rtf_samples.h"
-#include "view/RtfReader.h"
+#include "support/RtfReader.h"
 #include "view/RtfWriter.h"
 #include "view/ScreenModel.h"
 
@@ -28,40 +30,38 @@ TEST(ScreenModel, StartTexts) {
     EXPECT_EQ(m.LineCount(ScreenPart::Preview), 0u);
 }
 
-TEST(ScreenModel, UpdateRtfParsesTheDisplayRtf) {
-    ScreenModel m;
-    const std::u16string body = u"\\pard Zeile \u00C4\\line weiter\\par\\pard \\qc Mitte\\par";
-    m.UpdateRTF(ScreenPart::Text, body, false);
-    EXPECT_EQ(m.Lines(ScreenPart::Text), (std::vector<std::u16string>{u"Zeile \u00C4\v", u"weiter", u"Mitte"}));
-    EXPECT_EQ(m.LineCount(ScreenPart::Text), 3u);
-    EXPECT_EQ(m.LoadedRtf(ScreenPart::Text), DisplayRtf(body, m.fonts, false));
-    const RichDocument& doc = m.Document(ScreenPart::Text);
-    EXPECT_EQ(doc.paragraphs.at(1).format.alignment, Alignment::Centre);
-    EXPECT_EQ(doc.paragraphs.at(0).runs.at(0).format.foreground, 2);  // yellow
-    EXPECT_EQ(doc.paragraphs.at(0).runs.at(0).format.background, 1);  // on black
-}
-
-TEST(ScreenModel, PaperLookAndFontsOfTheFrame) {
+TEST(ScreenModel, LoadShowsThePartInTheScreensFrame) {
     ScreenModel m;
     m.fonts.screenFontItem = 2;
     m.fonts.f12 = u"Courier New";
-    m.UpdateRTF(ScreenPart::Preview, u"x", true);
-    const RichDocument& doc = m.Document(ScreenPart::Preview);
+    StreamBuilder s;
+    s.LineStart().Text(u"Zeile \u00C4").SoftBreak().Text(u"weiter").ParagraphEnd();
+    s.Centre().Text(u"Mitte").End();
+    Document document;
+    document.textStream = s.Data();
+    const DocumentConversion c = ConvertDocument(document, ConversionOptions{});
+    m.Load(ScreenPart::Text, c.page.text);
+    m.Load(ScreenPart::Preview, c.page.preview);
+    EXPECT_EQ(m.Lines(ScreenPart::Text), (std::vector<std::u16string>{u"Zeile \u00C4\v", u"weiter", u"Mitte"}));
+    EXPECT_EQ(m.LineCount(ScreenPart::Text), 3u);
+    const RichDocument& doc = m.Document(ScreenPart::Text);
     EXPECT_EQ(doc.fonts.at(0).name, u"Courier New");
-    const CharFormat& f = doc.paragraphs.at(0).runs.at(0).format;
-    EXPECT_EQ(f.font, 1);
-    EXPECT_EQ(f.foreground, 1);
-    EXPECT_EQ(f.background, 3);
+    EXPECT_EQ(doc.paragraphs.at(1).format.alignment, Alignment::Centre);
+    EXPECT_EQ(doc.paragraphs.at(0).runs.at(0).format.foreground, 2);  // yellow
+    EXPECT_EQ(doc.paragraphs.at(0).runs.at(0).format.background, 1);  // on black
+    const CharFormat& paper = m.Document(ScreenPart::Preview).paragraphs.at(0).runs.at(0).format;
+    EXPECT_EQ(paper.font, 1);
+    EXPECT_EQ(paper.foreground, 1);
+    EXPECT_EQ(paper.background, 3);
 }
 
-TEST(ScreenModel, EmptyBodyAndClearGiveNoLines) {
+TEST(ScreenModel, EmptyPartAndClearGiveNoLines) {
     ScreenModel m;
-    m.UpdateRTF(ScreenPart::HeaderLine, u"", false);
+    m.Load(ScreenPart::HeaderLine, PlainPart(u""));
     EXPECT_EQ(m.LineCount(ScreenPart::HeaderLine), 0u);
     EXPECT_EQ(m.Document(ScreenPart::HeaderLine).paragraphs.size(), 1u);  // the one empty line shown
     m.Clear(ScreenPart::Text);
     EXPECT_EQ(m.LineCount(ScreenPart::Text), 0u);
-    EXPECT_TRUE(m.LoadedRtf(ScreenPart::Text).empty());
     EXPECT_EQ(m.RtfLines(ScreenPart::Text).at(2), u"\\pard\\par");
 }
 
@@ -93,9 +93,10 @@ Converted ConvertAndShow(const std::vector<std::uint8_t>& stream) {
     WP1convert converter(host);
     converter.ClearGutters();
     Converted c;
-    c.body = converter.ConvertText(stream);
+    PieceLog log;
+    c.body = converter.ConvertText(stream, &log);
     ScreenModel m;
-    m.UpdateRTF(ScreenPart::Text, c.body, false);
+    m.Load(ScreenPart::Text, BuildPart(log, kScreenLook, stream.size()));
     c.gutterLines = converter.lineKinds.size();
     c.screenLines = m.LineCount(ScreenPart::Text);
     // What the screen shows also survives saving and reading back.

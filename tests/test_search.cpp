@@ -175,8 +175,10 @@ TEST(SearchLines, NumbersAreTheScreensGutterNumbers) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         EXPECT_EQ(text[i]->screenLine, i);
         EXPECT_EQ(text[i]->text, screen[i]);
-        // The number gutter shows every fifth number; where it shows one, it is ours.
-        const std::u16string& shownNumber = shown.conversion.lineNumbers.at(i);
+        // The number gutter shows every fifth number; where it shows one, it
+        // is ours. Lines past the gutter's end have none.
+        if (i >= shown.conversion.lineNumbers.size()) continue;
+        const std::u16string& shownNumber = shown.conversion.lineNumbers[i];
         if (shownNumber != u":") {
             EXPECT_EQ(std::stoul(U16ToUtf8(shownNumber)), text[i]->number) << i;
         }

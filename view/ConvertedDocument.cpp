@@ -3,23 +3,55 @@
 namespace wp1 {
 
 void ShowConversion(const DocumentConversion& conversion, ScreenModel& screen) {
-    screen.UpdateRTF(ScreenPart::Text, conversion.text, false);
-    screen.UpdateRTF(ScreenPart::HeaderLine, conversion.headerLine, false);
-    screen.UpdateRTF(ScreenPart::FooterLine, conversion.footerLine, false);
-    screen.UpdateRTF(ScreenPart::Preview, conversion.preview, true);
+    screen.Load(ScreenPart::Text, conversion.page.text);
+    screen.Load(ScreenPart::HeaderLine, conversion.page.header);
+    screen.Load(ScreenPart::FooterLine, conversion.page.footer);
+    screen.Load(ScreenPart::Preview, conversion.page.preview);
 }
 
-ConvertedDocument ConvertForScreen(Document document, const ConversionOptions& options, const FontNames& fonts,
-                                   bool withPreview) {
+namespace {
+
+ConvertedDocument Convert(Document document, const ConversionOptions& options, const FontNames& fonts,
+                          bool withPreview) {
     ConvertedDocument out;
     out.conversion = ConvertDocument(document, options, withPreview);
+    out.fonts = fonts;
     out.screen.fonts = fonts;
-    ShowConversion(out.conversion, out.screen);
-    out.layout = MakeLayoutSummary(document.header, out.screen.LineCount(ScreenPart::Text), out.conversion.state.Cpi);
+    out.layout = MakeLayoutSummary(document.header, out.conversion.page.text.lines.size(), out.conversion.state.Cpi);
     // A width code of 0 stands for 24; the record says so from here on.
     if (document.header.WidthCode() == 0) document.header.SetWidthCode(24);
     out.document = std::move(document);
     return out;
+}
+
+// The part as the screen holds it, when its text differs from the part's.
+void TakePart(const RichDocument& shown, TypedPart& part) {
+    if (shown.paragraphs == part.paragraphs) return;
+    part = TypedPart{};
+    part.paragraphs = shown.paragraphs;
+    part.lines = SplitIntoLines(part.paragraphs);
+}
+
+}  // namespace
+
+ConvertedDocument ConvertForScreen(Document document, const ConversionOptions& options, const FontNames& fonts,
+                                   bool withPreview) {
+    ConvertedDocument out = Convert(std::move(document), options, fonts, withPreview);
+    ShowConversion(out.conversion, out.screen);
+    return out;
+}
+
+ConvertedDocument ConvertForWriting(Document document, const ConversionOptions& options, const FontNames& fonts) {
+    return Convert(std::move(document), options, fonts, false);
+}
+
+void TakeScreenEdits(ConvertedDocument& document) {
+    TypedPage& page = document.conversion.page;
+    const ScreenModel& screen = document.screen;
+    TakePart(screen.Document(ScreenPart::Text), page.text);
+    TakePart(screen.Document(ScreenPart::HeaderLine), page.header);
+    TakePart(screen.Document(ScreenPart::FooterLine), page.footer);
+    page.pages = NumberTextLines(page.text, document.conversion.lineKinds, document.document.header.TextLines());
 }
 
 }  // namespace wp1

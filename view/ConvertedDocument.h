@@ -1,6 +1,7 @@
-// A document converted and laid out for the screen: what every front end
-// shows and every writer saves. Made fresh for each document from its bytes
-// and the options alone.
+// A document converted: its typed page, from which every front end shows and
+// every writer saves, and, for a front end that shows it, the screen loaded
+// from that page. Made fresh for each document from its bytes and the options
+// alone.
 #pragma once
 
 #include "convert/DocumentConversion.h"
@@ -12,18 +13,27 @@ namespace wp1 {
 
 struct ConvertedDocument {
     Document document;              // header record and text stream
-    DocumentConversion conversion;  // RTF bodies, gutters, status line, skips
-    ScreenModel screen;             // the document model of text, header, footer, preview
+    DocumentConversion conversion;  // the typed page, RTF bodies, gutters, status line, skips
+    FontNames fonts;                // the daisywheel fonts the page is set in
+    ScreenModel screen;             // the screen's four controls (ConvertForScreen only)
     LayoutSummary layout;           // paper, lines, pitch, pages
 };
 
-// withPreview false leaves the preview empty: for callers that save the
-// document and never show the paper look (the writers read the text, header
-// and footer lines only), at about half the work of the text.
+// Converts a document and loads the screen from its typed page. withPreview
+// false leaves the preview empty, at about half the work of the text.
 ConvertedDocument ConvertForScreen(Document document, const ConversionOptions& options, const FontNames& fonts,
                                    bool withPreview = true);
 
-// Loads the screen's four parts from a conversion.
+// Converts a document for its files alone: no screen, no preview.
+ConvertedDocument ConvertForWriting(Document document, const ConversionOptions& options, const FontNames& fonts);
+
+// Loads the screen's four parts from the typed page.
 void ShowConversion(const DocumentConversion& conversion, ScreenModel& screen);
+
+// Takes what the screen holds now into the typed page, so that saving writes
+// the user's edits: a part whose text was edited becomes what the screen shows
+// (its lines counted afresh, nothing known of the input bytes it came from);
+// a part as converted stays as it is.
+void TakeScreenEdits(ConvertedDocument& document);
 
 }  // namespace wp1

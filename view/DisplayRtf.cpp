@@ -1,6 +1,7 @@
 #include "view/DisplayRtf.h"
 
 #include "base/wbasic.h"
+#include "convert/TypedPage.h"
 
 namespace wp1 {
 
@@ -61,6 +62,21 @@ std::u16string DisplayRtf(std::u16string_view Body, const FontNames& fonts, bool
     out += kBodyClose;
     out += u"\r\n";
     return out;
+}
+
+RichDocument ScreenFrame(const FontNames& fonts) {
+    RichDocument frame;
+    // A name ends at its ";" and is trimmed, as the control reads the table.
+    const auto name = [](const std::u16string& n) { return TrimBlanks(n.substr(0, n.find(u';'))); };
+    frame.fonts = {{0, name(fonts.ScreenFontName())}, {1, name(fonts.f10)}, {2, name(fonts.f12)}, {3, name(fonts.f15)}};
+    frame.colors = {{255, 0, 0}, {0, 0, 0}, {255, 255, 0}, {255, 255, 255}};
+    return frame;
+}
+
+RichDocument ScreenDocument(const TypedPart& part, const FontNames& fonts) {
+    RichDocument doc = ScreenFrame(fonts);
+    doc.paragraphs = part.paragraphs;
+    return doc;
 }
 
 }  // namespace wp1

@@ -7,7 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "view/RichText.h"
+
 namespace wp1 {
+
+struct TypedPart;
 
 // The three daisywheel font slots and the choice of screen font.
 struct FontNames {
@@ -28,5 +32,13 @@ std::vector<std::u16string> DisplayRtfLines(std::u16string_view Body, const Font
 
 // The same lines, each followed by CR LF.
 std::u16string DisplayRtf(std::u16string_view Body, const FontNames& fonts, bool black);
+
+// The frame of the display RTF as a screen control holds it: the font table
+// (the screen font and the three daisywheel fonts) and the colour table, with
+// no paragraphs.
+RichDocument ScreenFrame(const FontNames& fonts);
+
+// A part of the typed page in the screen's frame: what its control shows.
+RichDocument ScreenDocument(const TypedPart& part, const FontNames& fonts);
 
 }  // namespace wp1

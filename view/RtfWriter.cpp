@@ -157,7 +157,8 @@ void CharFormatWords(Str& out, CharFormat& from, const CharFormat& to, int defau
 template <class Sink>
 class Writer {
 public:
-    Writer(const RichDocument& doc, Sink& sink) : doc_(doc), sink_(sink) {}
+    Writer(const RichDocument& doc, const std::vector<Paragraph>& paragraphs, Sink& sink)
+        : doc_(doc), paragraphs_(paragraphs), sink_(sink) {}
 
     void Lines() {
         Prolog(sink_.Out());
@@ -165,11 +166,11 @@ public:
         ColorTable(sink_.Out());
         HeadersFooters(sink_.Out());
         sink_.Line();
-        if (doc_.paragraphs.empty()) {
+        if (paragraphs_.empty()) {
             Put(sink_.Out(), "\\pard\\par");
             sink_.Line();
         }
-        for (const Paragraph& p : doc_.paragraphs) {
+        for (const Paragraph& p : paragraphs_) {
             ParagraphLine(sink_.Out(), p);
             sink_.Line();
         }
@@ -243,6 +244,7 @@ private:
     }
 
     const RichDocument& doc_;
+    const std::vector<Paragraph>& paragraphs_;
     Sink& sink_;
 };
 
@@ -271,9 +273,11 @@ std::u16string RtfEscapeText(std::u16string_view text) {
     return out;
 }
 
-std::vector<std::u16string> WriteRtfLines(const RichDocument& doc) {
+std::vector<std::u16string> WriteRtfLines(const RichDocument& doc) { return WriteRtfLines(doc, doc.paragraphs); }
+
+std::vector<std::u16string> WriteRtfLines(const RichDocument& frame, const std::vector<Paragraph>& paragraphs) {
     LineSink sink;
-    Writer<LineSink>(doc, sink).Lines();
+    Writer<LineSink>(frame, paragraphs, sink).Lines();
     sink.lines.pop_back();  // the empty line after the last line end
     return std::move(sink.lines);
 }
@@ -284,7 +288,7 @@ std::string WriteRtfBytes(const RichDocument& doc) {
     for (const Paragraph& p : doc.paragraphs)
         for (const Run& run : p.runs) text += run.text.size();
     sink.bytes.reserve(text + text / 4 + 64 * doc.paragraphs.size() + 256);
-    Writer<ByteSink>(doc, sink).Lines();
+    Writer<ByteSink>(doc, doc.paragraphs, sink).Lines();
     return std::move(sink.bytes);
 }
 

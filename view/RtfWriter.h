@@ -28,6 +28,9 @@
 namespace wp1 {
 
 std::vector<std::u16string> WriteRtfLines(const RichDocument& doc);
+// The same for paragraphs written in the frame of another document (its
+// fonts, colours and header and footer groups; its paragraphs are not used).
+std::vector<std::u16string> WriteRtfLines(const RichDocument& frame, const std::vector<Paragraph>& paragraphs);
 
 // The lines joined, each followed by CR LF, as bytes (ASCII).
 std::string WriteRtfBytes(const RichDocument& doc);

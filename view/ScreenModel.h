@@ -1,15 +1,16 @@
 // What the screen shows, held in the core: the four rich-text controls of the
 // screen (text, header line, footer line and the hidden preview), each with the
-// display RTF it was loaded from and the document parsed from it.
+// document it holds.
 //
-// The show-file flow loads them with UpdateRTF; the window shows them and writes
-// the user's edits back; saving reads them.
+// The show-file flow loads them from the typed page; the window shows them and
+// writes the user's edits back; saving an edited document reads them.
 #pragma once
 
 #include <array>
 #include <string>
 #include <vector>
 
+#include "convert/TypedPage.h"
 #include "view/DisplayRtf.h"
 #include "view/RichText.h"
 
@@ -25,9 +26,8 @@ public:
 
     FontNames fonts;
 
-    // Builds the display RTF around Body and replaces the control's content with
-    // the document parsed from it.
-    void UpdateRTF(ScreenPart c, std::u16string_view Body, bool black);
+    // Replaces the control's content with a part of the typed page.
+    void Load(ScreenPart c, const TypedPart& part);
 
     // Empties the control (an empty document: one empty paragraph, no lines).
     void Clear(ScreenPart c);
@@ -36,10 +36,6 @@ public:
     void SetDocument(ScreenPart c, RichDocument doc);
 
     const RichDocument& Document(ScreenPart c) const { return docs_[Index(c)]; }
-
-    // The display RTF the control was last loaded from by UpdateRTF (empty after
-    // Clear and SetDocument).
-    const std::u16string& LoadedRtf(ScreenPart c) const { return loaded_[Index(c)]; }
 
     // The control's text as lines, a soft line break ending its line with VT.
     // The empty line after the last paragraph end is not listed (an empty
@@ -55,7 +51,10 @@ public:
 private:
     static std::size_t Index(ScreenPart c) { return static_cast<std::size_t>(c); }
     std::array<RichDocument, 4> docs_;
-    std::array<std::u16string, 4> loaded_;
 };
+
+// A part of one paragraph of plain text in the screen look (the controls'
+// start texts).
+TypedPart PlainPart(std::u16string_view text);
 
 }  // namespace wp1

@@ -42,8 +42,8 @@ private slots:
         w.yes = true;
         // What a batch would write for the document as converted: the trip
         // through the screen's text boxes changes nothing.
-        const QByteArray shownRtf = QByteArray::fromStdString(wp1::RtfBytes(w.form->Session().Header(), w.form->Session().Screen(), false));
-        const QByteArray shownText = QByteArray::fromStdString(wp1::TextBytes(w.form->Session().Screen(), false, wp1::TextEncoding::Cp1252));
+        const QByteArray shownRtf = QByteArray::fromStdString(wp1::RtfBytes(w.form->Session().Header(), w.form->Session().ShownForSaving().conversion.page, w.form->Session().Shown().fonts, false));
+        const QByteArray shownText = QByteArray::fromStdString(wp1::TextBytes(w.form->Session().ShownForSaving().conversion.page, false, wp1::TextEncoding::Cp1252));
         w.dialog = Choice(Out(QStringLiteral("BRIEF.rtf")), 1);
         w.form->Button1Click(w.form->Button1);
         QCOMPARE(w.proposedNames, QStringList{QStringLiteral("BRIEF")});
@@ -79,7 +79,7 @@ private slots:
         w.form->Button6Click(w.form->Button4);
         QCOMPARE(w.filters.last(), 1);
         const QByteArray floatRtf = ReadAll(Out(QStringLiteral("F1.F.rtf")));
-        QCOMPARE(floatRtf, QByteArray::fromStdString(wp1::RtfBytes(w.form->Session().Header(), w.form->Session().Screen(), true)));
+        QCOMPARE(floatRtf, QByteArray::fromStdString(wp1::RtfBytes(w.form->Session().Header(), w.form->Session().ShownForSaving().conversion.page, w.form->Session().Shown().fonts, true)));
         QVERIFY(floatRtf.contains("Silbentrennung"));
         QVERIFY(QFileInfo(QDir(images_.path()).filePath(QStringLiteral("disk"))).isDir());
         // In text: ".F.txt", the paragraph on one line.
@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(w.dialogAfterMessages, QList<int>{1});  // the box came before the dialog
         // UTF-8 chosen in the dialog keeps the Greek letter.
         QCOMPARE(ReadAll(Out(QStringLiteral("G.txt"))),
-                 QByteArray::fromStdString(wp1::TextBytes(w.form->Session().Screen(), false, wp1::TextEncoding::Utf8)));
+                 QByteArray::fromStdString(wp1::TextBytes(w.form->Session().ShownForSaving().conversion.page, false, wp1::TextEncoding::Utf8)));
         // The next document has a converter of its own: no box for it.
         w.Show(image_, 0);
         w.messages.clear();

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "convert/ParagraphFill.h"
+#include "convert/WP1convert.h"
 
 namespace wp1::test {
 
@@ -20,7 +21,12 @@ void ReferenceCloseParagraph(std::u16string& out, bool centre, bool right, char1
         if (at(k) != mark) return;
         Pos from = k;
         if (mark == u' ' && EndsControlWord(out, k)) ++from;
+        if (at(from) != mark) return;
         while (at(from) == mark) out.erase(static_cast<std::size_t>(from - 1), 1);
+        // The text after the run must not join a control word before it.
+        const auto p = static_cast<std::size_t>(from - 1);
+        if (p < out.size() && JoinsControlWord(out[p]) && EndsInOpenControlWord(std::u16string_view(out).substr(0, p)))
+            out.insert(p, 1, u' ');
     };
     const auto backToPardThenRun = [&](Pos& k) {
         do --k;

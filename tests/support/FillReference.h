@@ -1,6 +1,8 @@
 // The paragraph-closing fill removal done step by step with plain searches,
-// exactly as the converter's steps read: a reference for checking the
-// converter's remembering searches in tests and fuzzers.
+// exactly as the converter's steps read (and, as the converter does, with a
+// delimiting blank where text after a removed run would join a control word):
+// a reference for checking the converter's remembering searches in tests and
+// fuzzers.
 #pragma once
 
 #include <string>

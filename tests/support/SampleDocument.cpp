@@ -9,6 +9,7 @@
 #include "image/DiskImage.h"
 #include "image/Document.h"
 #include "view/ConvertedDocument.h"
+#include "support/RtfReader.h"
 
 namespace wp1::test {
 namespace fs = std::filesystem;
@@ -32,7 +33,8 @@ SampleDocument Take(const std::string& file, const std::string& document, Docume
     static const ConversionOptions options;
     const FontNames fonts;
     ConvertedDocument converted = ConvertForScreen(std::move(doc), options, fonts);
-    return SampleDocument{file, FileNameOf(document), std::move(converted.screen), converted.document.header, fonts};
+    return SampleDocument{file, FileNameOf(document), std::move(converted.screen), std::move(converted.conversion.page),
+                          converted.document.header, fonts};
 }
 
 // Shows the documents of one sample file, each on its own as a batch does;
@@ -60,6 +62,21 @@ void LoadFrom(const fs::path& file, const std::string* wanted, std::vector<Sampl
 }
 
 }  // namespace
+
+TypedPart PartOfBody(std::u16string_view body, bool black) {
+    TypedPart part;
+    part.paragraphs = ReadRtf(DisplayRtf(body, FontNames{}, black)).paragraphs;
+    part.lines = SplitIntoLines(part.paragraphs);
+    return part;
+}
+
+TypedPage PageOfBodies(std::u16string_view text, std::u16string_view header, std::u16string_view footer) {
+    TypedPage page;
+    page.text = PartOfBody(text);
+    page.header = PartOfBody(header);
+    page.footer = PartOfBody(footer);
+    return page;
+}
 
 fs::path SamplesFolder() { return fs::path(WP1_SOURCE_DIR) / "samples"; }
 

@@ -20,6 +20,7 @@ struct SampleDocument {
     std::string file;      // the sample's file name, e.g. "deutsch.img"
     std::string document;  // the document's name as a file name: "BRIEF", "WAS_", "einladung"
     ScreenModel screen;
+    TypedPage page;  // what the screen was loaded from, and the writers write
     TDocHeader header;
     FontNames fonts;
 
@@ -42,5 +43,13 @@ SampleDocument LoadSampleDocument(const std::string& file, const std::string& do
 // A document file (".wp1") anywhere, shown the same way; for benchmarks and
 // tests that build their own documents.
 SampleDocument LoadDocumentFile(const std::filesystem::path& file);
+
+// A part made from an RTF body as the RTF reader reads it in the screen's
+// frame (the paper look when black): for tests that write hand-made bodies,
+// and the reference the typed page is checked against.
+TypedPart PartOfBody(std::u16string_view body, bool black = false);
+
+// A typed page of three hand-made bodies.
+TypedPage PageOfBodies(std::u16string_view text, std::u16string_view header, std::u16string_view footer);
 
 }  // namespace wp1::test

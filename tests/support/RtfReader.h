@@ -1,5 +1,8 @@
-// Reads RTF into the document model: the display RTF the screen controls are
-// loaded from, the RTF our writer produces, and ordinary RTF files.
+// Reads RTF into the rich-text document: the RTF our writer produces, ordinary
+// RTF files, and the display RTF of a converted body. The program itself reads
+// no RTF (the screen and every file come from the typed page); the tests read
+// what the program and other programs write with it, and check the typed page
+// against what it reads from the conversion's body.
 //
 // The input is UTF-16, so characters that stand in the text as they are (the
 // converter writes Ä, §, · or ¤ plainly) come through unchanged; "\'xx" escapes

@@ -1,4 +1,4 @@
-#include "view/RtfReader.h"
+#include "support/RtfReader.h"
 
 #include <algorithm>
 #include <array>

@@ -10,7 +10,7 @@
 #include "capture/SectorLog.h"
 #include "convert/DiskCheck.h"
 #include "convert/MergeReport.h"
-#include "export/OutputFile.h"
+#include "batch/OutputFile.h"
 #include "image/MergeReads.h"
 
 namespace wp1 {
@@ -53,7 +53,6 @@ struct Move {
 fs::path ReadImage(const DiskReads& disk, int n) { return Named(disk, StemOfRead(disk, n), kImageExt); }
 
 DiskReadsMerge MergeDiskReads(const DiskReads& disk) {
-    const DiskGeometry& g = kWp1Geometry;
     const fs::path out = Named(disk, disk.stem, kImageExt);
     const fs::path report = Named(disk, disk.stem + u".merge", u".json");
 
@@ -73,7 +72,7 @@ DiskReadsMerge MergeDiskReads(const DiskReads& disk) {
         std::optional<SectorFacts> f;
         const bool hasLog = PathExists(log);
         if (hasLog) {
-            LoadedSectorLog loaded = LoadSectorLog(log, g.sectorsPerTrack);
+            LoadedSectorLog loaded = LoadSectorLog(log, ImageGeometry(bytes.back()));
             if (!loaded.facts) return Fail(loaded.error);
             f = std::move(loaded.facts);
         }
@@ -99,6 +98,7 @@ DiskReadsMerge MergeDiskReads(const DiskReads& disk) {
 
     std::vector<MergeRead> reads;
     for (std::size_t i = 0; i < bytes.size(); ++i) reads.push_back({bytes[i], facts[i]});
+    const DiskGeometry& g = ImageGeometry(bytes.front());
     const MergeResult merged = MergeReads(reads, g);
     const ImageCheck check = CheckImage(DiskImage(merged.bytes, g), SectorFacts{});
     const std::string json = MergeReportJson(named, PathUtf8(out), merged, check, g);

@@ -18,7 +18,7 @@
 #include "capture/SectorLog.h"
 #include "convert/DiskCheck.h"
 #include "convert/MergeReport.h"
-#include "export/OutputFile.h"
+#include "batch/OutputFile.h"
 #include "image/MergeReads.h"
 #include "view/widgets/FileBrowser.h"
 #include "view/widgets/RichTextEdit.h"
@@ -33,10 +33,10 @@ const QColor kDamagedLine(110, 0, 0);
 
 // The reader's log beside the image: its facts, or none when there is no
 // log or it cannot be read (the damage the image itself shows stays).
-wp1::SectorFacts FactsBeside(const fs::path& image, int sectorsPerTrack) {
+wp1::SectorFacts FactsBeside(const fs::path& image, const wp1::DiskGeometry& geometry) {
     const fs::path log = wp1::LogBeside(image);
     if (!wp1::PathExists(log)) return {};
-    wp1::LoadedSectorLog read = wp1::LoadSectorLog(log, sectorsPerTrack);
+    wp1::LoadedSectorLog read = wp1::LoadSectorLog(log, geometry);
     return read.facts ? std::move(*read.facts) : wp1::SectorFacts{};
 }
 
@@ -83,7 +83,7 @@ void TForm1::MarkDamagedDocuments() {
     const auto& image = session_->Image();
     if (!image || !p.btn_image || !p.lb_image_visible) return;
     auto check = std::make_shared<wp1::ImageCheck>(
-        wp1::CheckImage(*image, FactsBeside(p.selectedFile, image->Geometry().sectorsPerTrack)));
+        wp1::CheckImage(*image, FactsBeside(p.selectedFile, image->Geometry())));
     for (int i = 0; i < lb_image->count(); ++i) {
         QListWidgetItem* item = lb_image->item(i);
         const int row = item->data(Qt::UserRole).toInt();
@@ -122,8 +122,7 @@ void TForm1::btn_mergeReadsClick(QObject*) {
         ShowMessage(QStringLiteral("Choose two reads or more of the same disk."));
         return;
     }
-    const wp1::DiskGeometry& g = wp1::kWp1Geometry;
-    std::vector<std::vector<std::uint8_t>> images;
+        std::vector<std::vector<std::uint8_t>> images;
     std::vector<wp1::MergeRead> reads;
     images.reserve(static_cast<std::size_t>(files.size()));
     for (const QString& f : files) {
@@ -135,7 +134,7 @@ void TForm1::btn_mergeReadsClick(QObject*) {
         }
         images.push_back(std::move(read.bytes));
         std::optional<wp1::SectorFacts> log;
-        if (wp1::PathExists(wp1::LogBeside(file))) log = FactsBeside(file, g.sectorsPerTrack);
+        if (wp1::PathExists(wp1::LogBeside(file))) log = FactsBeside(file, wp1::ImageGeometry(images.back()));
         reads.push_back({images.back(), std::move(log)});
     }
     const fs::path out = FreeMergedName(fs::path(files.front().toStdU16String()));
@@ -145,6 +144,7 @@ void TForm1::btn_mergeReadsClick(QObject*) {
     }
     fs::path reportFile = out;
     reportFile.replace_extension(".txt");
+    const wp1::DiskGeometry& g = wp1::ImageGeometry(images.front());
     const wp1::MergeResult merged = wp1::MergeReads(reads, g);
     const wp1::ImageCheck check = wp1::CheckImage(wp1::DiskImage(merged.bytes, g), wp1::SectorFacts{});
     std::string report;

@@ -11,7 +11,7 @@
 #include "cli/Messages.h"
 #include "convert/DiskCheck.h"
 #include "convert/MergeReport.h"
-#include "export/OutputFile.h"
+#include "batch/OutputFile.h"
 #include "image/MergeReads.h"
 
 namespace wp1::cli {
@@ -91,7 +91,6 @@ public:
                 Complain(err, "merge", ExistsAlready(*f));
                 return kExitFailed;
             }
-        const DiskGeometry& g = kWp1Geometry;
         for (std::size_t i = 0; i < reads.size(); ++i) {
             ReadFile& r = reads[i];
             FileRead read = ReadWholeFile(r.image);
@@ -105,7 +104,7 @@ public:
             else if (PathExists(LogBeside(r.image)))
                 r.log = LogBeside(r.image);
             if (r.log) {
-                LoadedSectorLog log = LoadSectorLog(*r.log, g.sectorsPerTrack);
+                LoadedSectorLog log = LoadSectorLog(*r.log, ImageGeometry(r.bytes));
                 if (!log.facts) {
                     Complain(err, "merge", Printable(Utf8ToU16(log.error)));
                     return kExitFailed;
@@ -115,6 +114,7 @@ public:
         }
         std::vector<MergeRead> inputs;
         for (const ReadFile& r : reads) inputs.push_back({r.bytes, r.facts});
+        const DiskGeometry& g = ImageGeometry(reads.front().bytes);
         const MergeResult merged = MergeReads(inputs, g);
 
         const DiskImage image(merged.bytes, g);

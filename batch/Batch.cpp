@@ -12,6 +12,7 @@
 #include "batch/RunSink.h"
 #include "convert/DocumentGrade.h"
 #include "image/ImageDocuments.h"
+#include "view/ConvertedDocument.h"
 
 namespace wp1 {
 namespace fs = std::filesystem;
@@ -52,8 +53,10 @@ PreparedDocument ConvertToFiles(ImageDocument read, bool nothing, const BatchOpt
     p.nothing = nothing;
     p.graded = read.outcome;
     if (!nothing && !options.writers.empty()) {
-        // The writers never read the paper look: no preview.
-        const ConvertedDocument converted = ConvertForScreen(read.document, options.conversion, options.fonts, false);
+        // For the files alone; a document of an image brings its chain read,
+        // so that what the image lacks is recorded with the page.
+        const ConvertedDocument converted = ConvertForWriting(read.document, options.conversion, options.fonts,
+                                                              read.read.blocks.empty() ? nullptr : &read.read);
         p.graded = GradeConverted(read.outcome, DamageMet(converted.conversion));
         p.files = WriteDocumentBytes(converted, options.writers, options.write, &p.notes);
     }

@@ -12,9 +12,9 @@ void ShowConversion(const DocumentConversion& conversion, ScreenModel& screen) {
 namespace {
 
 ConvertedDocument Convert(Document document, const ConversionOptions& options, const FontNames& fonts,
-                          bool withPreview) {
+                          bool withPreview, const DocumentBytes* read = nullptr) {
     ConvertedDocument out;
-    out.conversion = ConvertDocument(document, options, withPreview);
+    out.conversion = ConvertDocument(document, options, withPreview, read);
     out.fonts = fonts;
     out.screen.fonts = fonts;
     out.layout = MakeLayoutSummary(document.header, out.conversion.page.text.lines.size(), out.conversion.state.Cpi);
@@ -41,8 +41,9 @@ ConvertedDocument ConvertForScreen(Document document, const ConversionOptions& o
     return out;
 }
 
-ConvertedDocument ConvertForWriting(Document document, const ConversionOptions& options, const FontNames& fonts) {
-    return Convert(std::move(document), options, fonts, false);
+ConvertedDocument ConvertForWriting(Document document, const ConversionOptions& options, const FontNames& fonts,
+                                    const DocumentBytes* read) {
+    return Convert(std::move(document), options, fonts, false, read);
 }
 
 void TakeScreenEdits(ConvertedDocument& document) {

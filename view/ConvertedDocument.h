@@ -24,8 +24,11 @@ struct ConvertedDocument {
 ConvertedDocument ConvertForScreen(Document document, const ConversionOptions& options, const FontNames& fonts,
                                    bool withPreview = true);
 
-// Converts a document for its files alone: no screen, no preview.
-ConvertedDocument ConvertForWriting(Document document, const ConversionOptions& options, const FontNames& fonts);
+// Converts a document for its files alone: no screen, no preview. read, for a
+// document of a disk image, is how its chain was read: what the image lacks is
+// placed in the page's losses.
+ConvertedDocument ConvertForWriting(Document document, const ConversionOptions& options, const FontNames& fonts,
+                                    const DocumentBytes* read = nullptr);
 
 // Loads the screen's four parts from the typed page.
 void ShowConversion(const DocumentConversion& conversion, ScreenModel& screen);

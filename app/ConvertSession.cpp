@@ -7,8 +7,9 @@
 #include "base/FileIo.h"
 #include "base/PathText.h"
 #include "base/wbasic.h"
-#include "export/ExportName.h"
-#include "export/OutputFile.h"
+#include "batch/ExportName.h"
+#include "batch/OutputFile.h"
+#include "image/ImageDocuments.h"
 
 namespace wp1 {
 
@@ -127,22 +128,25 @@ void ConvertSession::btn_imageClick() {
         ui_.Error(NotListedMessage(loaded.error));
         return;
     }
-    const DiskVerdict verdict = CheckDisk(*image_);
-    if (verdict.empty) {
-        ui_.Error(NotListedMessage(U16ToUtf8(TextOfPath(page_.selectedFile)) + ": " + verdict.Text()));
+    ImageDocuments docs = ReadImageDocuments(*image_);
+    if (docs.verdict.empty) {
+        ui_.Error(NotListedMessage(U16ToUtf8(TextOfPath(page_.selectedFile)) + ": " + docs.verdict.Text()));
         image_.reset();
         return;
     }
-    if (!verdict.LooksLikeWp1() && !ui_.AskYesNo(NotWp1Question(page_.selectedFile, verdict.Text()))) {
-        image_.reset();
-        return;
+    if (docs.refused) {
+        if (!ui_.AskYesNo(NotWp1Question(page_.selectedFile, docs.verdict.Text()))) {
+            image_.reset();
+            return;
+        }
+        docs = ReadImageDocuments(*image_, {true});
     }
     if (!image_->DirectoryComplete()) {
         std::error_code ec;
         const auto full = std::filesystem::absolute(page_.selectedFile, ec);
         page_.memo_convLog.push_back(ErrorText(ec ? page_.selectedFile : full, ShortDirectoryNote(*image_)));
     }
-    page_.lb_image = image_->Rows();
+    page_.lb_image = std::move(docs.rows);
 }
 
 ShowReport ConvertSession::lb_imageClick(int row) {
@@ -193,7 +197,7 @@ WriteResult WriteInto(const std::filesystem::path& folder, const std::filesystem
     std::filesystem::create_directories(folder, ec);
     if (ec) {
         code = ec.value();
-        return WriteResult{false, ec.message()};
+        return WriteResult{false, ec.message(), ec.message()};
     }
     errno = 0;
     const WriteResult w =
@@ -253,7 +257,12 @@ ShowReport ConvertSession::btn_ConvertClick() {
             ui_.Error(report.error);
             return report;
         }
-        ImageDocument read = ReadImageDocument(*image_, *page_.selectedSlot);
+        // Every row of the list can be shown, also one whose entry a folder
+        // run would leave out.
+        const ImageDocuments docs = ReadImageDocuments(*image_, {true});
+        const ImageDocument* chosen = docs.OfSlot(*page_.selectedSlot);
+        if (!chosen) return report;
+        ImageDocument read = *chosen;
         WriteExtraction(report, read.read.bytes);
         const ChainDamage& d = read.read.damage;
         if (d.cycle || d.partialBlock) report.damage = DamageMark::Chain;

@@ -6,8 +6,8 @@
 #include "base/FileIo.h"
 #include "base/PathText.h"
 #include "base/wbasic.h"
-#include "export/ExportName.h"
-#include "export/OutputFile.h"
+#include "batch/ExportName.h"
+#include "batch/OutputFile.h"
 
 namespace wp1 {
 namespace fs = std::filesystem;

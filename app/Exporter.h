@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "app/SaveRequest.h"
-#include "export/Batch.h"
+#include "batch/Batch.h"
 
 namespace wp1 {
 

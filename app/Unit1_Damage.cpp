@@ -31,10 +31,10 @@ const QColor kDamagedLine(110, 0, 0);
 
 // The reader's log beside the image: its facts, or none when there is no
 // log or it cannot be read (the damage the image itself shows stays).
-wp1::SectorFacts FactsBeside(const fs::path& image, int sectorsPerTrack) {
+wp1::SectorFacts FactsBeside(const fs::path& image, const wp1::DiskGeometry& geometry) {
     const fs::path log = wp1::LogBeside(image);
     if (!wp1::PathExists(log)) return {};
-    wp1::LoadedSectorLog read = wp1::LoadSectorLog(log, sectorsPerTrack);
+    wp1::LoadedSectorLog read = wp1::LoadSectorLog(log, geometry);
     return read.facts ? std::move(*read.facts) : wp1::SectorFacts{};
 }
 
@@ -81,7 +81,7 @@ void TForm1::MarkDamagedDocuments() {
     const auto& image = session_->Image();
     if (!image || !p.btn_image || !p.lb_image_visible) return;
     auto check = std::make_shared<wp1::ImageCheck>(
-        wp1::CheckImage(*image, FactsBeside(p.selectedFile, image->Geometry().sectorsPerTrack)));
+        wp1::CheckImage(*image, FactsBeside(p.selectedFile, image->Geometry())));
     for (int i = 0; i < lb_image->count(); ++i) {
         QListWidgetItem* item = lb_image->item(i);
         const int row = item->data(Qt::UserRole).toInt();

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "app/Unit1.h"
-#include "export/Batch.h"
+#include "batch/Batch.h"
 #include "export/Search.h"
 #include "view/widgets/FileBrowser.h"
 #include "view/widgets/RichTextEdit.h"

@@ -33,7 +33,8 @@ int ErrnoOf(DWORD error) {
 // "wbx": CreateFileW with CREATE_NEW, which never opens what exists, then a
 // C stream over the handle.
 std::FILE* CreateNew(const std::filesystem::path& file) {
-    const HANDLE h = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h =
+        ::CreateFileW(LongPath(file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         errno = ErrnoOf(::GetLastError());
         return nullptr;
@@ -54,14 +55,71 @@ std::FILE* CreateNew(const std::filesystem::path& file) {
 std::FILE* OpenFile(const std::filesystem::path& file, const char* mode) {
     std::string m(mode);
     if (m.find('x') != std::string::npos) return CreateNew(file);
-    return ::_wfopen(file.c_str(), std::wstring(m.begin(), m.end()).c_str());
+    return ::_wfopen(LongPath(file).c_str(), std::wstring(m.begin(), m.end()).c_str());
 }
 
 std::error_code RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
     // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken,
     // by a file or a folder alike.
-    if (::MoveFileExW(from.c_str(), to.c_str(), 0)) return {};
+    if (::MoveFileExW(LongPath(from).c_str(), LongPath(to).c_str(), 0)) return {};
     return {ErrnoOf(::GetLastError()), std::generic_category()};
+}
+
+namespace {
+
+class WindowsLock final : public FileLock {
+public:
+    explicit WindowsLock(HANDLE h) : h_(h) {}
+    ~WindowsLock() override { ::CloseHandle(h_); }  // FILE_FLAG_DELETE_ON_CLOSE removes the file
+
+private:
+    HANDLE h_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileLock> TryLockFile(const std::filesystem::path& file, bool* unmade) {
+    // Opened without sharing: a second open fails with a sharing violation
+    // while this handle lives, and the system closes it when the process ends.
+    const HANDLE h = ::CreateFileW(LongPath(file).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                   FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        if (unmade) *unmade = ::GetLastError() != ERROR_SHARING_VIOLATION;
+        return nullptr;
+    }
+    if (unmade) *unmade = false;
+    return std::make_unique<WindowsLock>(h);
+}
+
+std::filesystem::path LongPath(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(path, ec);
+    if (ec) return path;
+    std::wstring text = full.make_preferred().wstring();
+    if (text.size() < 248 || text.rfind(L"\\\\?\\", 0) == 0) return path;
+    if (text.rfind(L"\\\\", 0) == 0) return std::filesystem::path(L"\\\\?\\UNC\\" + text.substr(2));
+    return std::filesystem::path(L"\\\\?\\" + text);
+}
+
+std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder) {
+    // FindFirstFileW with the long form of the path: the library's folder
+    // listing stops at the old path length.
+    std::vector<FolderEntry> entries;
+    std::wstring pattern = LongPath(folder.empty() ? std::filesystem::path(".") : folder).wstring();
+    if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW data;
+    const HANDLE h = ::FindFirstFileW(pattern.c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) return entries;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const bool link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        const bool dir = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        entries.push_back({std::filesystem::path(name), dir && !link, !dir && !link});
+    } while (::FindNextFileW(h, &data));
+    ::FindClose(h);
+    return entries;
 }
 
 long ProcessId() { return static_cast<long>(::GetCurrentProcessId()); }

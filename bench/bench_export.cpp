@@ -4,20 +4,27 @@
 // 1 MiB case should take at most 20 times the 64 KiB case.
 //
 // A folder run over 200 generated disk images writing all four output types,
-// reported next to the time of copying the same bytes (reading every image
-// and writing each output file's bytes once more): counter "copy_ms" and
-// "ratio" (run / copy, target at most 3).
+// in this process, reported next to copying the images and their outputs
+// with `cp -r` (counters "copy_ms" and "ratio").
+//
+// The realistic folder (200 images of twelve 10 KB letters) as a user runs it:
+// `wp1conv convert` as a process against `cp -r` of the images and their
+// outputs as a process, in alternating pairs, the ratio of the medians
+// (counters "run_ms", "copy_ms", "ratio"; the goal is at most 1.5 for the four
+// original types and 2.5 for all eight).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 #include <random>
 #include <string>
 
 #include "base/wbasic.h"
-#include "export/Batch.h"
+#include "batch/Batch.h"
 #include "export/FloatText.h"
 #include "BenchFolder.h"
 
@@ -93,24 +100,25 @@ BENCHMARK(BM_FloatRtf)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- folder run
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+double Seconds(const std::string& command) {
+    const auto start = Clock::now();
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Reads every image and every output file and writes each once more.
+std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// Copies the folder with its images and output folders, as `cp -r` does it.
 double CopySeconds(const fs::path& folder, const fs::path& scratch) {
     fs::remove_all(scratch);
-    fs::create_directories(scratch);
-    const auto start = Clock::now();
-    int n = 0;
-    for (const auto& e : fs::recursive_directory_iterator(folder)) {
-        if (!e.is_regular_file()) continue;
-        if (e.path().parent_path().filename() == "wp1_temp") continue;  // extracted documents: part of reading
-        const std::string bytes = Slurp(e.path());
-        std::ofstream(scratch / std::to_string(n++), std::ios::binary).write(bytes.data(), bytes.size());
-    }
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    const double seconds = Seconds("cp -r " + Quoted(folder) + " " + Quoted(scratch));
+    fs::remove_all(scratch);
+    return seconds;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 void FolderRun(benchmark::State& state, const fs::path& folder) {
@@ -144,5 +152,31 @@ BENCHMARK(BM_FolderRun200Images)->UseManualTime()->Unit(benchmark::kMillisecond)
 // The goal: at most twice the time of copying the same bytes.
 void BM_FolderRun200RealisticImages(benchmark::State& state) { FolderRun(state, RealisticFolder()); }
 BENCHMARK(BM_FolderRun200RealisticImages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// wp1conv convert and cp -r as processes, A B A B ..., seven pairs.
+void ProcessesSideBySide(benchmark::State& state, const char* types) {
+    const fs::path folder = RealisticFolder();
+    const fs::path scratch = fs::temp_directory_path() / "wp1-bench-export-cp";
+    const fs::path wp1conv = fs::path(WP1_BINARY_DIR) / "wp1conv";
+    std::vector<double> runs, copies;
+    for (auto _ : state) {
+        for (int pair = 0; pair < 7; ++pair) {
+            RemoveOutputs(folder);
+            runs.push_back(Seconds(Quoted(wp1conv) + " convert -q -t " + types + " " + Quoted(folder)));
+            copies.push_back(CopySeconds(folder, scratch));
+        }
+        state.SetIterationTime(Median(runs));
+    }
+    state.counters["run_ms"] = Median(runs) * 1000;
+    state.counters["copy_ms"] = Median(copies) * 1000;
+    state.counters["ratio"] = Median(runs) / Median(copies);
+    RemoveOutputs(folder);
+}
+void BM_ConvertVsCopy4Types(benchmark::State& state) { ProcessesSideBySide(state, "all"); }
+BENCHMARK(BM_ConvertVsCopy4Types)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+void BM_ConvertVsCopy8Types(benchmark::State& state) {
+    ProcessesSideBySide(state, "rtf,rtf-float,txt,txt-float,odt,docx,html,md");
+}
+BENCHMARK(BM_ConvertVsCopy8Types)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "capture/DiskNaming.h"
 #include "capture/SectorLog.h"
 #include "convert/MergeReport.h"
-#include "export/OutputFile.h"
+#include "batch/OutputFile.h"
 
 namespace wp1 {
 namespace {
@@ -42,22 +42,25 @@ std::optional<fs::path> LogOfRead(const fs::path& image) {
     return PathExists(log) ? std::optional(log) : std::nullopt;
 }
 
-ReadsMergeOutcome MergeReadFiles(const ReadsMergeRequest& request, const DiskGeometry& geometry) {
+ReadsMergeOutcome MergeReadFiles(const ReadsMergeRequest& request) {
     // Before anything changes: every read and its log can be read, and the
     // names the reads step aside to are free.
     std::vector<std::vector<std::uint8_t>> bytes;
     std::vector<std::optional<SectorFacts>> facts;
     std::vector<MergeReportRead> named;
     std::vector<Move> moves;
+    // The disk's layout, as the first read's image shows it.
+    const DiskGeometry* geometry = nullptr;
     for (const ReadFiles& r : request.reads) {
         FileRead read = ReadWholeFile(r.image);
         if (!read.opened || !read.message.empty())
             return Fail(PathMessage(r.image, read.message.empty() ? std::string("cannot be read") : read.message));
         bytes.push_back(std::move(read.bytes));
+        if (!geometry) geometry = &ImageGeometry(bytes.front());
         const std::optional<fs::path> log = r.log ? r.log : LogOfRead(r.image);
         std::optional<SectorFacts> f;
         if (log) {
-            LoadedSectorLog loaded = LoadSectorLog(*log, geometry.sectorsPerTrack);
+            LoadedSectorLog loaded = LoadSectorLog(*log, *geometry);
             if (!loaded.facts) return Fail(loaded.error);
             f = std::move(loaded.facts);
         }
@@ -80,6 +83,7 @@ ReadsMergeOutcome MergeReadFiles(const ReadsMergeRequest& request, const DiskGeo
                          f && f->readerLog, bytes.back().size()});
         facts.push_back(std::move(f));
     }
+    if (!geometry) return Fail(PathMessage(request.image, "no reads to merge"));
     const auto stepsAside = [&](const fs::path& p) {
         return std::any_of(moves.begin(), moves.end(), [&](const Move& m) { return m.from == p; });
     };
@@ -89,7 +93,7 @@ ReadsMergeOutcome MergeReadFiles(const ReadsMergeRequest& request, const DiskGeo
 
     std::vector<MergeRead> reads;
     for (std::size_t i = 0; i < bytes.size(); ++i) reads.push_back({bytes[i], facts[i]});
-    const DiskMerge merge = MergeDisk(reads, named, PathUtf8(request.image), geometry);
+    const DiskMerge merge = MergeDisk(reads, named, PathUtf8(request.image), *geometry);
 
     // Both files in full under temporary names first.
     StagedFiles staged;

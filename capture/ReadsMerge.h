@@ -53,7 +53,8 @@ struct ReadsMergeOutcome {
     bool anyDoubt = false;
 };
 
-ReadsMergeOutcome MergeReadFiles(const ReadsMergeRequest& request, const DiskGeometry& geometry = kWp1Geometry);
+// The disk's layout is the one the first read's image shows.
+ReadsMergeOutcome MergeReadFiles(const ReadsMergeRequest& request);
 
 // NAME.log beside NAME.img when there is one.
 std::optional<std::filesystem::path> LogOfRead(const std::filesystem::path& image);

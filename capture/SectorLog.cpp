@@ -218,8 +218,8 @@ private:
 
 }  // namespace
 
-SectorFacts ReadSectorFacts(std::string_view log, int sectorsPerTrack) {
-    Reader reader(sectorsPerTrack);
+SectorFacts ReadSectorFacts(std::string_view log, const DiskGeometry& geometry) {
+    Reader reader(geometry.sectorsPerTrack);
     std::size_t from = 0;
     while (from < log.size()) {
         std::size_t to = log.find('\n', from);
@@ -232,7 +232,7 @@ SectorFacts ReadSectorFacts(std::string_view log, int sectorsPerTrack) {
     return reader.Finish();
 }
 
-LoadedSectorLog LoadSectorLog(const std::filesystem::path& file, int sectorsPerTrack) {
+LoadedSectorLog LoadSectorLog(const std::filesystem::path& file, const DiskGeometry& geometry) {
     LoadedSectorLog loaded;
     const FileRead read = ReadWholeFile(file);
     if (!read.opened || !read.message.empty()) {
@@ -240,7 +240,7 @@ LoadedSectorLog LoadSectorLog(const std::filesystem::path& file, int sectorsPerT
         return loaded;
     }
     const std::string text(read.bytes.begin(), read.bytes.end());
-    loaded.facts = ReadSectorFacts(text, sectorsPerTrack);
+    loaded.facts = ReadSectorFacts(text, geometry);
     return loaded;
 }
 

@@ -26,20 +26,21 @@
 #include <string>
 #include <string_view>
 
+#include "base/DiskGeometry.h"
 #include "base/SectorFacts.h"
 
 namespace wp1 {
 
-// sectorsPerTrack: how many sectors a track holds, for the sectors that the
+// geometry: how many sectors a track holds, for the sectors that the
 // current release's list leaves out.
-SectorFacts ReadSectorFacts(std::string_view log, int sectorsPerTrack = 12);
+SectorFacts ReadSectorFacts(std::string_view log, const DiskGeometry& geometry = kWp1Geometry);
 
 // The facts of a log file, or the reason it could not be read ("PATH: ...").
 struct LoadedSectorLog {
     std::optional<SectorFacts> facts;
     std::string error;
 };
-LoadedSectorLog LoadSectorLog(const std::filesystem::path& file, int sectorsPerTrack = 12);
+LoadedSectorLog LoadSectorLog(const std::filesystem::path& file, const DiskGeometry& geometry = kWp1Geometry);
 
 // The log a capture writes beside its image: NAME.log for NAME.img.
 std::filesystem::path LogBeside(const std::filesystem::path& image);

@@ -168,7 +168,7 @@ private:
         SectorFacts facts;
         if (!log && !IsStandardInput(arg) && PathExists(LogBeside(file))) log = LogBeside(file);
         if (log) {
-            LoadedSectorLog read = LoadSectorLog(*log, image.Geometry().sectorsPerTrack);
+            LoadedSectorLog read = LoadSectorLog(*log, image.Geometry());
             if (!read.facts) {
                 Complain(err, "check", Printable(Utf8ToU16(read.error)));
                 return false;

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <ostream>
 
 #include "base/FileIo.h"
@@ -17,8 +18,10 @@
 #include "cli/Messages.h"
 #include "cli/Interrupt.h"
 #include "cli/Terminal.h"
-#include "export/Batch.h"
+#include "batch/Batch.h"
+#include "batch/DiskSink.h"
 #include "image/DiskImage.h"
+#include "image/ImageDocuments.h"
 
 namespace wp1::cli {
 namespace {
@@ -57,7 +60,9 @@ const CommandSpec& ConvertSpec() {
         "image) or as stdin.rtf ... (a document). An image's folder appears whole when\n"
         "the image is done, or not at all. Existing files are never overwritten: the\n"
         "files of a document whose name is taken share the next free number\n"
-        "(BRIEF.1.rtf, BRIEF.1.txt).\n",
+        "(BRIEF.1.rtf, BRIEF.1.txt). The same file given twice is converted once; an\n"
+        "image another run is converting at the same time is skipped. Hidden documents\n"
+        "are left out (show and extract reach them by name).\n",
         {{"",
           {{"--to", 't', ValueKind::Required, "TYPES",
             "comma list of " + TypeList() + " (default rtf,txt; " + AllTypesText() +
@@ -135,6 +140,13 @@ public:
     void DocumentDone(const BatchProgress& p, const DocumentResult& d) override {
         const std::string label = Subject(p.file, p.documents > 0 && d.slot ? d.name : std::u16string());
         for (const auto& m : d.outcome.messages) Warn(label + ": " + Printable(m));
+        if (!d.slot) Unencodable(d);
+        if (!d.slot && !d.written.empty()) {
+            // A document file: its files went into the folder of the first one.
+            Line(Printable(p.file) + ": converted into " + Printable(d.written.front().parent_path()));
+            if (args_.verbose)
+                for (const auto& f : d.written) Line(Printable(f));
+        }
         if (!progress_) return;
         err_ << "\r\033[K";
         if (p.images) err_ << "image " << p.image << " of " << p.images << ", ";
@@ -147,10 +159,12 @@ public:
         for (const auto& m : r.outcome.messages) Warn(Subject(r.image) + ": " + Printable(m));
         for (const auto& d : r.documents) Unencodable(d);
         if (r.skipped) {
-            Line(Printable(r.image) + ": skipped, its output folder exists");
+            Line(Printable(r.image) + ": " +
+                 (r.skipReason.empty() ? std::string("skipped, its output folder exists") : Printable(r.skipReason)));
             return;
         }
         if (r.cancelled) return;
+        for (const auto& name : r.hiddenLeftOut) Line(Subject(r.image, name) + ": " + Printable(HiddenLeftOutNote()));
         // The files where they are now: the image's folder took its name.
         if (args_.verbose)
             for (const auto& d : r.documents)
@@ -206,8 +220,16 @@ struct Totals {
     std::size_t failedInputs = 0;
     bool cancelled = false;
 
-    void Add(const ImageResult& r) {
+    void Add(const ImageResult& r, bool document) {
         if (r.skipped) return;
+        if (document) {
+            for (const auto& d : r.documents) {
+                if (!d.written.empty()) ++documents;
+                files += d.written.size();
+                if (!d.outcome.Whole()) ++failedInputs;
+            }
+            return;
+        }
         for (const auto& d : r.documents)
             if (!d.written.empty()) ++documents;
         files += r.FilesWritten();
@@ -219,6 +241,7 @@ struct Totals {
 class ConvertCommand final : public Command {
 public:
     const CommandSpec& Spec() const override { return ConvertSpec(); }
+
     int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) override {
         ConvOptions conv;
         ConvertArgs a;
@@ -231,13 +254,14 @@ public:
         Console console(out, err, &err == &std::cerr && ErrorIsTerminal(), a);
         const InterruptScope interrupts;
         Totals totals;
-        for (const std::string& input : a.inputs) {
-            if (totals.cancelled || Interrupted()) break;
-            if (IsStandardInput(input))
-                ConvertStandardInput(a, console, totals);
-            else
-                ConvertInput(ArgPath(input), a, console, totals);
-        }
+        std::vector<RunInput> inputs = Plan(a, console, totals);
+        std::vector<bool> documents;
+        for (const RunInput& in : inputs) documents.push_back(in.document);
+        DiskSink sink;
+        const bool numbered = inputs.size() > 1;
+        const FolderResult r = RunInputs(std::move(inputs), a.batch, console, sink, numbered);
+        for (std::size_t i = 0; i < r.images.size(); ++i) totals.Add(r.images[i], documents[i]);
+        totals.cancelled = totals.cancelled || r.cancelled;
         console.EndProgress();
         if (!a.quiet) {
             out << Counted(totals.documents, "document", "documents") << " converted, "
@@ -251,8 +275,10 @@ public:
     }
 
 private:
-    // An image or a document read from standard input, named "stdin".
-    static void ConvertStandardInput(const ConvertArgs& a, Console& console, Totals& totals) {
+    // Standard input, read once, as an input of the run named "stdin": an
+    // image into the folder stdin, a document as stdin.rtf ...
+    static void PlanStandardInput(const ConvertArgs& a, Console& console, Totals& totals,
+                                  std::vector<RunInput>& inputs) {
         const fs::path label = StandardInputLabel();
         StandardInputBytes read = ReadStandardInput();
         if (!read.reason.empty()) {
@@ -261,58 +287,68 @@ private:
             return;
         }
         const fs::path stem = ArgPath(kStandardInputStem);
-        if (KindOfBytes(read.bytes, a.kind) == InputKind::Image) {
-            const DiskImage image(std::move(read.bytes));
-            totals.Add(ConvertImage(image, label, a.out ? *a.out / stem : stem, a.batch, console));
-            return;
+        RunInput in;
+        in.file = label;
+        in.document = KindOfBytes(read.bytes, a.kind) == InputKind::Document;
+        if (in.document) {
+            in.folder = a.out.value_or(fs::path("."));
+            in.name = stem.u16string();
+        } else {
+            in.folder = a.out ? *a.out / stem : stem;
         }
-        ReportDocument(ConvertDocument(ParseDocument(read.bytes), label, stem.u16string(), a.out.value_or(fs::path()),
-                                          a.batch, console),
-                          label, a, console, totals);
+        in.bytes = std::move(read.bytes);
+        inputs.push_back(std::move(in));
     }
 
-    // The report of a document file converted (or not).
-    static void ReportDocument(const DocumentResult& d, const fs::path& input, const ConvertArgs& a,
-                                  Console& console, Totals& totals) {
-        const fs::path folder = a.out ? *a.out : input.parent_path();
-        console.Unencodable(d);
-        if (!d.written.empty()) {
-            ++totals.documents;
-            totals.files += d.written.size();
-            console.Line(Printable(input) + ": converted into " + Printable(folder.empty() ? fs::path(".") : folder));
-            if (a.verbose)
-                for (const auto& f : d.written) console.Line(Printable(f));
+    // The inputs in the order given: a folder's images in natural order, an
+    // image, a document file, standard input. The same file named twice (by
+    // the same real path, also inside a folder given) is converted once, with
+    // a note.
+    static std::vector<RunInput> Plan(const ConvertArgs& a, Console& console, Totals& totals) {
+        std::vector<RunInput> inputs;
+        std::set<fs::path> seen;
+        const auto add = [&](const fs::path& file, fs::path folder, bool document, bool skipExisting) {
+            std::error_code ec;
+            fs::path real = fs::weakly_canonical(file, ec);
+            if (ec) real = fs::absolute(file, ec);
+            if (!seen.insert(real).second) {
+                console.Line(Printable(file) + ": given more than once; converted once");
+                return;
+            }
+            inputs.push_back({file, std::move(folder), document, skipExisting, std::nullopt, {}});
+        };
+        for (const std::string& arg : a.inputs) {
+            if (IsStandardInput(arg)) {
+                PlanStandardInput(a, console, totals, inputs);
+                continue;
+            }
+            const fs::path input = ArgPath(arg);
+            std::error_code ec;
+            const auto status = fs::status(input, ec);
+            if (fs::is_directory(status)) {
+                RemoveStaleStaging(a.out ? *a.out : input);
+                for (const fs::path& image : ImagesInFolder(input))
+                    add(image, OutputFolderFor(image, a.out), false, a.batch.skipExisting);
+                continue;
+            }
+            if (!fs::exists(status)) {
+                console.Warn(NoSuchFile(input));
+                ++totals.failedInputs;
+                continue;
+            }
+            if (HasExtension(input, ".img")) {
+                add(input, OutputFolderFor(input, a.out), false, false);
+                continue;
+            }
+            if (!HasExtension(input, ".wp1") && !FileExtension(input).empty()) {
+                console.Warn(NotAnInput(input, Takes::Everything));
+                ++totals.failedInputs;
+                continue;
+            }
+            const fs::path folder = a.out ? *a.out : input.parent_path();
+            add(input, folder.empty() ? fs::path(".") : folder, true, false);
         }
-        if (!d.outcome.Whole()) ++totals.failedInputs;
-    }
-
-    static void ConvertInput(const fs::path& input, const ConvertArgs& a, Console& console, Totals& totals) {
-        std::error_code ec;
-        const auto status = fs::status(input, ec);
-        if (fs::is_directory(status)) {
-            const FolderResult r = ConvertFolder(input, a.out, a.batch, console);
-            for (const auto& m : r.outcome.messages) console.Warn(Printable(m));
-            if (!r.outcome.Whole()) ++totals.failedInputs;
-            for (const auto& image : r.images) totals.Add(image);
-            totals.cancelled = totals.cancelled || r.cancelled;
-            return;
-        }
-        if (!fs::exists(status)) {
-            console.Warn(NoSuchFile(input));
-            ++totals.failedInputs;
-            return;
-        }
-        if (HasExtension(input, ".img")) {
-            totals.Add(ConvertImageFile(input, OutputFolderFor(input, a.out), a.batch, console));
-            return;
-        }
-        if (!HasExtension(input, ".wp1") && !FileExtension(input).empty()) {
-            console.Warn(NotAnInput(input, Takes::Everything));
-            ++totals.failedInputs;
-            return;
-        }
-        const fs::path folder = a.out ? *a.out : input.parent_path();
-        ReportDocument(ConvertDocumentFile(input, folder, a.batch, console), input, a, console, totals);
+        return inputs;
     }
 };
 

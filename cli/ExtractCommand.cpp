@@ -11,10 +11,11 @@
 #include "cli/Messages.h"
 #include "base/FileIo.h"
 #include "base/wbasic.h"
-#include "export/ExportName.h"
-#include "export/OutputFile.h"
+#include "batch/ExportName.h"
+#include "batch/OutputFile.h"
 #include "image/DiskImage.h"
 #include "image/Document.h"
+#include "image/ImageDocuments.h"
 
 namespace wp1::cli {
 namespace {
@@ -56,36 +57,34 @@ struct ExtractArgs {
     bool anyImage = false;
 };
 
-// Document rows to extract: those named (trimmed names compared exactly), or
-// all documents. Names that match no document are returned in missing.
-std::vector<std::size_t> ChooseRows(const std::vector<DocumentRow>& rows, const std::vector<std::u16string>& docs,
-                                    std::vector<std::u16string>& missing) {
-    std::vector<std::size_t> chosen;
-    const auto isDocument = [&](std::size_t i) { return rows[i].kind == RowKind::Document; };
-    if (docs.empty()) {
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            if (isDocument(i)) chosen.push_back(i);
+// The documents to extract: those named (trimmed names compared exactly,
+// hidden entries included), or every document. Names that match none are
+// returned in missing.
+std::vector<const ImageDocument*> Choose(const ImageDocuments& docs, const std::vector<std::u16string>& names,
+                                         std::vector<std::u16string>& missing) {
+    std::vector<const ImageDocument*> chosen;
+    if (names.empty()) {
+        for (const ImageDocument& d : docs.documents) chosen.push_back(&d);
         return chosen;
     }
-    for (const auto& name : docs) {
-        bool found = false;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (!isDocument(i) || TrimBlanks(rows[i].text) != TrimBlanks(name)) continue;
-            found = true;
-            if (std::find(chosen.begin(), chosen.end(), i) == chosen.end()) chosen.push_back(i);
-        }
-        if (!found) missing.push_back(name);
+    for (const auto& name : names) {
+        const std::vector<const ImageDocument*> named = docs.Named(name);
+        if (named.empty()) missing.push_back(name);
+        for (const ImageDocument* d : named)
+            if (std::find(chosen.begin(), chosen.end(), d) == chosen.end()) chosen.push_back(d);
     }
     return chosen;
 }
 
 // A second document of the same name would overwrite the first one's file:
 // it gets the next free number in front of ".wp1" (NAME.1.wp1, NAME.2.wp1).
-fs::path Distinct(const fs::path& target, const std::set<fs::path>& written) {
+// Names are compared as the folder's file system compares them: where it
+// ignores case, brief and BRIEF are one name.
+fs::path Distinct(const fs::path& target, const std::set<std::u16string>& written, const NameRules& rules) {
     fs::path stem = target;
     stem.replace_extension();
     fs::path candidate = target;
-    for (int n = 1; written.contains(candidate); ++n) {
+    for (int n = 1; written.contains(NameKey(candidate.filename().u16string(), rules)); ++n) {
         candidate = stem;
         candidate += "." + std::to_string(n) + ".wp1";
     }
@@ -122,39 +121,42 @@ private:
         };
         const ImageInput in = LoadImageInput(a.image);
         if (!in.image) return fail(in.problem);
-        const DiskImage& image = *in.image;
         const fs::path& file = in.label;
         // Files from standard input are named as if it were stdin.img here.
         const fs::path named = IsStandardInput(a.image) ? ArgPath(std::string(kStandardInputStem) + ".img") : file;
         int status = kExitOk;
-        if (const DiskVerdict verdict = CheckDisk(image); !verdict.LooksLikeWp1()) {
-            status = fail(NotAWp1Disk(file, verdict, a.anyImage));
-            if (!a.anyImage || verdict.empty) return status;
-        }
-        if (!image.DirectoryComplete()) status = fail(Subject(file) + ": " + ShortDirectoryNote(image));
+        const ImageDocuments docs = ReadImageDocuments(*in.image, {a.anyImage});
+        if (docs.refused) return fail(NotAWp1Disk(file, docs.verdict, a.anyImage));
+        for (const auto& m : docs.outcome.messages) status = fail(Subject(file) + ": " + Printable(m));
         std::vector<std::u16string> missing;
-        const auto rows = image.Rows();
-        const std::vector<std::size_t> chosen = ChooseRows(rows, a.docs, missing);
+        const std::vector<const ImageDocument*> chosen = Choose(docs, a.docs, missing);
         for (const auto& name : missing) status = fail(NoDocumentNamed(file, name));
 
         const fs::path folder = a.out ? *a.out : named.parent_path() / "wp1_temp";
         if (const WriteResult w = MakeFolder(folder); !w.ok) return fail(Printable(Utf8ToU16(w.error)));
-        std::set<fs::path> written;
-        for (std::size_t row : chosen) {
-            const ImageDocument doc = ReadImageDocument(image, *rows[row].slot);
-            const fs::path target = Distinct(folder / ExtractionFileName(named, doc.name), written);
+        std::set<std::u16string> written;
+        NameRules rules = SystemNameRules();
+        rules.caseInsensitive = FolderIgnoresCase(folder);
+        for (const ImageDocument* d : chosen) {
+            const ImageDocument& doc = *d;
+            const fs::path target = Distinct(folder / ExtractionFileName(named, doc.name, rules), written, rules);
             const std::string label = Subject(file, doc.name) + ": ";
             for (const auto& m : ChainOutcome(doc.read).messages) status = fail(label + Printable(m));
             const std::string_view bytes(reinterpret_cast<const char*>(doc.read.bytes.data()), doc.read.bytes.size());
             // Files in the window's wp1_temp are replaced, as the window does;
-            // elsewhere only with --force.
+            // elsewhere only with --overwrite.
             const bool replace = !a.out || a.overwrite;
             const WriteResult w = replace ? ReplaceFile(target, bytes) : WriteNewFile(target, bytes);
             if (!w.ok) {
                 status = fail(label + (PathExists(target) && !replace ? NotReplaced(target) : Printable(Utf8ToU16(w.error))));
                 continue;
             }
-            written.insert(target);
+            // Nothing is reported written that is not on disk.
+            if (!fs::is_regular_file(target)) {
+                status = fail(label + Printable(target) + ": not found after writing");
+                continue;
+            }
+            written.insert(NameKey(target.filename().u16string(), rules));
             out << Printable(target) << "\n";
         }
         return status;

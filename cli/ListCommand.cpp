@@ -12,7 +12,10 @@
 #include "cli/Help.h"
 #include "cli/Messages.h"
 #include "image/DiskImage.h"
+#include "convert/DocumentConversion.h"
+#include "convert/DocumentGrade.h"
 #include "image/Document.h"
+#include "image/ImageDocuments.h"
 
 namespace wp1::cli {
 namespace {
@@ -32,14 +35,25 @@ std::string JsonNumber(const std::optional<T>& v) {
     return v ? std::to_string(*v) : "null";
 }
 
+// The name a hidden entry is reached by ("PRIVAT"); none for other rows.
+std::optional<std::u16string> HiddenName(const ImageDocuments& docs, const DocumentRow& row) {
+    if (row.kind != RowKind::Hidden || !row.slot) return std::nullopt;
+    if (const ImageDocument* d = docs.OfSlot(*row.slot)) return d->name;
+    return std::nullopt;
+}
+
 void PrintJson(std::ostream& out, const std::filesystem::path& file, const DiskImage* image,
-               const std::vector<DocumentRow>& rows, const std::vector<std::string>& errors) {
+               const ImageDocuments* docs, const std::vector<std::string>& errors) {
     out << "{\"image\": " << JsonString(Utf8ToU16(PathUtf8(file))) << ", \"rows\": [";
+    const std::vector<DocumentRow> none;
+    const std::vector<DocumentRow>& rows = docs ? docs->rows : none;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const RowFacts f = image ? FactsOf(*image, rows[i]) : RowFacts{};
         out << (i ? ", " : "") << "{\"row\": " << i << ", \"text\": " << JsonString(rows[i].text)
             << ", \"kind\": \"" << RowKindName(rows[i].kind) << "\", \"slot\": " << JsonNumber(rows[i].slot)
-            << ", \"start_block\": " << JsonNumber(f.startBlock) << ", \"blocks\": " << JsonNumber(f.blocks) << "}";
+            << ", \"start_block\": " << JsonNumber(f.startBlock) << ", \"blocks\": " << JsonNumber(f.blocks);
+        if (const auto name = HiddenName(*docs, rows[i])) out << ", \"name\": " << JsonString(*name);
+        out << "}";
     }
     out << "]";
     if (!errors.empty()) {
@@ -51,11 +65,12 @@ void PrintJson(std::ostream& out, const std::filesystem::path& file, const DiskI
 }
 
 void PrintTable(std::ostream& out, const std::filesystem::path& file, const DiskImage& image,
-                const std::vector<DocumentRow>& rows) {
+                const ImageDocuments& docs) {
     out << Printable(file) << "\n";
     out << "   row  slot  start  blocks  name\n";
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const RowFacts f = FactsOf(image, rows[i]);
+    for (std::size_t i = 0; i < docs.rows.size(); ++i) {
+        const DocumentRow& row = docs.rows[i];
+        const RowFacts f = FactsOf(image, row);
         const auto cell = [](auto v, int w) {
             std::ostringstream s;
             s << std::setw(w);
@@ -65,8 +80,11 @@ void PrintTable(std::ostream& out, const std::filesystem::path& file, const Disk
                 s << "-";
             return s.str();
         };
-        out << std::setw(6) << i << cell(rows[i].slot, 6) << cell(f.startBlock, 7) << cell(f.blocks, 8) << "  "
-            << Printable(rows[i].text) << "\n";
+        out << std::setw(6) << i << cell(row.slot, 6) << cell(f.startBlock, 7) << cell(f.blocks, 8) << "  "
+            << Printable(row.text);
+        // A hidden entry is reached by its name: show and extract take it.
+        if (const auto name = HiddenName(docs, row)) out << " " << Printable(*name);
+        out << "\n";
     }
 }
 
@@ -78,7 +96,8 @@ const CommandSpec& ListSpec() {
         "Lists the directory of each disk image (*.img, or - for standard input): one\n"
         "row per used slot, in slot order - documents by their eight-character name,\n"
         "and \"*sysfile\", \"*deleted\", \"*hidden\" for the other entries; \"*image\n"
-        "error!\" when no slot is used.\n",
+        "error!\" when no slot is used. A hidden document's name follows \"*hidden\";\n"
+        "show and extract reach it by that name.\n",
         {{"",
           {{"--json", 0, ValueKind::None, {},
             "one JSON object per image and line:\n"
@@ -92,7 +111,7 @@ const CommandSpec& ListSpec() {
            AnyImageOldSpelling()}}},
         "Damage is reported on stderr, naming the image and document: an image cut off\n"
         "inside its directory, a chain that leads back into itself or runs past the end\n"
-        "of the image, directory entries that cannot be a WP-1 document's.\n"
+        "of the image, a run of corrupt text, directory entries that cannot be followed.\n"
         "Exit status: 0 when every image was sound, 1 when one was damaged, unreadable\n"
         "or not a WP-1 disk (the rows that could be read are still listed), 2 for usage\n"
         "errors.\n",
@@ -132,43 +151,34 @@ private:
         const auto fail = [&](std::string text) { errors.push_back(std::move(text)); };
         ImageInput in = LoadImageInput(arg);
         const std::filesystem::path& file = in.label;
-        const std::string name = Printable(file);
-        std::vector<DocumentRow> rows;
-        bool shown = in.image.has_value();
+        std::optional<ImageDocuments> docs;
         if (!in.image) {
             fail(in.problem);
         } else {
-            const DiskImage& image = *in.image;
-            const DiskVerdict verdict = CheckDisk(image);
-            if (!verdict.LooksLikeWp1()) {
-                fail(NotAWp1Disk(file, verdict, anyImage));
-                shown = anyImage && !verdict.empty;
+            docs = ReadImageDocuments(*in.image, {anyImage});
+            if (docs->refused) {
+                fail(NotAWp1Disk(file, docs->verdict, anyImage));
+                docs.reset();
             } else {
-                for (const std::size_t slot : verdict.invalidSlots)
-                    fail(Subject(file, TrimBlanks(image.EntryName(slot))) + ": the directory entry in slot " +
-                         std::to_string(slot) + " cannot be a WP-1 document's (garbage)");
-            }
-            if (!image.DirectoryComplete()) fail(name + ": " + ShortDirectoryNote(image));
-            if (shown) {
-                rows = image.Rows();
-                for (const auto& row : rows) {
-                    if (row.kind != RowKind::Document) continue;
-                    const DocumentBytes read = image.ReadDocument(*row.slot);
-                    Report(fail, Subject(file, TrimBlanks(row.text)), ChainOutcome(read, u""));
-                }
+                for (const auto& m : docs->outcome.messages) fail(Subject(file) + ": " + Printable(m));
+                // Each document graded as every command grades it: how it was
+                // read, and what its conversion meets.
+                for (const auto* list : {&docs->documents, &docs->hidden})
+                    for (const ImageDocument& doc : *list) {
+                        const Outcome graded =
+                            doc.read.bytes.empty()
+                                ? doc.outcome
+                                : GradeConverted(doc.outcome, DamageMet(ConvertDocument(doc.document, {}, false)));
+                        for (const auto& m : graded.messages) fail(Subject(file, doc.name) + ": " + Printable(m));
+                    }
             }
         }
         if (json)
-            PrintJson(out, file, in.image ? &*in.image : nullptr, rows, errors);
-        else if (shown)
-            PrintTable(out, file, *in.image, rows);
+            PrintJson(out, file, in.image ? &*in.image : nullptr, docs ? &*docs : nullptr, errors);
+        else if (docs)
+            PrintTable(out, file, *in.image, *docs);
         for (const auto& e : errors) Complain(err, "list", e);
         return errors.empty();
-    }
-
-    template <class Fail>
-    static void Report(Fail& fail, const std::string& label, const Outcome& outcome) {
-        for (const auto& m : outcome.messages) fail(label + ": " + Printable(m));
     }
 };
 

@@ -15,7 +15,9 @@
 #include "cli/Terminal.h"
 #include "export/Writers.h"
 #include "image/DiskImage.h"
+#include "convert/DocumentGrade.h"
 #include "image/Document.h"
+#include "image/ImageDocuments.h"
 #include "view/ConvertedDocument.h"
 
 namespace wp1::cli {
@@ -157,36 +159,41 @@ private:
                 return status;
             }
             const Outcome damage = DocumentDamage(*loadedDocument);
-            for (const auto& m : damage.messages) fail(Subject(file) + ": " + Printable(m));
-            Print1(ConvertForScreen(std::move(*loadedDocument), conv.Conversion(), conv.Fonts()), Subject(file), a,
-                   out, err);
+            const ConvertedDocument converted =
+                ConvertForScreen(std::move(*loadedDocument), conv.Conversion(), conv.Fonts());
+            for (const auto& m : GradeConverted(damage, DamageMet(converted.conversion)).messages)
+                fail(Subject(file) + ": " + Printable(m));
+            Print1(converted, Subject(file), a, out, err);
             return status;
         }
 
-        const DiskImage& image = *loadedImage;
         if (a.docs.empty()) {
             fail(Printable(file) + ": a disk image needs --doc NAME");
             return status;
         }
-        if (const DiskVerdict verdict = CheckDisk(image); !verdict.LooksLikeWp1()) {
-            fail(NotAWp1Disk(file, verdict, a.anyImage));
-            if (!a.anyImage || verdict.empty) return status;
+        const ImageDocuments docs = ReadImageDocuments(*loadedImage, {a.anyImage});
+        if (docs.refused) {
+            fail(NotAWp1Disk(file, docs.verdict, a.anyImage));
+            return status;
         }
-        if (!image.DirectoryComplete()) fail(Subject(file) + ": " + ShortDirectoryNote(image));
-        const auto rows = image.Rows();
+        for (const auto& m : docs.outcome.messages) fail(Subject(file) + ": " + Printable(m));
         for (const auto& name : a.docs) {
-            bool found = false;
-            for (const auto& row : rows) {
-                if (row.kind != RowKind::Document || TrimBlanks(row.text) != TrimBlanks(name)) continue;
-                found = true;
-                ImageDocument doc = ReadImageDocument(image, *row.slot);
-                const std::string label = Subject(file, doc.name);
-                for (const auto& m : doc.outcome.messages) fail(label + ": " + Printable(m));
-                if (doc.read.bytes.empty()) continue;  // its outcome said so
-                Print1(ConvertForScreen(std::move(doc.document), conv.Conversion(), conv.Fonts(), true, &doc.read), label,
-                       a, out, err);
+            // Documents and hidden entries alike: a name given reaches both.
+            const std::vector<const ImageDocument*> named = docs.Named(name);
+            for (const ImageDocument* doc : named) {
+                const std::string label = Subject(file, doc->name);
+                if (doc->read.bytes.empty()) {
+                    // Nothing was read; its outcome says so.
+                    for (const auto& m : doc->outcome.messages) fail(label + ": " + Printable(m));
+                    continue;
+                }
+                const ConvertedDocument converted =
+                    ConvertForScreen(doc->document, conv.Conversion(), conv.Fonts(), true, &doc->read);
+                for (const auto& m : GradeConverted(doc->outcome, DamageMet(converted.conversion)).messages)
+                    fail(label + ": " + Printable(m));
+                Print1(converted, label, a, out, err);
             }
-            if (!found) fail(NoDocumentNamed(file, name));
+            if (named.empty()) fail(NoDocumentNamed(file, name));
         }
         return status;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/wbasic.h"
+#include "convert/DocumentGrade.h"
 
 namespace wp1 {
 
@@ -34,10 +35,10 @@ std::optional<LineRange> LinesOfPlace(const DocumentConversion& conversion, cons
     return LinesOfStreamRange(conversion, p.streamBegin, p.streamEnd);
 }
 
-DocumentCheck CheckDocument(const DiskImage& image, std::size_t slot, const SectorFacts& facts,
+DocumentCheck CheckDocument(const DiskImage& image, ImageDocument read, const SectorFacts& facts,
                             const ConversionOptions& options) {
     DocumentCheck c;
-    c.read = ReadImageDocument(image, slot);
+    c.read = std::move(read);
     c.map = MapDocumentDamage(image, c.read, facts);
     if (c.read.read.bytes.empty() || c.read.document.streamEnd == StreamRead::Empty) {
         c.health = DocumentHealth::Unreadable;
@@ -48,7 +49,10 @@ DocumentCheck CheckDocument(const DiskImage& image, std::size_t slot, const Sect
     for (const BlockPlace& p : c.map.Damaged()) c.damaged.push_back({p, LinesOfPlace(c.conversion, p)});
     for (const std::u16string& line : c.conversion.skips.Lines())
         if (line.starts_with(u"Skip#")) c.corruptRuns.push_back(line);
-    const bool damaged = !c.damaged.empty() || !c.corruptRuns.empty() || !c.read.outcome.Whole();
+    // Graded as every front end grades it; damaged blocks the reader's log
+    // names come on top.
+    const Outcome graded = GradeConverted(c.read.outcome, DamageMet(c.conversion));
+    const bool damaged = !c.damaged.empty() || !graded.Whole();
     c.health = damaged ? DocumentHealth::Damaged : DocumentHealth::Whole;
     return c;
 }
@@ -117,7 +121,7 @@ std::u16string DocumentCheck::Brief() const {
 }
 
 bool ImageCheck::AllWhole() const {
-    return verdict.LooksLikeWp1() && directoryDamage.empty() &&
+    return verdict.LooksLikeWp1() && directoryDamage.empty() && leftOut.empty() &&
            std::all_of(documents.begin(), documents.end(),
                        [](const DocumentCheck& d) { return d.health == DocumentHealth::Whole; });
 }
@@ -143,6 +147,11 @@ std::u16string ImageCheck::Summary() const {
     if (!damaged.empty()) out += u" (" + joined(damaged) + u")";
     out += u", " + U16(std::to_string(unreadable.size())) + u" unreadable";
     if (!unreadable.empty()) out += u" (" + joined(unreadable) + u")";
+    if (!leftOut.empty()) {
+        out += u"; left out (";
+        for (std::size_t i = 0; i < leftOut.size(); ++i) out += (i ? u", " : u"") + leftOut[i].reason;
+        out += u")";
+    }
     if (!directoryDamage.empty()) {
         out += u"; the directory lies on damaged blocks (";
         for (std::size_t i = 0; i < directoryDamage.size(); ++i)
@@ -157,10 +166,14 @@ ImageCheck CheckImage(const DiskImage& image, const SectorFacts& facts, const Co
     check.verdict = CheckDisk(image);
     check.sectorLog = facts.readerLog;
     check.directoryDamage = DirectoryDamage(image, facts);
-    if (!check.verdict.LooksLikeWp1()) return check;
-    for (const DocumentRow& row : image.Rows())
-        if (row.slot && (row.kind == RowKind::Document || row.kind == RowKind::Hidden))
-            check.documents.push_back(CheckDocument(image, *row.slot, facts, options));
+    ImageDocuments docs = ReadImageDocuments(image);
+    if (docs.refused) return check;
+    check.leftOut = std::move(docs.leftOut);
+    // Documents and hidden entries alike, in slot order.
+    std::vector<ImageDocument> all = std::move(docs.documents);
+    for (ImageDocument& d : docs.hidden) all.push_back(std::move(d));
+    std::sort(all.begin(), all.end(), [](const ImageDocument& a, const ImageDocument& b) { return a.slot < b.slot; });
+    for (ImageDocument& d : all) check.documents.push_back(CheckDocument(image, std::move(d), facts, options));
     return check;
 }
 

@@ -15,6 +15,7 @@
 #include "image/DamageMap.h"
 #include "image/DiskImage.h"
 #include "image/Document.h"
+#include "image/ImageDocuments.h"
 
 namespace wp1 {
 
@@ -49,6 +50,7 @@ struct ImageCheck {
     bool sectorLog = false;                  // a reader's log gave sector facts
     std::vector<BlockPlace> directoryDamage; // directory blocks on marked sectors or missing
     std::vector<DocumentCheck> documents;    // the listed documents (hidden ones too), in slot order
+    std::vector<LeftOutEntry> leftOut;       // entries that cannot be followed
 
     bool AllWhole() const;
     // "12 documents: 10 whole, 1 damaged (BRIEF: lines 14-19 from bad sector

@@ -9,8 +9,11 @@
 #include "base/FileIo.h"
 #include "base/OrderedTasks.h"
 #include "base/PathText.h"
+#include "base/Platform.h"
 #include "base/wbasic.h"
-#include "export/Batch.h"
+#include "convert/DocumentGrade.h"
+#include "image/ImageDocuments.h"
+#include "image/ImageFiles.h"
 
 namespace wp1 {
 namespace fs = std::filesystem;
@@ -27,11 +30,8 @@ void CollectFolder(const fs::path& folder, bool recursive, std::vector<fs::path>
     images.insert(images.end(), here.begin(), here.end());
     if (!recursive) return;
     std::vector<fs::path> subfolders;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code typeError;
-        if (fs::is_directory(it->symlink_status(typeError))) subfolders.push_back(it->path());
-    }
+    for (const platform::FolderEntry& e : platform::ListFolder(folder))
+        if (e.folder) subfolders.push_back(folder / e.name);
     std::sort(subfolders.begin(), subfolders.end(), NaturalLess);
     for (const fs::path& sub : subfolders) CollectFolder(sub, true, images);
 }
@@ -82,8 +82,9 @@ struct CompactLines {
     };
     std::vector<Line> lines;
     std::size_t textLines = 0;
-    unsigned pages = 0;  // the pages the text is printed on
-    unsigned cpi = 0;    // the pitch the layout summary gives
+    unsigned pages = 0;     // the pages the text is printed on
+    unsigned cpi = 0;       // the pitch the layout summary gives
+    ConversionDamage met;   // what the conversion met
 
     std::u16string_view Text(const Line& l) const { return std::u16string_view(text).substr(l.begin, l.end - l.begin); }
 
@@ -119,6 +120,7 @@ CompactLines ReadCompactLines(const Document& document, const ConversionOptions&
     c.textLines = page.text.lines.size();
     c.pages = page.pages;
     c.cpi = conversion.state.Cpi;
+    c.met = DamageMet(conversion);
     return c;
 }
 
@@ -128,22 +130,10 @@ template <class Lines>
 ImageText ReadDocuments(const DiskImage& image, const fs::path& imageFile, const ReadOptions& options, Lines lines) {
     ImageText result;
     result.image = imageFile;
-    const DiskVerdict verdict = CheckDisk(image);
-    if (!verdict.LooksLikeWp1() && (verdict.empty || !options.anyImage)) {
-        result.outcome.Note(Grade::Fatal, Utf8ToU16(verdict.Text()));
-        return result;
-    }
-    if (!image.DirectoryComplete()) result.outcome.Note(Grade::Damaged, Utf8ToU16(ShortDirectoryNote(image)));
-    for (const std::size_t slot : verdict.invalidSlots)
-        result.outcome.Note(Grade::Damaged, u"the directory entry in slot " + U16(std::to_string(slot)) + u" (\"" +
-                                                TrimBlanks(image.EntryName(slot)) +
-                                                u"\") cannot be a WP-1 document's; left out");
-    for (const DocumentRow& row : image.Rows()) {
-        if (row.kind != RowKind::Document || !row.slot) continue;
-        if (std::find(verdict.invalidSlots.begin(), verdict.invalidSlots.end(), *row.slot) !=
-            verdict.invalidSlots.end())
-            continue;
-        ImageDocument doc = ReadImageDocument(image, *row.slot);
+    ImageDocuments docs = ReadImageDocuments(image, {options.anyImage});
+    result.outcome = std::move(docs.outcome);
+    if (docs.refused) return result;
+    for (ImageDocument& doc : docs.documents) {
         DocumentText& text = result.documents.emplace_back();
         text.slot = doc.slot;
         text.name = doc.name;
@@ -176,7 +166,11 @@ std::vector<DocumentLine> DocumentLines(const Document& document, const Conversi
 
 ImageText ReadImageText(const DiskImage& image, const fs::path& imageFile, const ReadOptions& options) {
     return ReadDocuments(image, imageFile, options, [&](Document& document, DocumentText& text, std::size_t) {
-        text.lines = DocumentLines(document, options.conversion, &text.layout, &text.pages);
+        const CompactLines c = ReadCompactLines(document, options.conversion);
+        text.layout = MakeLayoutSummary(document.header, c.textLines, c.cpi);
+        text.pages = c.pages;
+        text.lines = c.Lines();
+        text.outcome = GradeConverted(text.outcome, c.met);
         text.stream = std::move(document.textStream);
     });
 }
@@ -521,6 +515,7 @@ ImageHits SearchImageFile(const fs::path& imageFile, const LineMatcher& matcher,
     ImageText text = ReadDocuments(*loaded.image, imageFile, options,
                                    [&](Document& document, DocumentText& doc, std::size_t k) {
         const CompactLines c = ReadCompactLines(document, options.conversion);
+        doc.outcome = GradeConverted(doc.outcome, c.met);
         std::vector<std::u16string_view> texts;
         texts.reserve(c.lines.size());
         for (const CompactLines::Line& l : c.lines) texts.push_back(c.Text(l));

@@ -12,9 +12,9 @@ namespace wp1 {
 
 TDirEntry TDirectory::Entry(std::size_t slot) const {
     TDirEntry e;
-    if (slot >= kSlotCount) return e;
-    const ByteReader r(bytes);
-    const std::size_t at = slot * kEntrySize;
+    if (slot >= geometry.slotCount) return e;
+    const ByteReader r(std::span<const std::uint8_t>(bytes).first(std::min(bytes.size(), geometry.directorySize)));
+    const std::size_t at = slot * geometry.entrySize;
     if (auto name = r.Bytes(at, 8)) std::copy(name->begin(), name->end(), e.name.begin());
     e.hidden = r.U8(at + 8).value_or(0);
     e.startBlock = r.U16BE(at + 9).value_or(0);
@@ -23,8 +23,9 @@ TDirEntry TDirectory::Entry(std::size_t slot) const {
 
 std::uint16_t TDirectory::Link(std::uint16_t n) const {
     // The link of block n sits at 2046 + 2n; block 640's place is never consulted.
-    if (n < 1 || n >= kChainLimit) return 0;
-    return ByteReader(bytes).U16BE(kBlockMapOffset - 2 + 2 * std::size_t{n}).value_or(0);
+    if (n < 1 || n >= geometry.blocks) return 0;
+    const ByteReader r(std::span<const std::uint8_t>(bytes).first(std::min(bytes.size(), geometry.directorySize)));
+    return r.U16BE(geometry.BlockMapOffset() - 2 + 2 * std::size_t{n}).value_or(0);
 }
 
 namespace {
@@ -44,7 +45,7 @@ DocumentRow RowForEntry(const TDirEntry& e, std::size_t slot) {
 
 std::vector<DocumentRow> ListDirectory(const TDirectory& dir) {
     std::vector<DocumentRow> rows;
-    for (std::size_t slot = 0; slot < kListedSlots; ++slot) {
+    for (std::size_t slot = 0; slot < dir.geometry.listedSlotCount; ++slot) {
         const TDirEntry e = dir.Entry(slot);
         if (e.Status() == kStatusEnd) break;
         if (e.Status() == kStatusEmpty) continue;
@@ -67,9 +68,9 @@ const char* RowKindName(RowKind kind) {
 
 Chain ChainWalk(const TDirectory& dir, std::size_t slot) {
     Chain chain;
-    std::array<bool, kChainLimit> taken{};
+    std::vector<bool> taken(dir.geometry.blocks);
     std::uint16_t n = dir.Entry(slot).startBlock;
-    while (n != 0 && n < kChainLimit) {
+    while (n != 0 && n < dir.geometry.blocks) {
         if (taken[n]) {
             chain.cycle = true;
             break;
@@ -81,8 +82,13 @@ Chain ChainWalk(const TDirectory& dir, std::size_t slot) {
     return chain;
 }
 
+const DiskGeometry& ImageGeometry(std::span<const std::uint8_t>) { return kWp1Geometry; }
+
+DiskImage::DiskImage(std::vector<std::uint8_t> bytes) : DiskImage(bytes, ImageGeometry(bytes)) {}
+
 DiskImage::DiskImage(std::vector<std::uint8_t> bytes, const DiskGeometry& geometry)
     : geometry_(geometry), bytes_(std::move(bytes)) {
+    directory_.geometry = geometry_;
     const std::size_t n = std::min({bytes_.size(), geometry_.directorySize, directory_.bytes.size()});
     std::copy_n(bytes_.begin(), n, directory_.bytes.begin());
 }
@@ -137,7 +143,8 @@ std::string DiskVerdict::Text() const {
 DiskVerdict CheckDisk(const DiskImage& image) {
     DiskVerdict v;
     v.empty = image.Bytes().empty();
-    constexpr std::uint16_t kFirstDataBlock = kDirectorySize / kBlockSize + 1;  // 14
+    const DiskGeometry& g = image.Geometry();
+    const std::uint16_t firstDataBlock = g.FirstDataBlock();  // 14
     const TDirectory& dir = image.Directory();
     for (std::size_t slot = 0; slot < image.Geometry().listedSlotCount; ++slot) {
         const TDirEntry e = dir.Entry(slot);
@@ -149,8 +156,9 @@ DiskVerdict CheckDisk(const DiskImage& image) {
         const bool printable = std::all_of(e.name.begin(), e.name.end(), [](std::uint8_t b) {
             return b >= 0x20 && b != 0x7F && b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D;
         });
-        const bool startOk = e.startBlock >= kFirstDataBlock && e.startBlock < image.Geometry().blocks;
+        const bool startOk = e.startBlock >= firstDataBlock && e.startBlock < g.blocks;
         if (!printable || e.hidden > 1 || !startOk) v.invalidSlots.push_back(slot);
+        if (!printable || !startOk) v.unusableSlots.push_back(slot);
     }
     return v;
 }

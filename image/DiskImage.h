@@ -13,19 +13,21 @@
 #include <string>
 #include <vector>
 
+#include "base/DiskGeometry.h"
 #include "base/SectorFacts.h"
 
 namespace wp1 {
 
-inline constexpr std::size_t kBlockSize = 256;
+inline constexpr std::size_t kBlockSize = kWp1Geometry.blockSize;
 using TBlock = std::array<std::uint8_t, kBlockSize>;
 
-inline constexpr std::size_t kDirectorySize = 3328;   // blocks 1 to 13
-inline constexpr std::size_t kEntrySize = 16;
-inline constexpr std::size_t kSlotCount = 128;
-inline constexpr std::size_t kListedSlots = 127;      // slot 127 is never examined
-inline constexpr std::size_t kBlockMapOffset = 2048;
-inline constexpr std::uint16_t kChainLimit = 640;     // a link of 640 or more ends a chain
+// The WP-1 disk's figures, for records of a fixed size and for tests; the
+// code that reads an image takes them from its DiskGeometry.
+inline constexpr std::size_t kDirectorySize = kWp1Geometry.directorySize;  // blocks 1 to 13
+inline constexpr std::size_t kEntrySize = kWp1Geometry.entrySize;
+inline constexpr std::size_t kSlotCount = kWp1Geometry.slotCount;
+inline constexpr std::size_t kListedSlots = kWp1Geometry.listedSlotCount;  // slot 127 is never examined
+inline constexpr std::uint16_t kChainLimit = kWp1Geometry.blocks;          // a link of 640 or more ends a chain
 
 // Status byte (first name byte) of a directory slot.
 enum DirStatus : std::uint8_t {
@@ -48,10 +50,11 @@ struct TDirEntry {
 // short read replaces only its start and the rest keeps the former content.
 struct TDirectory {
     std::array<std::uint8_t, kDirectorySize> bytes{};
+    DiskGeometry geometry = kWp1Geometry;  // how the bytes are laid out
 
-    TDirEntry Entry(std::size_t slot) const;  // slot 0..127
-    // The block that follows block n in its chain (n from 1 to 639); 0 for any
-    // other n.
+    TDirEntry Entry(std::size_t slot) const;  // slot 0..slotCount-1
+    // The block that follows block n in its chain (n from 1 to blocks-1); 0
+    // for any other n.
     std::uint16_t Link(std::uint16_t n) const;
 };
 
@@ -83,41 +86,6 @@ struct Chain {
 // (a sound chain visits no block twice), which is marked as a cycle.
 Chain ChainWalk(const TDirectory& dir, std::size_t slot);
 
-// The layout of an image: how big its blocks are, how many of them a chain
-// can name, where the directory lies, and how its blocks lie on the disk's
-// sectors. One value per kind of image.
-//
-// The reader writes a disk's sectors track by track, each track's sectors in
-// the reader's logical order, one block per sector: block n (from 1) is
-// sector (n - 1) mod sectorsPerTrack of track (n - 1) div sectorsPerTrack.
-struct DiskGeometry {
-    std::size_t blockSize = kBlockSize;
-    int sectorsPerTrack = 12;
-    std::uint16_t blocks = kChainLimit;          // blocks 1 .. blocks-1 can be chained
-    std::size_t directorySize = kDirectorySize;  // at the image's start
-    std::size_t slotCount = kSlotCount;
-    std::size_t listedSlotCount = kListedSlots;
-
-    // Byte offset of block n (counted from 1).
-    std::uint64_t BlockOffset(std::uint16_t n) const { return (std::uint64_t{n} - 1) * blockSize; }
-
-    // The sector that holds block n (n from 1).
-    SectorAddress SectorOf(std::uint16_t n) const {
-        const int i = static_cast<int>(n) - 1;
-        return {i / sectorsPerTrack, i % sectorsPerTrack};
-    }
-    // The block that a sector holds; 0 for a sector no block number can name.
-    std::uint16_t BlockAt(SectorAddress a) const {
-        if (a.track < 0 || a.sector < 0 || a.sector >= sectorsPerTrack) return 0;
-        const long long n = static_cast<long long>(a.track) * sectorsPerTrack + a.sector + 1;
-        return n <= 0xFFFF ? static_cast<std::uint16_t>(n) : 0;
-    }
-    // How many blocks an image of the given size holds, a partial last one counted.
-    std::size_t BlocksIn(std::size_t imageBytes) const { return (imageBytes + blockSize - 1) / blockSize; }
-};
-
-// The images the flux reader writes of WP-1 disks.
-inline constexpr DiskGeometry kWp1Geometry{};
 
 // What went wrong while a document's chain of blocks was read.
 struct ChainDamage {
@@ -135,12 +103,19 @@ struct DocumentBytes {
     ChainDamage damage;
 };
 
+// The geometry of an image of these bytes. The flux reader writes one kind of
+// WP-1 image, so every image gets the WP-1 disk's; a second kind is told
+// apart here.
+const DiskGeometry& ImageGeometry(std::span<const std::uint8_t> bytes);
+
 // A disk image held in memory. Every read is checked against the image's
 // size; a short image reads as if it went on with zero bytes, and what lies
 // past its end is reported, never invented.
 class DiskImage {
 public:
-    explicit DiskImage(std::vector<std::uint8_t> bytes, const DiskGeometry& geometry = kWp1Geometry);
+    // An image laid out as ImageGeometry finds for its bytes.
+    explicit DiskImage(std::vector<std::uint8_t> bytes);
+    DiskImage(std::vector<std::uint8_t> bytes, const DiskGeometry& geometry);
 
     const DiskGeometry& Geometry() const { return geometry_; }
     std::span<const std::uint8_t> Bytes() const { return bytes_; }
@@ -173,10 +148,15 @@ private:
 // name of printable characters, a hidden flag of 0 or 1 and a start block
 // after the directory and inside the block range. A damaged disk has a few
 // bad entries; bytes that never were a WP-1 disk have mostly bad ones.
+//
+// Of the entries that fail, only those whose name or start block is unusable
+// cannot be followed; one with an unusual hidden flag (2, say) is a document
+// all the same - only 1 means hidden.
 struct DiskVerdict {
-    std::size_t entries = 0;               // document entries checked
-    std::vector<std::size_t> invalidSlots; // entries that fail the check
-    bool empty = false;                    // the image has no bytes at all
+    std::size_t entries = 0;                // document entries checked
+    std::vector<std::size_t> invalidSlots;  // entries that fail the check
+    std::vector<std::size_t> unusableSlots; // of those, the ones that cannot be followed
+    bool empty = false;                     // the image has no bytes at all
 
     // More than half of the entries fail (and there are some), or it is empty.
     bool LooksLikeWp1() const { return !empty && invalidSlots.size() * 2 <= entries; }

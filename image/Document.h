@@ -60,6 +60,7 @@ inline constexpr std::u16string_view kNoBlockInside = u"no block of the document
 struct ImageDocument {
     std::size_t slot = 0;
     std::u16string name;    // the directory's name, blanks trimmed
+    bool hidden = false;    // the entry's hidden flag is 1
     DocumentBytes read;     // the chain's bytes and its damage
     Document document;
     Outcome outcome;        // the chain's damage and the document's; Failed with

@@ -10,7 +10,7 @@
 #include <map>
 
 #include "base/wbasic.h"
-#include "export/Batch.h"
+#include "batch/Batch.h"
 #include "support/DocumentBuilder.h"
 #include "support/ImageBuilder.h"
 #include "support/StreamBuilder.h"
@@ -129,7 +129,8 @@ TEST_F(CoreBatch, AnImageFolderAppearsWholeOrNotAtAll) {
     EXPECT_EQ(Read(dir.Path()).size(), 1u) << "only the image itself";
     for (const auto& e : fs::directory_iterator(dir.Path())) EXPECT_FALSE(e.is_directory()) << e.path();
 
-    // The staging folder cannot be made: the image fails, naming the path.
+    // The staging folder goes away: the image fails, naming the file where it
+    // was to end up and the system's reason.
     const fs::path staging = dir.Path() / (".disk.wp1-partial-" + std::to_string(::getpid()));
     const ImageResult blocked = [&] {
         struct BlockStaging final : BatchObserver {
@@ -149,8 +150,8 @@ TEST_F(CoreBatch, AnImageFolderAppearsWholeOrNotAtAll) {
     EXPECT_EQ(blocked.FilesWritten(), 0u);
     EXPECT_FALSE(fs::exists(dir.Path() / "disk"));
     bool named = false;
-    for (const auto& d : blocked.documents)
-        for (const auto& m : d.outcome.messages) named = named || U16ToUtf8(m).find(staging.string()) != std::string::npos;
+    for (const auto& m : blocked.outcome.messages)
+        named = named || U16ToUtf8(m) == (dir.Path() / "disk" / "A.rtf").string() + ": Not a directory";
     EXPECT_TRUE(named);
     fs::remove(staging);
 

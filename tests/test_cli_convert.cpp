@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "export/Batch.h"
+#include "batch/Batch.h"
 #include "support/CliRun.h"
 #include "support/DocumentBuilder.h"
 #include "support/ImageBuilder.h"

@@ -177,7 +177,7 @@ TEST_F(CliHelp, HelpCommandCombinedFlagsAndEveryOptionForm) {
     test::TempDir out;
     const test::CliResult quiet =
         Run({"convert", "-qv", "-ttxt", "-o" + out.Path().string(), Sample("deutsch.img").string()});
-    EXPECT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.status, 1) << quiet.err;  // NOTIZ holds a run of corrupt text
     EXPECT_EQ(quiet.out, "");  // -q wins over -v: nothing but problems
     EXPECT_TRUE(fs::exists(out.Path() / "deutsch" / "BRIEF.txt"));
     const test::CliResult unknown = Run({"convert", "-qz", Sample("deutsch.img").string()});
@@ -260,12 +260,15 @@ TEST_F(CliHelp, ShowSpeaksTheTerminalsEncodingAndPipesGetTheFilesBytes) {
     const test::CliResult piped = Run(args);
     EXPECT_EQ(piped.status, 0) << piped.err;
     test::TempDir out;
-    ASSERT_EQ(Run({"convert", "-q", "-t", "txt", "-o", out.Path().string(), Sample("deutsch.img").string()}).status, 0);
+    // Exit 1: NOTIZ holds a run of corrupt text; BRIEF is whole.
+    ASSERT_EQ(Run({"convert", "-q", "-t", "txt", "-o", out.Path().string(), Sample("deutsch.img").string()}).status, 1);
     EXPECT_EQ(piped.out, test::ReadAll(out.Path() / "deutsch" / "BRIEF.txt"));
 
     test::TempDir quiet;
+    // A whole image into RTF alone: nothing to warn of, so the terminal shows
+    // whatever -q lets through.
     const test::CliResult convert = test::RunInTerminal(
-        test::Wp1conv(), {"convert", "-q", "-o", quiet.Path().string(), Sample("deutsch.img").string()});
+        test::Wp1conv(), {"convert", "-q", "-t", "rtf", "-o", quiet.Path().string(), Sample("english.img").string()});
     EXPECT_EQ(convert.status, 0);
     EXPECT_EQ(convert.out, "");  // no progress, no summary
 }

@@ -41,12 +41,13 @@ protected:
 
 TEST_F(Wp1conv, ListShowsRowsInSlotOrder) {
     const test::CliResult r = Run({"list", Sample("deutsch.img").string()});
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;  // NOTIZ holds a run of corrupt text
     EXPECT_NE(r.out.find("     0     0     14       5  BRIEF   \n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("     2     3     23       3  NOTIZ   \n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("*deleted"), std::string::npos);
     EXPECT_NE(r.out.find("*hidden"), std::string::npos);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "wp1conv list: " + Sample("deutsch.img").string() +
+                         " [NOTIZ]: 1 corrupt-text run skipped; its text is lost\n");
 }
 
 TEST_F(Wp1conv, ListJsonRowsAndTheErrorRow) {

@@ -71,9 +71,10 @@ TEST_F(CliInput, StandardInputIsReadAsAnImageOrADocument) {
         }
     }
     // convert writes an image's documents into stdin/, a document as stdin.*.
+    // Exit 1 either way: NOTIZ holds a run of corrupt text.
     test::TempDir fromStdin, fromFile;
-    ASSERT_EQ(RunFrom(image, {"convert", "-q", "-o", fromStdin.Path().string(), "-"}).status, 0);
-    ASSERT_EQ(Run({"convert", "-q", "-o", fromFile.Path().string(), image.string()}).status, 0);
+    ASSERT_EQ(RunFrom(image, {"convert", "-q", "-o", fromStdin.Path().string(), "-"}).status, 1);
+    ASSERT_EQ(Run({"convert", "-q", "-o", fromFile.Path().string(), image.string()}).status, 1);
     for (const char* f : {"BRIEF.rtf", "BRIEF.txt", "NOTIZ.txt"})
         EXPECT_EQ(test::ReadAll(fromStdin.Path() / "stdin" / f), test::ReadAll(fromFile.Path() / "deutsch" / f)) << f;
     ASSERT_EQ(RunFrom(doc, {"convert", "-q", "-t", "txt", "-o", fromStdin.Path().string(), "-"}).status, 0);

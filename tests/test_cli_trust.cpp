@@ -90,7 +90,9 @@ TEST_F(CliTrust, ExitStatusesTellWholeFromDamagedFromUnusable) {
         std::size_t files;   // written beside the input
     };
     const Case cases[] = {
-        {"deutsch.img", 0, "", 8},
+        {"english.img", 0, "", 6},
+        // NOTIZ holds a run of corrupt text: damaged, converted as far as it reads.
+        {"deutsch.img", 1, "deutsch.img [NOTIZ]: 1 corrupt-text run skipped; its text is lost", 8},
         {"damaged.img", 1, "damaged.img [LOST]: 4 of 6 blocks lie past the end of the image; read what is there", 6},
         {"cutoff.img", 1, "cutoff.img: The file ends after 1000 of 3328 directory bytes", 0},
         {"empty.wp1", 1, "empty.wp1: the file is empty; nothing converted", 0},
@@ -119,14 +121,15 @@ TEST_F(CliTrust, ListShowAndConvertWriteNothingButTheirOutputs) {
     const fs::path image = Sample("deutsch.img");
     const fs::path doc = Sample("einladung.wp1");
     const auto before = Listing(dir.Path());
-    EXPECT_EQ(Run({"list", image.string()}).status, 0);
-    EXPECT_EQ(Run({"list", "--json", image.string()}).status, 0);
+    // NOTIZ holds a run of corrupt text: damaged in every command.
+    EXPECT_EQ(Run({"list", image.string()}).status, 1);
+    EXPECT_EQ(Run({"list", "--json", image.string()}).status, 1);
     EXPECT_EQ(Run({"show", image.string(), "--doc", "BRIEF", "--text"}).status, 0);
     EXPECT_EQ(Run({"show", doc.string(), "--rtf"}).status, 0);
     EXPECT_EQ(Listing(dir.Path()), before);
 
     test::TempDir out;
-    EXPECT_EQ(Run({"convert", "--to", "all", "--out", out.Path().string(), image.string(), doc.string()}).status, 0);
+    EXPECT_EQ(Run({"convert", "--to", "all", "--out", out.Path().string(), image.string(), doc.string()}).status, 1);
     EXPECT_EQ(Listing(dir.Path()), before);
     EXPECT_EQ(Read(out.Path()).size(), 4u * 4u + 4u);  // four documents of the image, one document file
 }
@@ -155,7 +158,7 @@ TEST_F(CliTrust, OptionsTakeBothFormsAndShowTextIsTheSavedFile) {
     const CliResult one = Run({"show", "--doc=BRIEF", "--rtf", image.string()});
     test::TempDir out;
     const CliResult c = Run({"convert", "--to=rtf", "--out=" + out.Path().string(), "-q", "--", image.string()});
-    EXPECT_EQ(c.status, 0) << c.err;
+    EXPECT_EQ(c.status, 1) << c.err;  // NOTIZ: a run of corrupt text
     EXPECT_EQ(c.out, "");  // quiet
     EXPECT_EQ(one.out, test::ReadAll(out.Path() / "deutsch" / "BRIEF.rtf"));
     // -v names each file where it ends up, inside the image's folder.

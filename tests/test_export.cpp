@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "base/wbasic.h"
-#include "export/ExportName.h"
-#include "export/OutputFile.h"
+#include "batch/ExportName.h"
+#include "batch/OutputFile.h"
 #include "export/SaveText.h"
 #include "export/Writers.h"
 #include "view/RtfWriter.h"
@@ -151,7 +151,7 @@ TEST(ExportNames, CleanName) {
         {u"a\\b/c?d=e$f<g>h+i*j:k;l|m%n", u"a_b_c_d_e_f_g_h_i_j_k_l_m_n"},
         {u"O\u00B4Neil `x` \"y\"", u"O'Neil 'x' 'y'"},
         {u"tab\there\u0001", u"tab_here_"},         // control characters
-        {u"\u03B1\u03B2", u"__"},                    // outside Windows-1252
+        {u"\u03B1\u03B2", u"\u03B1\u03B2"},            // Greek stays Greek
         {u"", u"_"},
         {u"   ", u"_"},
         {u"..", u"__"},
@@ -159,7 +159,8 @@ TEST(ExportNames, CleanName) {
         {u"..a", u"..a"},
     };
     for (const auto& c : cases) EXPECT_EQ(CleanName(c.in), c.expected) << U16ToUtf8(c.in);
-    EXPECT_EQ(CleanName(std::u16string(300, u'x')).size(), 255u);
+    // Cut so that a number and an ending still fit into 255 characters.
+    EXPECT_EQ(CleanName(std::u16string(300, u'x')).size(), 255u - kNameRoom - 1);
 }
 
 TEST(ExportNames, OutputFolder) {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <map>
 
-#include "export/Batch.h"
+#include "batch/Batch.h"
 #include "image/DiskImage.h"
 #include "test_export_support.h"
 

@@ -17,6 +17,7 @@
 #include "support/SampleDocument.h"
 #include "support/StreamBuilder.h"
 #include "test_rtf_samples.h"
+#include "view/ConvertedDocument.h"
 #include "view/DisplayRtf.h"
 #include "view/PlainText.h"
 #include "support/RtfReader.h"
@@ -254,6 +255,35 @@ TEST(TypedPage, LossesStandWhereTheBytesWouldHaveBeen) {
                          "LOST: missing blocks 23 24 25 bytes 768 line 0",
                          "LOST: no end mark bytes 0 line 0",
                      }));
+}
+
+// The folder run converts for the files alone and hands in the chain read: the
+// page keeps the same losses as a conversion for the screen would, with no
+// preview made.
+TEST(TypedPage, ConvertingForTheFilesKeepsWhatTheImageLacks) {
+    const LoadedImage loaded = LoadDiskImage(test::SamplesFolder() / "damaged.img");
+    ASSERT_TRUE(loaded.image);
+    const auto describe = [](const std::vector<Loss>& losses) {
+        std::vector<std::string> out;
+        for (const Loss& loss : losses) {
+            std::string blocks;
+            for (const std::uint16_t b : loss.blocks) blocks += " " + std::to_string(b);
+            out.push_back(LossKindName(loss.kind) + blocks + " at " + std::to_string(loss.streamAt) + " line " +
+                          std::to_string(loss.line));
+        }
+        return out;
+    };
+    for (const DocumentRow& row : loaded.image->Rows()) {
+        if (row.kind != RowKind::Document) continue;
+        const ImageDocument doc = ReadImageDocument(*loaded.image, *row.slot);
+        const ConvertedDocument forFiles = ConvertForWriting(doc.document, ConversionOptions{}, FontNames{}, &doc.read);
+        const DocumentConversion forScreen = ConvertDocument(doc.document, ConversionOptions{}, true, &doc.read);
+        EXPECT_EQ(describe(forFiles.conversion.page.losses), describe(forScreen.page.losses)) << U16ToUtf8(doc.name);
+        EXPECT_TRUE(forFiles.conversion.page.preview.lines.empty()) << U16ToUtf8(doc.name);
+        if (doc.name == u"LOST") {
+            EXPECT_EQ(forFiles.conversion.page.losses.size(), 4u);
+        }
+    }
 }
 
 }  // namespace

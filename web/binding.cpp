@@ -1,19 +1,13 @@
 // The core for the page's worker: disk images and document files come in as
 // bytes, the list, the verdict, the screen, the damage and the bytes of every
 // writer go out as plain JavaScript values. Nothing here converts or names
-// anything itself; it calls the same core the command line and the window use.
-//
-// The folder run's files are named in a scratch folder of the module's
-// in-memory file system: each written file leaves an empty marker there, so
-// that FreeDocumentNumber numbers the documents of an image (and of images of
-// the same name) exactly as it does on a real disk. The bytes themselves go to
-// the page, which packs them into a zip.
+// anything itself; it calls the same core the command line and the window use,
+// and a zip of every document is the folder run itself, into its zip sink.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,11 +15,15 @@
 #include "base/Outcome.h"
 #include "base/PathText.h"
 #include "base/wbasic.h"
+#include "batch/Batch.h"
+#include "batch/ExportName.h"
+#include "batch/ZipSink.h"
 #include "convert/TypedPage.h"
-#include "export/ExportName.h"
 #include "export/Writers.h"
 #include "image/DiskImage.h"
+#include "convert/DocumentGrade.h"
 #include "image/Document.h"
+#include "image/ImageDocuments.h"
 #include "view/ConvertedDocument.h"
 #include "view/ScreenStatus.h"
 
@@ -33,9 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using emscripten::val;
-
-// Where the current run's files are named.
-const fs::path kRunRoot = "/run";
 
 bool IsObject(const val& v) { return !v.isNull() && v.typeOf().as<std::string>() == "object"; }
 
@@ -143,16 +138,31 @@ Source SourceOfFile(const std::vector<std::uint8_t>& bytes, std::u16string fileS
     return s;
 }
 
-Source SourceOfImage(const wp1::DiskImage& image, std::size_t slot) {
+Source SourceOfImage(const wp1::ImageDocument& doc) {
     Source s;
-    wp1::ImageDocument doc = wp1::ReadImageDocument(image, slot);
-    s.name = image.EntryName(slot);
+    s.name = doc.name;
     s.outcome = doc.outcome;
-    s.document = std::move(doc.document);
+    s.document = doc.document;
     // The outcome says so already when nothing could be read.
     s.nothing = doc.read.bytes.empty();
     s.read = std::move(doc.read);
     return s;
+}
+
+Source SourceOfImage(const wp1::DiskImage& image, std::size_t slot) {
+    const wp1::ImageDocuments docs = wp1::ReadImageDocuments(image, {true});
+    if (const wp1::ImageDocument* doc = docs.OfSlot(slot)) return SourceOfImage(*doc);
+    Source s;
+    s.nothing = true;
+    s.outcome.Note(wp1::Grade::Failed, u"no document in that slot");
+    return s;
+}
+
+// How a document reads and what its conversion meets, graded as every front
+// end grades it.
+wp1::Outcome Graded(const Source& s) {
+    if (s.nothing) return s.outcome;
+    return wp1::GradeConverted(s.outcome, wp1::DamageMet(wp1::ConvertDocument(s.document, {}, false)));
 }
 
 std::u16string StemOf(const std::string& fileName) {
@@ -170,28 +180,26 @@ Source SourceOf(const val& array, int slot, const std::string& fileName) {
 // An image's verdict, list rows and each document's damage.
 val InspectImage(const val& array) {
     const wp1::DiskImage image(BytesOf(array));
-    const wp1::DiskVerdict verdict = wp1::CheckDisk(image);
+    // The list as a forced run reads it; the page leaves the rows of a refused
+    // image out unless "convert images that do not look like a WP-1 disk" is on.
+    const wp1::ImageDocuments docs = wp1::ReadImageDocuments(image, {true});
+    const wp1::ImageDocuments plain = wp1::ReadImageDocuments(image, {false});
     val out = val::object();
-    out.set("looksLikeWp1", verdict.LooksLikeWp1());
-    out.set("verdict", val(verdict.Text()));
+    out.set("looksLikeWp1", docs.verdict.LooksLikeWp1() && !docs.verdict.empty);
+    out.set("verdict", val(docs.verdict.Text()));
     out.set("shortDirectory", val(wp1::ShortDirectoryNote(image)));
     val rows = val::array();
-    for (const wp1::DocumentRow& row : image.Rows()) {
+    for (const wp1::DocumentRow& row : docs.rows) {
         val r = val::object();
         r.set("text", Str(row.text));
         r.set("kind", val(std::string(wp1::RowKindName(row.kind))));
         r.set("slot", row.slot ? val(static_cast<int>(*row.slot)) : val::null());
         if (row.kind == wp1::RowKind::Document && row.slot) {
-            const bool invalid = std::find(verdict.invalidSlots.begin(), verdict.invalidSlots.end(), *row.slot) !=
-                                 verdict.invalidSlots.end();
-            r.set("invalid", invalid);
-            if (invalid) {
-                wp1::Outcome o;
-                o.Note(wp1::Grade::Damaged, u"the directory entry cannot be a WP-1 document's; left out");
-                r.set("outcome", OutcomeVal(o));
-            } else {
-                r.set("outcome", OutcomeVal(SourceOfImage(image, *row.slot).outcome));
-            }
+            const bool leftOut = std::any_of(plain.leftOut.begin(), plain.leftOut.end(),
+                                             [&](const wp1::LeftOutEntry& e) { return e.slot == *row.slot; });
+            r.set("invalid", leftOut);
+            if (const wp1::ImageDocument* doc = docs.OfSlot(*row.slot))
+                r.set("outcome", OutcomeVal(Graded(SourceOfImage(*doc))));
         }
         rows.call<void>("push", r);
     }
@@ -200,7 +208,7 @@ val InspectImage(const val& array) {
 }
 
 val InspectDocumentFile(const val& array) {
-    return OutcomeVal(SourceOfFile(BytesOf(array), {}).outcome);
+    return OutcomeVal(Graded(SourceOfFile(BytesOf(array), {})));
 }
 
 // ------------------------------------------------------------ the screen
@@ -287,6 +295,7 @@ val ShowDocument(const val& array, int slot, const std::string& fileName, const 
     if (s.nothing) return out;
     const wp1::ConvertedDocument c =
         wp1::ConvertForScreen(s.document, ConversionOf(options), wp1::FontNames{}, true, s.read ? &*s.read : nullptr);
+    out.set("outcome", OutcomeVal(wp1::GradeConverted(s.outcome, wp1::DamageMet(c.conversion))));
     out.set("text", ScreenLines(c.screen, wp1::ScreenPart::Text));
     out.set("header", ScreenLines(c.screen, wp1::ScreenPart::HeaderLine));
     out.set("footer", ScreenLines(c.screen, wp1::ScreenPart::FooterLine));
@@ -301,106 +310,115 @@ val ShowDocument(const val& array, int slot, const std::string& fileName, const 
 
 // ------------------------------------------------------------ the files
 
-val FileVal(const fs::path& relative, std::string_view bytes) {
-    val f = val::object();
-    f.set("path", Str(wp1::TextOfPath(relative)));
-    f.set("bytes", BytesVal(bytes));
-    return f;
-}
-
-// One document's files, named in folder under the first number free for all
-// of them. Each leaves a marker in the scratch folder.
-void WriteFiles(const Source& s, std::u16string_view listedName, const fs::path& folder, const val& options,
-                val& files, wp1::Outcome& outcome) {
-    const auto writers = WritersOf(options);
-    // The writers never read the paper look: no preview.
-    wp1::ConvertedDocument c =
-        wp1::ConvertForScreen(s.document, ConversionOf(options), wp1::FontNames{}, false, s.read ? &*s.read : nullptr);
-    c.name = wp1::TrimBlanks(listedName);
-    const std::u16string clean = wp1::CleanName(listedName);
-    std::vector<std::u16string_view> endings;
-    for (const wp1::Writer* w : writers) endings.push_back(w->ending);
-    std::error_code ec;
-    fs::create_directories(kRunRoot / folder, ec);
-    const auto number = wp1::FreeDocumentNumber(kRunRoot / folder, clean, endings);
-    if (!number) {
-        outcome.Note(wp1::Grade::Failed, wp1::TextOfPath(wp1::NumberedFileName(folder, clean, wp1::kMaxExportNumber, u"")) +
-                                             u": not saved, the name and all its numbers up to " +
-                                             wp1::U16(std::to_string(wp1::kMaxExportNumber)) + u" are taken");
-        return;
-    }
-    const std::vector<std::string> bytes = wp1::WriteDocumentBytes(c, writers, WriteOptionsOf(options));
-    for (std::size_t i = 0; i < writers.size(); ++i) {
-        const fs::path name = wp1::NumberedFileName(folder, clean, *number, writers[i]->ending);
-        std::ofstream(kRunRoot / name, std::ios::binary).flush();
-        files.call<void>("push", FileVal(name, bytes[i]));
-    }
-}
-
-// A new run: names already given are forgotten.
-void BeginRun() {
-    std::error_code ec;
-    fs::remove_all(kRunRoot, ec);
-    fs::create_directories(kRunRoot, ec);
-}
-
-val DocumentResult(const Source& s, std::u16string_view listedName, const fs::path& folder, const val& options) {
+// One document's files for a download of its own: plain names, no number.
+val WriteDocument(const val& array, int slot, const std::string& fileName, const val& options) {
+    const Source s = SourceOf(array, slot, fileName);
     val d = val::object();
     wp1::Outcome outcome = s.outcome;
     val files = val::array();
-    if (!s.nothing) WriteFiles(s, listedName, folder, options, files, outcome);
-    d.set("name", Str(wp1::TrimBlanks(listedName)));
+    if (!s.nothing) {
+        const auto writers = WritersOf(options);
+        wp1::ConvertedDocument c =
+            wp1::ConvertForWriting(s.document, ConversionOf(options), wp1::FontNames{}, s.read ? &*s.read : nullptr);
+        c.name = wp1::TrimBlanks(s.name);
+        outcome = wp1::GradeConverted(s.outcome, wp1::DamageMet(c.conversion));
+        const std::u16string clean = wp1::CleanName(s.name, wp1::PortableNameRules());
+        const std::vector<std::string> bytes = wp1::WriteDocumentBytes(c, writers, WriteOptionsOf(options));
+        for (std::size_t i = 0; i < writers.size(); ++i) {
+            val f = val::object();
+            f.set("path", Str(wp1::NumberedFileName({}, clean, 0, writers[i]->ending).u16string()));
+            f.set("bytes", BytesVal(bytes[i]));
+            files.call<void>("push", f);
+        }
+    }
+    d.set("name", Str(wp1::TrimBlanks(s.name)));
     d.set("outcome", OutcomeVal(outcome));
     d.set("files", files);
     return d;
 }
 
-// Every document of an image, as the folder run converts it into the folder
-// named like the image: an image that does not look like a WP-1 disk is
-// refused with the verdict (unless options.anyImage), entries that cannot be
-// a document's are left out with a note.
-val RunImage(const std::string& fileName, const val& array, const val& options) {
-    const wp1::DiskImage image(BytesOf(array));
-    const fs::path folder = wp1::OutputFolder(wp1::PathFromText(wp1::Utf8ToU16(fileName))).filename();
-    val out = val::object();
-    out.set("folder", Str(wp1::TextOfPath(folder)));
-    wp1::Outcome outcome;
-    val documents = val::array();
-    const wp1::DiskVerdict verdict = wp1::CheckDisk(image);
-    if (!verdict.LooksLikeWp1() && (verdict.empty || !FlagOf(options, "anyImage"))) {
-        outcome.Note(wp1::Grade::Fatal, wp1::Utf8ToU16(verdict.Text()));
-    } else {
-        if (!image.DirectoryComplete()) outcome.Note(wp1::Grade::Damaged, wp1::Utf8ToU16(wp1::ShortDirectoryNote(image)));
-        const auto invalid = [&](std::size_t slot) {
-            return std::find(verdict.invalidSlots.begin(), verdict.invalidSlots.end(), slot) != verdict.invalidSlots.end();
-        };
-        for (const std::size_t slot : verdict.invalidSlots)
-            outcome.Note(wp1::Grade::Damaged, u"the directory entry in slot " + wp1::U16(std::to_string(slot)) +
-                                                  u" (\"" + wp1::TrimBlanks(image.EntryName(slot)) +
-                                                  u"\") cannot be a WP-1 document's; left out");
-        for (const wp1::DocumentRow& row : image.Rows()) {
-            if (row.kind != wp1::RowKind::Document || !row.slot || invalid(*row.slot)) continue;
-            documents.call<void>("push", DocumentResult(SourceOfImage(image, *row.slot), row.text, folder, options));
-        }
+// What the page hears of a run: one step per input done.
+class PageProgress final : public wp1::BatchObserver {
+public:
+    PageProgress(const val& progress, std::size_t total) : progress_(progress), total_(total) {}
+    void DocumentDone(const wp1::BatchProgress& p, const wp1::DocumentResult& d) override {
+        if (!d.slot) Step(p.file);  // a document file: its only document is the input
     }
-    out.set("outcome", OutcomeVal(outcome));
-    out.set("documents", documents);
+    void ImageDone(const wp1::BatchProgress& p, const wp1::ImageResult&) override { Step(p.file); }
+
+private:
+    void Step(const fs::path& file) {
+        ++done_;
+        if (progress_.isUndefined() || progress_.isNull()) return;
+        val step = val::object();
+        step.set("done", static_cast<double>(done_));
+        step.set("total", static_cast<double>(total_));
+        step.set("name", Str(wp1::TextOfPath(file.filename())));
+        progress_(step);
+    }
+    val progress_;
+    std::size_t total_;
+    std::size_t done_ = 0;
+};
+
+bool IsDocumentFile(const fs::path& name) {
+    return wp1::HasExtension(name, ".wp1") || wp1::FileExtension(name).empty();
+}
+
+// Every document of every file as the folder run converts it, into one zip:
+// the same run as wp1conv convert -o, with a zip for its folder. Files that
+// are neither images nor documents are left out.
+val RunFiles(const val& files, const val& options, const val& progress) {
+    wp1::BatchOptions o;
+    o.writers = WritersOf(options);
+    o.write = WriteOptionsOf(options);
+    o.conversion = ConversionOf(options);
+    o.anyImage = FlagOf(options, "anyImage");
+    o.skipExisting = false;
+    o.threads = 1;
+    std::vector<wp1::RunInput> inputs;
+    const auto n = files["length"].as<std::size_t>();
+    for (std::size_t i = 0; i < n; ++i) {
+        const fs::path name = wp1::PathFromText(TextOf(files[i]["name"])).filename();
+        wp1::RunInput in;
+        in.file = name;
+        if (wp1::HasExtension(name, ".img")) {
+            in.folder = wp1::OutputFolder(name, wp1::PortableNameRules()).filename();
+        } else if (IsDocumentFile(name)) {
+            in.document = true;
+        } else {
+            continue;
+        }
+        in.bytes = BytesOf(files[i]["bytes"]);
+        inputs.push_back(std::move(in));
+    }
+    PageProgress observer(progress, inputs.size());
+    wp1::ZipSink sink;
+    const wp1::FolderResult r = wp1::RunInputs(std::move(inputs), o, observer, sink, false);
+    val report = val::array();
+    for (const wp1::ImageResult& image : r.images) {
+        val item = val::object();
+        item.set("name", Str(wp1::TextOfPath(image.image)));
+        val documents = val::array();
+        if (image.documents.size() == 1 && !image.documents.front().slot && image.outcome.Whole()) {
+            item.set("outcome", OutcomeVal(image.documents.front().outcome));  // a document file
+        } else {
+            item.set("outcome", OutcomeVal(image.outcome));
+            for (const wp1::DocumentResult& d : image.documents) {
+                val doc = val::object();
+                doc.set("name", Str(d.name));
+                doc.set("outcome", OutcomeVal(d.outcome));
+                documents.call<void>("push", doc);
+            }
+        }
+        item.set("documents", documents);
+        report.call<void>("push", item);
+    }
+    val out = val::object();
+    out.set("zip", BytesVal(sink.Archive()));
+    out.set("files", static_cast<double>(sink.Files()));
+    out.set("report", report);
     return out;
-}
-
-// A document file, its files named after the file's stem at the top of the run.
-val RunDocumentFile(const std::string& fileName, const val& array, const val& options) {
-    const std::u16string stem = StemOf(fileName);
-    return DocumentResult(SourceOfFile(BytesOf(array), stem), stem, fs::path(), options);
-}
-
-// One document's files for a download of its own: plain names, no number.
-val WriteDocument(const val& array, int slot, const std::string& fileName, const val& options) {
-    BeginRun();
-    const Source s = SourceOf(array, slot, fileName);
-    val d = DocumentResult(s, s.name, fs::path(), options);
-    BeginRun();
-    return d;
 }
 
 val WriterList() {
@@ -424,9 +442,7 @@ EMSCRIPTEN_BINDINGS(wp1core) {
     emscripten::function("inspectDocumentFile", &InspectDocumentFile);
     emscripten::function("showDocument", &ShowDocument);
     emscripten::function("writeDocument", &WriteDocument);
-    emscripten::function("beginRun", &BeginRun);
-    emscripten::function("runImage", &RunImage);
-    emscripten::function("runDocumentFile", &RunDocumentFile);
+    emscripten::function("runFiles", &RunFiles);
     emscripten::function("writers", &WriterList);
     emscripten::function("defaultDefinitions", &DefaultDefinitions);
 }

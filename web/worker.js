@@ -11,7 +11,6 @@
 // worker starts reading each one as it gets it, once, and keeps its bytes
 // until the page says to forget it.
 import createCore from './core/wp1core.js';
-import { storedZip } from './zip.js';
 import { kindOf } from './kinds.js';
 
 const corePromise = createCore({
@@ -67,33 +66,17 @@ const handlers = {
 
   write: async (core, { id, slot, options }) => core.writeDocument(await bytesOf(id), slot, kept.get(id).name, options),
 
-  // Every document of every file, named as the folder run names them, in one zip.
+  // Every document of every file in one zip: the core's folder run into its
+  // zip sink, the same run as wp1conv convert -o.
   run: async (core, { ids, options }, progress) => {
     const started = performance.now();
     const files = [];
     for (const id of ids) files.push({ name: kept.get(id).name, bytes: await bytesOf(id) });
-    core.beginRun();
-    const entries = [];
-    const report = [];
-    files.forEach(({ name, bytes }, index) => {
-      const kind = kindOf(name);
-      if (kind === 'image') {
-        const r = core.runImage(name, bytes, options);
-        report.push({ name, outcome: r.outcome, documents: r.documents.map(({ name, outcome }) => ({ name, outcome })) });
-        for (const d of r.documents) entries.push(...d.files);
-      } else if (kind === 'document') {
-        const d = core.runDocumentFile(name, bytes, options);
-        report.push({ name, outcome: d.outcome, documents: [] });
-        entries.push(...d.files);
-      }
-      progress({ done: index + 1, total: files.length, name });
-    });
-    core.beginRun();
-    const zip = storedZip(entries);
+    const r = core.runFiles(files.map(({ name, bytes }) => ({ name, bytes: new Uint8Array(bytes) })), options, progress);
     // What the worker fetched (its module, the core): the page shows no one
     // else's files, and the tests check that all of these are its own.
     const fetched = performance.getEntriesByType('resource').map((e) => e.name);
-    return { zip, files: entries.length, report, milliseconds: performance.now() - started, fetched };
+    return { zip: r.zip, files: r.files, report: r.report, milliseconds: performance.now() - started, fetched };
   },
 };
 

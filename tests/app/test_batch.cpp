@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "base/wbasic.h"
-#include "export/ExportName.h"
+#include "batch/ExportName.h"
 #include "app/Exporter.h"
 #include "app/ConvertSession.h"
 #include "support/DocumentBuilder.h"

@@ -4,7 +4,7 @@
 
 #include "base/wbasic.h"
 #include "app/ConvertSession.h"
-#include "export/ExportName.h"
+#include "batch/ExportName.h"
 #include "support/DocumentBuilder.h"
 #include "support/ScratchDir.h"
 #include "support/ImageBuilder.h"

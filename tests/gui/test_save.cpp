@@ -9,7 +9,7 @@
 #include <QTextCursor>
 #include <QUrl>
 
-#include "export/ExportName.h"
+#include "batch/ExportName.h"
 #include "export/Writers.h"
 #include "app/Exporter.h"
 #include "export/SaveText.h"

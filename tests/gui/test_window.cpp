@@ -28,6 +28,7 @@
 #include "GuiFixture.h"
 #include "app/Unit1.h"
 #include "capture/CaptureRun.h"
+#include "export/Writers.h"
 #include "view/widgets/FileBrowser.h"
 #include "view/widgets/FitText.h"
 #include "view/widgets/LayoutPanel.h"
@@ -97,7 +98,7 @@ private slots:
         QCOMPARE(f->re_linle->LineCount(), 11);
         QVERIFY(f->Memo2->toPlainText().startsWith(QStringLiteral("WP-1 Textconverter to RTF\n")));
         // The help says what the program does today: every type it writes.
-        QVERIFY(f->Memo2->toPlainText().contains(QStringLiteral("any of the 8 types of file")));
+        QVERIFY(f->Memo2->toPlainText().contains(QStringLiteral("any of the %1 types of file").arg(wp1::Writers().size())));
         QVERIFY(f->Memo2->toPlainText().contains(QStringLiteral("    Word document (Office Open XML) (*.docx)\n")));
         QVERIFY(!f->Memo2->toPlainText().contains(QStringLiteral("not carried")));
         QVERIFY(f->m_op->toPlainText().startsWith(QStringLiteral("O/\u00D8\no/\u00F8")));

@@ -218,11 +218,19 @@ class Page(unittest.TestCase):
         self.open_page()
         listed = self.listed()
         for image in ("deutsch.img", "english.img"):
+            # deutsch.img exits 1: NOTIZ holds a run of corrupt text.
             rows = subprocess.run([WP1CONV, "list", "--json", str(self.inputs / image)], capture_output=True,
-                                  text=True, check=True).stdout
+                                  text=True, check=False).stdout
             expected = [r["text"] for r in json.loads(rows)["rows"] if r["kind"] == "document"]
             self.assertEqual([t.rstrip() for t in listed[image]], [n.rstrip() for n in expected], image)
         self.assertIn("einladung.wp1", listed)
+        # Graded as every command grades it: the run of corrupt text is damage.
+        marks = {li.find_element(By.CSS_SELECTOR, "button").get_attribute("textContent").strip():
+                 " ".join(m.get_attribute("className") for m in li.find_elements(By.CSS_SELECTOR, ".mark"))
+                 for li in self.driver.find_elements(By.CSS_SELECTOR, "#images .image .rows li")
+                 if li.find_elements(By.CSS_SELECTOR, "button")}
+        self.assertIn("damaged", marks["NOTIZ"])
+        self.assertNotIn("damaged", marks["BRIEF"])
 
         notes = {i.find_element(By.CSS_SELECTOR, ".image-name > span").text:
                  " ".join(n.text for n in i.find_elements(By.CSS_SELECTOR, ".image-note"))
@@ -258,6 +266,15 @@ class Page(unittest.TestCase):
         self.open_page(settings)
         got = self.zip_run()
         expected = tree(self.native("-t", "all", "--encoding", "utf-8", "--show-blanks=_", "--no-stop-italic"))
+        self.assertSameFiles(got, expected)
+
+    def test_3b_zip_of_images_that_do_not_look_like_a_wp1_disk(self):
+        # "convert images that do not look like a WP-1 disk": the random disk
+        # is converted as wp1conv convert --force converts it.
+        self.open_page({"anyImage": True, "types": ["rtf", "txt"]})
+        got = self.zip_run()
+        expected = tree(self.native("--force"))
+        self.assertTrue(any(name.startswith("random/") for name in expected), "the forced run writes the random disk")
         self.assertSameFiles(got, expected)
 
     def test_4_no_request_leaves_the_origin(self):

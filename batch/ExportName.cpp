@@ -1,8 +1,7 @@
-#include "export/ExportName.h"
+#include "batch/ExportName.h"
 
 #include <algorithm>
 
-#include "base/Cp1252.h"
 #include "base/FileIo.h"
 #include "base/PathText.h"
 #include "base/wbasic.h"
@@ -19,27 +18,24 @@ bool IsControl(char16_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 
 
 }  // namespace
 
-std::filesystem::path OutputFolder(const std::filesystem::path& image) {
+std::filesystem::path OutputFolder(const std::filesystem::path& image, const NameRules& rules) {
     std::u16string file = image.filename().u16string();
     file.resize(file.size() > 4 ? file.size() - 4 : 0);
-    return image.parent_path() / std::filesystem::path(file);
+    if (file.empty()) return image.parent_path() / std::filesystem::path(file);
+    return image.parent_path() / std::filesystem::path(FileNameFor(file, rules));
 }
 
-std::u16string CleanName(std::u16string_view entry) {
+std::u16string CleanName(std::u16string_view entry, const NameRules& rules) {
     std::u16string name = TrimBlanks(entry);
     if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);
     for (auto& c : name) {
-        if (kToUnderscore.find(c) != std::u16string_view::npos || IsControl(c) || !UnicodeToCp1252(c)) {
+        if (kToUnderscore.find(c) != std::u16string_view::npos || IsControl(c)) {
             c = u'_';
         } else if (kToApostrophe.find(c) != std::u16string_view::npos) {
             c = u'\'';
         }
     }
-    if (name.empty()) return u"_";
-    if (std::all_of(name.begin(), name.end(), [](char16_t c) { return c == u'.'; })) {
-        std::fill(name.begin(), name.end(), u'_');
-    }
-    return name;
+    return FileNameFor(name, rules, kNameRoom);
 }
 
 std::filesystem::path NumberedFileName(const std::filesystem::path& folder, std::u16string_view cleanName,
@@ -70,12 +66,13 @@ std::u16string SafeDocumentName(std::u16string_view trimmedName) {
     return name;
 }
 
-std::filesystem::path ExtractionFileName(const std::filesystem::path& image, std::u16string_view documentName) {
+std::filesystem::path ExtractionFileName(const std::filesystem::path& image, std::u16string_view documentName,
+                                         const NameRules& rules) {
     std::u16string imageName = TextOfPath(image.filename());
     imageName.resize(imageName.size() >= 4 ? imageName.size() - 4 : 0);  // drop ".img"
     std::u16string name = imageName + u"." + SafeDocumentName(documentName) + u".wp1";
     ReplaceChars(CharSet{u'*', u'+', u';', u'<', u'>', u'?'}, u'_', name);
-    return std::filesystem::path(name);
+    return std::filesystem::path(FileNameFor(name, rules));
 }
 
 }  // namespace wp1

@@ -1,4 +1,4 @@
-#include "export/OutputFile.h"
+#include "batch/OutputFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -28,19 +28,24 @@ Reason WriteExclusive(const std::filesystem::path& file, std::string_view bytes)
         const int error = errno;
         return error == EEXIST ? Reason(kNameTaken) : OsMessage(error);
     }
+    errno = 0;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
-    const int writeError = errno;
+    const int writeError = written ? 0 : errno;
+    // A full disk often shows only when the buffered rest goes out at close.
+    errno = 0;
     const bool closed = std::fclose(f.release()) == 0;
+    const int closeError = closed ? 0 : errno;
     if (written && closed) return {};
     std::error_code ec;
     std::filesystem::remove(file, ec);
-    return writeError != 0 ? OsMessage(writeError) : Reason("could not be written");
+    const int error = writeError != 0 ? writeError : closeError;
+    return error != 0 ? OsMessage(error) : Reason("could not be written");
 }
 
 
 WriteResult Result(const std::filesystem::path& p, const Reason& why) {
     if (why.empty()) return {};
-    return {false, PathMessage(p, why)};
+    return {false, PathMessage(p, why), why};
 }
 
 }  // namespace
@@ -111,6 +116,23 @@ std::error_code RenameNoReplace(const std::filesystem::path& from, const std::fi
 void RemoveTree(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
+}
+
+bool FolderIgnoresCase(const std::filesystem::path& folder) {
+    std::filesystem::path at = folder.empty() ? std::filesystem::path(".") : folder;
+    std::error_code ec;
+    while (!std::filesystem::is_directory(at, ec) && at.has_relative_path() && at != at.parent_path())
+        at = at.parent_path();
+    if (at.empty()) at = ".";
+    const std::string tag = std::to_string(platform::ProcessId());
+    const std::filesystem::path lower = at / (".wp1-case-test-" + tag);
+    const std::filesystem::path upper = at / (".WP1-CASE-TEST-" + tag);
+    std::FILE* f = platform::OpenFile(lower, "wbx");
+    if (!f) return false;  // cannot be tested here: taken as telling case apart
+    std::fclose(f);
+    const bool same = PathExists(upper);
+    std::filesystem::remove(lower, ec);
+    return same;
 }
 
 }  // namespace wp1

@@ -8,22 +8,27 @@
 #include <string_view>
 #include <vector>
 
+#include "base/FileName.h"
+
 namespace wp1 {
 
 // Numbers tried after the plain name, ".1" to ".255".
 inline constexpr unsigned kMaxExportNumber = 255;
 
 // The image path without its last four characters (its ".img"): hd-001.img ->
-// hd-001. Only the file name part is cut.
-std::filesystem::path OutputFolder(const std::filesystem::path& image);
+// hd-001. Only the file name part is cut, and made a folder name the rules
+// take (FileNameFor: "Disk .img" gets "Disk _" on Windows).
+std::filesystem::path OutputFolder(const std::filesystem::path& image, const NameRules& rules = SystemNameRules());
+
+// Room a file name leaves after a cleaned name: a number (".255") and the
+// longest ending (".F.docx" and the like).
+inline constexpr std::size_t kNameRoom = 16;
 
 // A document name made fit for a file name: blanks trimmed at both ends, cut to
 // 255 characters; \ / ? = $ < > + * : ; | % become "_", the acute and grave
-// accents and the double quote become "'". For path safety, control characters
-// and characters outside Windows-1252 become "_" too, an empty name becomes "_"
-// and a name of dots only gets "_" for each dot, so the name always stays one
-// file inside its folder.
-std::u16string CleanName(std::u16string_view entry);
+// accents and the double quote become "'"; then made a file name the rules
+// take (FileNameFor), every other character kept.
+std::u16string CleanName(std::u16string_view entry, const NameRules& rules = SystemNameRules());
 
 // folder / name [.number] ending; number 0 gives no number.
 std::filesystem::path NumberedFileName(const std::filesystem::path& folder, std::u16string_view cleanName,
@@ -43,7 +48,8 @@ std::u16string SafeDocumentName(std::u16string_view trimmedName);
 
 // File name of the extracted document: the image's name without its last four
 // characters, ".", the safe trimmed document name, ".wp1"; in it * + ; < > ?
-// become '_'.
-std::filesystem::path ExtractionFileName(const std::filesystem::path& image, std::u16string_view documentName);
+// become '_'; then made a file name the rules take (FileNameFor).
+std::filesystem::path ExtractionFileName(const std::filesystem::path& image, std::u16string_view documentName,
+                                         const NameRules& rules = SystemNameRules());
 
 }  // namespace wp1

@@ -11,7 +11,8 @@ namespace wp1 {
 
 struct WriteResult {
     bool ok = true;
-    std::string error;  // "PATH: reason" when not ok
+    std::string error;   // "PATH: reason" when not ok
+    std::string reason;  // the reason alone, in the system's words
 };
 
 // Creates the file; fails, writing nothing, when anything of that name exists.
@@ -57,5 +58,11 @@ std::error_code RenameNoReplace(const std::filesystem::path& from, const std::fi
 
 // A folder's whole tree removed; errors are ignored.
 void RemoveTree(const std::filesystem::path& folder);
+
+// Whether the file system of the folder (or, while it does not exist, of its
+// nearest existing parent) takes names that differ only in case for the same
+// file. Tested by making a small file there and looking for it in other case,
+// never assumed from the system.
+bool FolderIgnoresCase(const std::filesystem::path& folder);
 
 }  // namespace wp1

@@ -1,18 +1,25 @@
 // Converting whole disk images, folders of them and document files into
 // output files, one file per document and writer.
 //
-// Every document is read and converted in memory with state of its own. An
-// image's files are written into a hidden staging folder beside its output
-// folder (".NAME.wp1-partial-PID") that takes the output folder's name when
-// the image is done; a cancelled or failed image leaves no output folder, and
-// the staging folder of a run that was killed is removed by the next run. The
-// files of one document share one number, chosen so that none of them exists.
+// A run is a plan and a sink. The plan: inputs -> each image's documents (the
+// one reading every front end shares) -> their files' bytes -> file names,
+// numbered from the set of names the image's folder already holds, so that
+// the files of one document share one number and nothing is probed file by
+// file. The sink puts the files somewhere: on disk (batch/DiskSink.h: a
+// staging folder beside the output folder that takes its name when the image
+// is done, so a cancelled or failed image leaves no output folder), or into a
+// zip held in memory (batch/ZipSink.h, the browser edition's download).
 //
-// Front ends present the results: the observer hears of each document and
-// image as it is done, may leave damaged documents out and may cancel.
+// Images are read and converted by a few workers, one image each, at most a
+// few images ahead of what has been written; each image's files are written,
+// and the observer told, on the calling thread in input order, as a serial
+// run would tell it. Front ends present the results: the observer hears of
+// each document and image as it is done, may leave damaged documents out and
+// may cancel.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,8 +29,11 @@
 #include "export/Writers.h"
 #include "image/DiskImage.h"
 #include "image/Document.h"
+#include "image/ImageFiles.h"
 
 namespace wp1 {
+
+class RunSink;
 
 struct BatchOptions {
     std::vector<const Writer*> writers;  // in the order written; none: nothing is written
@@ -34,7 +44,7 @@ struct BatchOptions {
     bool skipExisting = true;
     // Convert an image that does not look like a WP-1 disk all the same
     // (otherwise it is refused with the verdict), and the entries that cannot
-    // be a WP-1 document's (otherwise left out with a note).
+    // be followed (otherwise left out with a note).
     bool anyImage = false;
     // Workers of a folder run, one image each; 0: one per processor core.
     unsigned threads = 0;
@@ -64,9 +74,11 @@ struct ImageResult {
     std::filesystem::path image;
     std::filesystem::path folder;     // its output folder
     Outcome outcome;                  // the image as a whole (unreadable, short directory, writing)
+    std::vector<std::u16string> hiddenLeftOut;  // hidden entries, left out (HiddenLeftOutNote)
     std::vector<DocumentResult> documents;
     bool skipped = false;             // its output folder existed: not converted
     bool cancelled = false;
+    std::u16string skipReason;        // why it was skipped, when another run holds it
 
     std::size_t FilesWritten() const;
     // The worst grade of the image and its documents.
@@ -83,6 +95,7 @@ class BatchObserver {
 public:
     virtual ~BatchObserver() = default;
     // A document read with damage: true converts what is there (the default).
+    // Asked on the thread that started the run.
     virtual bool ConvertDamaged(const std::filesystem::path& /*file*/, const ImageDocument& /*document*/) {
         return true;
     }
@@ -92,45 +105,48 @@ public:
     virtual bool Cancelled() { return false; }
 };
 
+// One input of a run: a disk image, or (document) a document file.
+struct RunInput {
+    std::filesystem::path file;    // names it in results and messages
+    std::filesystem::path folder;  // where its files go: the image's output folder, a document's folder
+    bool document = false;         // a document file: its files are named after the file's stem
+    bool skipExisting = false;     // left out when its output folder exists (images of a folder)
+    // Its bytes, when they do not come from the file (the browser hands them
+    // in, the command line reads standard input).
+    std::optional<std::vector<std::uint8_t>> bytes;
+    // A document's files are named this instead of the file's stem, when given.
+    std::u16string name;
+};
+
+// Runs the inputs in order into the sink. numbered: the progress numbers the
+// inputs from 1 (a folder run), else 0. inMemory: the image of every input,
+// when it is held already (one image converted from memory).
+FolderResult RunInputs(std::vector<RunInput> inputs, const BatchOptions& options, BatchObserver& observer,
+                       RunSink& sink, bool numbered, const DiskImage* inMemory = nullptr);
+
 // The image path without its last four characters (its ".img"), under
 // outputRoot when one is given.
 std::filesystem::path OutputFolderFor(const std::filesystem::path& image,
                                       const std::optional<std::filesystem::path>& outputRoot = std::nullopt);
 
-// The disk images of a folder (".img" in any letter case), in natural order
-// (d1, d2, d10).
-std::vector<std::filesystem::path> ImagesInFolder(const std::filesystem::path& folder);
-
-// True when a comes before b in natural order: runs of digits compare by
-// their value, the rest by character.
-bool NaturalLess(const std::filesystem::path& a, const std::filesystem::path& b);
-
-// Converts every document of an image held in memory into folder.
+// Converts every document of an image held in memory into folder on disk.
 // imageFile names the image in results and messages.
 ImageResult ConvertImage(const DiskImage& image, const std::filesystem::path& imageFile,
-                         const std::filesystem::path& folder, const BatchOptions& options, BatchObserver& observer,
-                         std::size_t index = 0, std::size_t count = 0);
+                         const std::filesystem::path& folder, const BatchOptions& options, BatchObserver& observer);
 
-// Loads the image file and converts it into folder.
+// Loads the image file and converts it into folder on disk.
 ImageResult ConvertImageFile(const std::filesystem::path& imageFile, const std::filesystem::path& folder,
-                             const BatchOptions& options, BatchObserver& observer, std::size_t index = 0,
-                             std::size_t count = 0);
+                             const BatchOptions& options, BatchObserver& observer);
 
-// Every image of the folder, each into its output folder (beside it, or under
-// outputRoot).
+// Every image of the folder, each into its output folder on disk (beside it,
+// or under outputRoot).
 FolderResult ConvertFolder(const std::filesystem::path& folder,
                            const std::optional<std::filesystem::path>& outputRoot, const BatchOptions& options,
                            BatchObserver& observer);
 
-// A document file, its files named after the file's stem, into folder.
+// A document file, its files named after the file's stem, into folder on disk.
 DocumentResult ConvertDocumentFile(const std::filesystem::path& file, const std::filesystem::path& folder,
                                    const BatchOptions& options, BatchObserver& observer);
-
-// A document held in memory (read from standard input), its files named
-// name, into folder; file names it in the progress.
-DocumentResult ConvertDocument(Document document, const std::filesystem::path& file, std::u16string_view name,
-                               const std::filesystem::path& folder, const BatchOptions& options,
-                               BatchObserver& observer);
 
 // Staging folders of runs that ended without cleaning up (their process is
 // gone) in this folder are removed.

@@ -7,9 +7,11 @@
 namespace wp1 {
 
 ConversionDamage DamageMet(const DocumentConversion& conversion) {
+    // The typed page's runs, in the parts that are written: the preview is
+    // converted for the screen alone, so it grades nothing.
+    const TypedPage& page = conversion.page;
     ConversionDamage met;
-    for (const std::u16string& line : conversion.skips.Lines())
-        if (line.starts_with(u"Skip#")) ++met.corruptRuns;
+    met.corruptRuns = page.text.corruptRuns.size() + page.header.corruptRuns.size() + page.footer.corruptRuns.size();
     return met;
 }
 

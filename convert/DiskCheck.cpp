@@ -40,7 +40,7 @@ DocumentCheck CheckDocument(const DiskImage& image, ImageDocument read, const Se
     DocumentCheck c;
     c.read = std::move(read);
     c.map = MapDocumentDamage(image, c.read, facts);
-    if (c.read.read.bytes.empty() || c.read.document.streamEnd == StreamRead::Empty) {
+    if (c.read.read.bytes.empty()) {
         c.health = DocumentHealth::Unreadable;
         for (const BlockPlace& p : c.map.Damaged()) c.damaged.push_back({p, std::nullopt});
         return c;
@@ -53,7 +53,9 @@ DocumentCheck CheckDocument(const DiskImage& image, ImageDocument read, const Se
     // names come on top.
     const Outcome graded = GradeConverted(c.read.outcome, DamageMet(c.conversion));
     const bool damaged = !c.damaged.empty() || !graded.Whole();
-    c.health = damaged ? DocumentHealth::Damaged : DocumentHealth::Whole;
+    c.health = graded.grade >= Grade::Failed ? DocumentHealth::Unreadable
+               : damaged                     ? DocumentHealth::Damaged
+                                             : DocumentHealth::Whole;
     return c;
 }
 

@@ -66,7 +66,4 @@ std::string LineRangeText(const DocumentConversion& conversion, const LineRange&
 // "lines 14-19", or "line 14" for one line (with the page as above).
 std::string LinesText(const DocumentConversion& conversion, const LineRange& r);
 
-// "line 7" or "lines 3-5".
-std::string LinesText(const DocumentConversion& conversion, const LineRange& r);
-
 }  // namespace wp1

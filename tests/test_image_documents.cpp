@@ -176,6 +176,24 @@ TEST_F(OneGrade, EveryCommandCallsTheSameDocumentsDamaged) {
     }
 }
 
+// A document whose one block holds part of its header and no text is read,
+// converted and damaged alike in the check and the catalogue (the check once
+// called it unreadable).
+TEST_F(OneGrade, ADocumentWithoutTextIsDamagedAlikeEverywhere) {
+    Bytes head = Doc(u"x");
+    head.resize(256);  // one block: the header cut short, no text after it
+    ImageBuilder img;
+    img.AddDocument(u"KOPF", head);
+    img.EndDirectory();
+    test::WriteFile(dir / "kopf.img", img.Build());
+    const std::string image = (dir / "kopf.img").string();
+    const test::CliResult check = Run({"check", "--json", image});
+    EXPECT_NE(check.out.find("\"name\": \"KOPF\", \"health\": \"damaged\""), std::string::npos) << check.out;
+    const test::CliResult catalog = Run({"catalog", "--jsonl", image});
+    EXPECT_NE(catalog.out.find("\"state\": \"damaged\""), std::string::npos) << catalog.out;
+    EXPECT_EQ(Run({"list", image}).status, check.status);
+}
+
 TEST_F(OneGrade, AHiddenEntryIsListedWithItsKindAndReachedByName) {
     fs::copy_file(fs::path(WP1_SOURCE_DIR) / "samples" / "deutsch.img", dir / "deutsch.img",
                   fs::copy_options::overwrite_existing);

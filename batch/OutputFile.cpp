@@ -29,7 +29,8 @@ Reason WriteExclusive(const std::filesystem::path& file, std::string_view bytes)
         return error == EEXIST ? Reason(kNameTaken) : OsMessage(error);
     }
     errno = 0;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
+    // An empty file writes nothing (and an empty text may have no data at all).
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
     const int writeError = written ? 0 : errno;
     // A full disk often shows only when the buffered rest goes out at close.
     errno = 0;

@@ -479,24 +479,44 @@ class Page(unittest.TestCase):
             self.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
 
     def test_13_document_shown_during_a_run_and_the_run_cancelled(self):
+        # The zip's answer is held back while window.holdZip is set, so the
+        # run is still going when the document is asked for, however fast
+        # the machine is.
         d = self.driver
-        count = 300
-        self.open_copies(count)
-        WebDriverWait(d, 120).until(lambda d: self.filled() == count)
-        for old in self.downloads.glob("wp1rescue*.zip"):
-            old.unlink()
-        d.find_element(By.ID, "zip").click()
-        WebDriverWait(d, 30).until(lambda d: d.find_element(By.ID, "progress-text").text)
-        # The document comes from the other worker while the run goes on.
-        d.find_element(By.CSS_SELECTOR, "#images .rows button").click()
-        WebDriverWait(d, 30).until(lambda d: d.find_elements(By.CSS_SELECTOR, "#text .row"))
-        self.assertTrue(d.find_element(By.ID, "cancel").is_displayed(), "the run ended before the document showed")
-        d.find_element(By.ID, "cancel").click()
-        WebDriverWait(d, 30).until(lambda d: d.find_element(By.ID, "run-note").text == "Cancelled: nothing was written.")
-        self.assertEqual(list(self.downloads.glob("wp1rescue*.zip")), [])
-        # The fresh worker has every file again.
-        got = self.zip_run()
-        self.assertEqual(len({name.split("/")[0] for name in got}), count)
+        script = d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            window.holdZip = true;
+            const slot = Object.getOwnPropertyDescriptor(Worker.prototype, 'onmessage');
+            Object.defineProperty(Worker.prototype, 'onmessage', {
+              get() { return slot.get.call(this); },
+              set(handler) {
+                slot.set.call(this, (event) => {
+                  const r = event.data.result;
+                  if (window.holdZip && r && 'zip' in r) return;
+                  handler(event);
+                });
+              },
+            });"""})
+        try:
+            count = 300
+            self.open_copies(count)
+            WebDriverWait(d, 120).until(lambda d: self.filled() == count)
+            for old in self.downloads.glob("wp1rescue*.zip"):
+                old.unlink()
+            d.find_element(By.ID, "zip").click()
+            WebDriverWait(d, 30).until(lambda d: d.find_element(By.ID, "progress-text").text)
+            # The document comes from the other worker while the run goes on.
+            d.find_element(By.CSS_SELECTOR, "#images .rows button").click()
+            WebDriverWait(d, 30).until(lambda d: d.find_elements(By.CSS_SELECTOR, "#text .row"))
+            self.assertTrue(d.find_element(By.ID, "cancel").is_displayed(), "the run ended before the document showed")
+            d.find_element(By.ID, "cancel").click()
+            WebDriverWait(d, 30).until(lambda d: d.find_element(By.ID, "run-note").text == "Cancelled: nothing was written.")
+            self.assertEqual(list(self.downloads.glob("wp1rescue*.zip")), [])
+            # The fresh worker has every file again.
+            d.execute_script("window.holdZip = false;")
+            got = self.zip_run()
+            self.assertEqual(len({name.split("/")[0] for name in got}), count)
+        finally:
+            d.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
 
     def test_14_adding_files_is_stopped(self):
         # The worker's answers for the list are let through for the first

@@ -72,6 +72,15 @@ void PieceLog::AddBytes(std::size_t rtfBegin, std::size_t rtfLength, const std::
     p.streamEnd = streamBegin + count;
 }
 
+void PieceLog::Reserve(std::size_t inputSize) {
+    // About one piece for every two bytes of dense text (words, codes and
+    // accents in turn); the characters of the pieces that are not plain runs
+    // are fewer still.
+    pieces_.reserve(pieces_.size() + inputSize / 2 + 16);
+    text_.reserve(text_.size() + inputSize / 4 + 16);
+    lengths_.reserve(lengths_.size() + inputSize / 4 + 16);
+}
+
 void PieceLog::Materialize(Piece& p) {
     if (p.kind != PieceKind::Bytes) return;
     const std::size_t textBegin = text_.size();
@@ -199,6 +208,7 @@ public:
     }
 
     TypedPart Build(const PieceLog& log) {
+        Reserve(log);
         for (const Piece& p : log.Pieces()) Step(log, p);
         // The frame's end: "}\par}".
         CloseGroup();
@@ -208,6 +218,7 @@ public:
         // one (every document has its final paragraph).
         if (hasContent_ || part_.paragraphs.empty()) {
             EndLine(LineEnd::Open, streamSize_);
+            TakeRunTexts(open_);
             part_.paragraphs.push_back(std::move(open_));
             part_.typedFormats.push_back(std::move(openTyped_));
         }
@@ -221,6 +232,19 @@ public:
 
 private:
     GroupState& State() { return stack_[depth_]; }
+
+    // Room for the part's lines and paragraphs, counted from the breaks of
+    // the log, so that they are not moved as they grow.
+    void Reserve(const PieceLog& log) {
+        std::size_t lines = 2, paragraphs = 2;
+        for (const Piece& p : log.Pieces()) {
+            if (p.kind == PieceKind::SoftBreak) ++lines;
+            if (p.kind == PieceKind::ParagraphEnd || p.kind == PieceKind::PageBreak) ++lines, ++paragraphs;
+        }
+        part_.lines.reserve(lines);
+        part_.paragraphs.reserve(paragraphs);
+        part_.typedFormats.reserve(paragraphs);
+    }
 
     void Step(const PieceLog& log, const Piece& p) {
         GroupState& s = State();
@@ -335,16 +359,14 @@ private:
         CloseGroup();
     }
 
-    // The characters of plain bytes, appended to the run a stretch at a time.
+    // The characters of plain bytes, written straight into the paragraph's
+    // text.
     void BytesText(const std::uint8_t* bytes, std::size_t count, const PlainTable& table) {
-        std::u16string& run = TextRun(count);
-        constexpr std::size_t kStretch = 256;
-        char16_t stretch[kStretch];
-        for (std::size_t from = 0; from < count; from += kStretch) {
-            const std::size_t n = std::min(kStretch, count - from);
-            for (std::size_t k = 0; k < n; ++k) stretch[k] = table.character[bytes[from + k]];
-            run.append(stretch, n);
-        }
+        std::u16string& text = TextRun(count);
+        const std::size_t at = text.size();
+        text.resize(at + count);
+        char16_t* to = text.data() + at;
+        for (std::size_t k = 0; k < count; ++k) to[k] = table.character[bytes[k]];
     }
 
     void OpenGroup() {
@@ -375,7 +397,9 @@ private:
         openTyped_ = State().typed;
     }
 
-    // The run that count characters of text in the current format go into.
+    // Where count characters of text in the current format go: the open
+    // paragraph's text, whose runs take their characters when the paragraph
+    // is done (TakeRunTexts), each in one piece.
     std::u16string& TextRun(std::size_t count) {
         const GroupState& s = State();
         if (!hasContent_) {
@@ -383,9 +407,23 @@ private:
             hasContent_ = true;
         }
         std::vector<Run>& runs = open_.runs;
-        if (runs.empty() || !(runs.back().format == s.chr)) runs.push_back(Run{{}, s.chr});
+        if (runs.empty() || !(runs.back().format == s.chr)) {
+            runs.push_back(Run{{}, s.chr});
+            runStarts_.push_back(openText_.size());
+        }
         openLength_ += count;
-        return runs.back().text;
+        return openText_;
+    }
+
+    // The runs of the paragraph take their characters from its text.
+    void TakeRunTexts(Paragraph& p) {
+        for (std::size_t i = 0; i < p.runs.size(); ++i) {
+            const std::size_t from = runStarts_[i];
+            const std::size_t to = i + 1 < runStarts_.size() ? runStarts_[i + 1] : openText_.size();
+            p.runs[i].text.assign(openText_, from, to - from);
+        }
+        openText_.clear();
+        runStarts_.clear();
     }
 
     void Text(std::u16string_view text) { TextRun(text.size()) += text; }
@@ -408,6 +446,7 @@ private:
 
     void EndParagraph(bool pageBreak, std::size_t streamEnd, bool frame) {
         EndLine(frame ? LineEnd::Open : pageBreak ? LineEnd::PageBreak : LineEnd::Hard, streamEnd);
+        TakeRunTexts(open_);
         Paragraph p = std::move(open_);
         ParagraphFormat typed = std::move(openTyped_);
         if (!hasContent_) {
@@ -430,6 +469,8 @@ private:
     std::size_t overflow_ = 0;
     TypedPart part_;
     Paragraph open_;
+    std::u16string openText_;             // the open paragraph's characters
+    std::vector<std::size_t> runStarts_;  // where each of its runs begins in them
     ParagraphFormat openTyped_;     // the open paragraph's layout as typed
     bool recordJustifies_ = false;  // the format record in force justifies
     bool hasContent_ = false;

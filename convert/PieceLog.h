@@ -91,6 +91,10 @@ public:
     // appended at rtfOffset; their input places move on by streamOffset.
     void Join(const PieceLog& next, std::size_t rtfOffset, std::size_t streamOffset);
 
+    // Room for the record of an input of inputSize bytes, taken once instead
+    // of growing piece by piece.
+    void Reserve(std::size_t inputSize);
+
     // One character was put into the body at rtf (between two pieces).
     void Inserted(std::size_t rtf);
     // count characters of the body were taken out at rtf.

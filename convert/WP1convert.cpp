@@ -265,6 +265,7 @@ std::u16string WP1convert::Convert(std::span<const std::uint8_t> input, PieceLog
         outerCursor_ = &call.cursor;
     }
     call.out.reserve(input.size() * 2);
+    if (log && guard.set) log->Reserve(input.size());
     const std::array<CodeEntry, 256>& table = CodeEntries();
     // A step that wrote nothing has nothing to separate: the test is made
     // here, without a call, for the many steps that write nothing.

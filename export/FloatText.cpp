@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/TextScan.h"
 #include "base/wbasic.h"
 #include "view/RichText.h"
 
@@ -64,12 +65,12 @@ private:
 // double quote, a full stop or a backslash (the control word's own delimiting
 // blank then stands in for the break).
 void RemoveRtfLineBreaks(std::u16string& line) {
-    if (line.find(kLineWord) == npos) return;
+    if (FindText(line, kLineWord) == npos) return;
     Compactor out(line);
     const std::size_t n = line.size();
     std::size_t i = 0;
     for (;;) {
-        const std::size_t c = line.find(kLineWord, i);
+        const std::size_t c = FindText(line, kLineWord, i);
         if (c == npos) break;
         out.Keep(i, c);
         const std::size_t before = out.Size();
@@ -89,7 +90,7 @@ void RemoveRtfLineBreaks(std::u16string& line) {
 // character itself, so that every middle dot of the shown text comes out as
 // "-" in RTF as in plain text. An escaped backslash is stepped over whole.
 void UnescapeMiddleDots(std::u16string& line) {
-    if (line.find(u"\\'b7") == npos && line.find(u"\\'B7") == npos) return;
+    if (FindText(line, u"\\'b7") == npos && FindText(line, u"\\'B7") == npos) return;
     Compactor out(line);
     const std::size_t n = line.size();
     std::size_t i = 0;
@@ -112,11 +113,11 @@ void UnescapeMiddleDots(std::u16string& line) {
 // Every \line of the text becomes one blank. A blank can never be part of a
 // new \line, so one pass gives what a repeated search would.
 void ReplaceLineWords(std::u16string& text) {
-    if (text.find(kLineWord) == npos) return;
+    if (FindText(text, kLineWord) == npos) return;
     Compactor out(text);
     std::size_t i = 0;
     for (;;) {
-        const std::size_t c = text.find(kLineWord, i);
+        const std::size_t c = FindText(text, kLineWord, i);
         if (c == npos) break;
         out.Keep(i, c);
         out.Put(kBlank);
@@ -130,16 +131,16 @@ void ReplaceLineWords(std::u16string& text) {
 // unread rest, so every position a step looks at can be read from the written
 // part and the rest.
 void JoinSoftBreaks(std::u16string& text) {
-    if (text.find(kSoftBreak) == npos) return;
+    if (FindChar(text, kSoftBreak) == npos) return;
     const std::size_t n = text.size();
     Compactor out(text);
     std::size_t i = 0;
     for (;;) {
-        const std::size_t v = text.find(kSoftBreak, i);
+        const std::size_t v = FindChar(text, kSoftBreak, i);
         if (v == npos) break;
         out.Keep(i, v);
         i = v;
-        std::size_t e = text.find(u'\n', v + 1);
+        std::size_t e = FindChar(text, u'\n', v + 1);
         if (e == npos) break;  // joined lines always have one; without it the VT stays
         if (e + 1 < n && text[e + 1] == kBlank) {
             std::size_t f = e + 1;
@@ -164,7 +165,7 @@ void JoinSoftBreaks(std::u16string& text) {
 // "- " after an ASCII letter is deleted; the letter before stays the character
 // before the next position, so one pass sees what a rescan would.
 void JoinHyphenatedWords(std::u16string& text) {
-    std::size_t h = text.find(u"- ");
+    std::size_t h = FindPair(text, u'-', kBlank);
     if (h == npos) return;
     const std::size_t n = text.size();
     Compactor out(text);
@@ -174,9 +175,9 @@ void JoinHyphenatedWords(std::u16string& text) {
         kept = h;
         if (!out.Empty() && IsAsciiLetter(out.Back())) {
             kept = h + 2;
-            h = text.find(u"- ", kept);
+            h = FindPair(text, u'-', kBlank, kept);
         } else {
-            h = text.find(u"- ", h + 1);
+            h = FindPair(text, u'-', kBlank, h + 1);
         }
     }
     out.Keep(kept, n);
@@ -198,13 +199,13 @@ bool LineFollows(std::u16string_view text, std::size_t pos) {
 }
 
 void ProtectHyphens(std::u16string& line, FloatForm form) {
-    if (line.find(u'-') == npos) return;
+    if (FindChar(line, u'-') == npos) return;
     TrimInPlace(line);
     std::u16string& t = line;
     const std::size_t size = t.size();
     std::size_t p = 0;
     for (;;) {
-        const std::size_t h = t.find(u'-', p);
+        const std::size_t h = FindChar(t, u'-', p);
         if (h == npos) break;
         const bool blankAfter = h + 1 < size && t[h + 1] == kBlank;
         p = blankAfter ? h + 1 : h;
@@ -228,7 +229,7 @@ void ProtectHyphens(std::u16string& line, FloatForm form) {
 }
 
 void ShrinkBlankRuns(std::u16string& text, FloatForm form) {
-    std::size_t i = text.find(u"  ");
+    std::size_t i = FindPair(text, kBlank, kBlank);
     if (i == npos) return;
     const std::size_t n = text.size();
     Compactor out(text);
@@ -241,7 +242,7 @@ void ShrinkBlankRuns(std::u16string& text, FloatForm form) {
             ++i;
             if (i + 1 >= n || text[i + 1] != kBlank) {
                 kept = i;
-                i = text.find(u"  ", i);
+                i = FindPair(text, kBlank, kBlank, i);
                 continue;
             }
         }
@@ -250,7 +251,7 @@ void ShrinkBlankRuns(std::u16string& text, FloatForm form) {
         const bool keepOne = !out.Empty() && out.Back() != u'\n' && n - j >= 2 && text[j + 1] != kBlank;
         if (keepOne) out.Put(kBlank);
         kept = j;
-        i = text.find(u"  ", j);
+        i = FindPair(text, kBlank, kBlank, j);
     }
     out.Keep(kept, n);
     out.Finish();
@@ -259,7 +260,8 @@ void ShrinkBlankRuns(std::u16string& text, FloatForm form) {
 void FloatFinish(std::u16string& text, FloatForm form) {
     ShrinkBlankRuns(text, form);
     JoinHyphenatedWords(text);
-    std::replace(text.begin(), text.end(), kProtectedHyphen, u'-');
+    for (std::size_t h = FindChar(text, kProtectedHyphen); h != npos; h = FindChar(text, kProtectedHyphen, h + 1))
+        text[h] = u'-';
 }
 
 namespace {
@@ -268,7 +270,8 @@ namespace {
 void Finish(std::u16string& text, FloatForm form) {
     ShrinkBlankRuns(text, form);
     JoinHyphenatedWords(text);
-    std::replace(text.begin(), text.end(), kProtectedHyphen, u'-');
+    for (std::size_t h = FindChar(text, kProtectedHyphen); h != npos; h = FindChar(text, kProtectedHyphen, h + 1))
+        text[h] = u'-';
 }
 
 }  // namespace

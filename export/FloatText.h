@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/TextScan.h"
+
 namespace wp1 {
 
 using LineList = std::vector<std::u16string>;
@@ -73,8 +75,8 @@ void ForEachLine(std::u16string_view text, Line&& line) {
     std::size_t start = 0;
     const std::size_t n = text.size();
     while (start < n) {
-        std::size_t end = start;
-        while (end < n && text[end] != u'\r' && text[end] != u'\n') ++end;
+        std::size_t end = FindEither(text, u'\r', u'\n', start);
+        if (end == std::u16string_view::npos) end = n;
         line(text.substr(start, end - start));
         if (end < n && text[end] == u'\r') {
             ++end;

@@ -219,6 +219,7 @@ public:
         if (hasContent_ || part_.paragraphs.empty()) {
             EndLine(LineEnd::Open, streamSize_);
             TakeRunTexts(open_);
+            TakeLayout();
             part_.paragraphs.push_back(std::move(open_));
             part_.typedFormats.push_back(std::move(openTyped_));
         }
@@ -388,13 +389,24 @@ private:
             return;
         }
         if (depth_ == 0) return;  // a stray closing brace: the root stays open
+        // The paragraph keeps the layout in force at its last layout word,
+        // which leaving the group would take back.
+        if (hasContent_) TakeLayout();
         --depth_;
         if (!hasContent_) ParaChanged();
     }
 
-    void ParaChanged() {
+    // The open paragraph takes the layout in force now. It is copied when it
+    // is needed (TakeLayout), not at each of the many layout words: every
+    // change of the layout in force comes with a call here, or with
+    // TakeLayout before it (a group left).
+    void ParaChanged() { layoutPending_ = true; }
+
+    void TakeLayout() {
+        if (!layoutPending_) return;
         open_.format = State().para;
         openTyped_ = State().typed;
+        layoutPending_ = false;
     }
 
     // Where count characters of text in the current format go: the open
@@ -447,6 +459,9 @@ private:
     void EndParagraph(bool pageBreak, std::size_t streamEnd, bool frame) {
         EndLine(frame ? LineEnd::Open : pageBreak ? LineEnd::PageBreak : LineEnd::Hard, streamEnd);
         TakeRunTexts(open_);
+        // A paragraph without text takes the layout in force at its end.
+        if (hasContent_) TakeLayout();
+        layoutPending_ = false;
         Paragraph p = std::move(open_);
         ParagraphFormat typed = std::move(openTyped_);
         if (!hasContent_) {
@@ -472,6 +487,7 @@ private:
     std::u16string openText_;             // the open paragraph's characters
     std::vector<std::size_t> runStarts_;  // where each of its runs begins in them
     ParagraphFormat openTyped_;     // the open paragraph's layout as typed
+    bool layoutPending_ = false;    // the layout in force is the open paragraph's, not yet copied
     bool recordJustifies_ = false;  // the format record in force justifies
     bool hasContent_ = false;
     std::size_t openLength_ = 0;  // characters of the open paragraph

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <unordered_set>
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
@@ -144,12 +145,27 @@ void DiskSink::Commit(ImageResult& result, const std::vector<std::u16string_view
         for (DocumentResult& doc : result.documents) doc.written.clear();
         return;
     }
+    newFolder_ = false;
     Place(result, endings);
     // Nothing is reported written that is not on disk: a name the system
-    // takes for a device, say, swallows its bytes without a file.
+    // takes for a device, say, swallows its bytes without a file. An image's
+    // new folder is read once; a name it does not show as a file is asked
+    // after alone (the system may list it in another form), as is each file
+    // put into a folder that was there, which may hold many more.
+    std::unordered_set<fs::path::string_type> files;
+    std::optional<fs::path> listed;
+    const bool newFolder = newFolder_;
+    const auto onDisk = [&](const fs::path& f) {
+        if (newFolder && listed != f.parent_path()) {
+            listed = f.parent_path();
+            files.clear();
+            for (const platform::FolderEntry& e : platform::ListFolder(*listed))
+                if (e.file) files.insert(e.name.native());
+        }
+        return (newFolder && files.contains(f.filename().native())) || fs::is_regular_file(platform::LongPath(f));
+    };
     for (DocumentResult& doc : result.documents) {
-        const auto gone = std::find_if(doc.written.begin(), doc.written.end(),
-                                       [](const fs::path& f) { return !fs::is_regular_file(platform::LongPath(f)); });
+        const auto gone = std::find_if(doc.written.begin(), doc.written.end(), [&](const fs::path& f) { return !onDisk(f); });
         if (gone == doc.written.end()) continue;
         doc.outcome.Note(Grade::Failed, TextOfPath(*gone) + u": not found after writing");
         doc.written.clear();
@@ -172,7 +188,10 @@ void DiskSink::Place(ImageResult& result, const std::vector<std::u16string_view>
         return;
     }
     const std::error_code ec = RenameNoReplace(staging, target_);
-    if (!ec) return;  // the folder took its place, and the files with it
+    if (!ec) {
+        newFolder_ = true;  // the folder took its place, and the files with it
+        return;
+    }
     if (ec != std::errc::file_exists && ec != std::errc::directory_not_empty) {
         result.outcome.Note(Grade::Failed, Reason(target_, ec.message()));
         RemoveTree(staging);

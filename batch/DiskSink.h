@@ -45,6 +45,7 @@ private:
     std::filesystem::path target_;   // the open output folder
     std::filesystem::path where_;    // where files are written now: staging, or the folder itself
     bool direct_ = false;
+    bool newFolder_ = false;  // the files went in as the new output folder (Place)
     std::vector<std::filesystem::path> written_;  // since Open
     // Files handed in since Open, written together when the image is done:
     // a few at a time, so that the run does not wait for one file after the

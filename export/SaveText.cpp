@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "base/Cp1252.h"
+#include "base/TextScan.h"
 #include "base/wbasic.h"
 #include "export/FloatText.h"
 #include "view/RichText.h"
@@ -102,6 +103,31 @@ std::string EncodeLines(const LineList& lines, TextEncoding encoding, std::size_
     std::size_t lost = 0;
     for (const auto& line : lines) {
         lost += AppendEncoded(line, encoding, out);
+        out += "\r\n";
+    }
+    if (unencodable) *unencodable += lost;
+    return out;
+}
+
+std::string EncodeShownLines(const LineList& shown, TextEncoding encoding, std::size_t* unencodable) {
+    std::size_t size = 0;
+    for (const auto& line : shown) size += line.size() + 2;
+    std::string out;
+    out.reserve(size);
+    std::size_t lost = 0;
+    std::u16string kept;
+    for (const auto& line : shown) {
+        // A soft break ends its line: the line without it is encoded as it
+        // stands. One anywhere else goes the long way, as TextSaveLines takes
+        // it out.
+        const std::size_t soft = FindChar(line, kSoftBreak);
+        if (soft == std::u16string::npos || soft + 1 == line.size()) {
+            lost += AppendEncoded(std::u16string_view(line).substr(0, soft), encoding, out);
+        } else {
+            kept = line;
+            std::erase(kept, kSoftBreak);
+            lost += AppendEncoded(kept, encoding, out);
+        }
         out += "\r\n";
     }
     if (unencodable) *unencodable += lost;

@@ -67,6 +67,10 @@ LineList TextSaveLines(LineList shown, bool asFloat);
 // *unencodable when it is given: counted by the encoder as it writes them.
 std::string EncodeLines(const LineList& lines, TextEncoding encoding, std::size_t* unencodable = nullptr);
 
+// Shown lines as the text file's bytes: EncodeLines(TextSaveLines(shown,
+// false)) without a copy of the lines.
+std::string EncodeShownLines(const LineList& shown, TextEncoding encoding, std::size_t* unencodable = nullptr);
+
 // A text's lines as file bytes: the text split as SplitLines splits it, CR LF
 // after every line (the last too). EncodeText(JoinLines(l)) is EncodeLines(l).
 std::string EncodeText(std::u16string_view text, TextEncoding encoding, std::size_t* unencodable = nullptr);

@@ -109,8 +109,8 @@ std::string RtfBytes(const TDocHeader& header, const TypedPage& page, const Font
 }
 
 std::string TextBytes(const TypedPage& page, bool asFloat, TextEncoding encoding, std::size_t* unencodable) {
-    if (!asFloat) return EncodeLines(TextSaveLines(page, false), encoding, unencodable);
     LineList lines = ShownTextLines(page);
+    if (!asFloat) return EncodeShownLines(lines, encoding, unencodable);
     return EncodeText(FloatPlainText(lines), encoding, unencodable);
 }
 
@@ -151,10 +151,12 @@ std::vector<std::string> WriteDocumentBytes(const ConvertedDocument& d, std::spa
             }
         } else if (write == WriteText || write == WriteTextFloat) {
             if (!shown) shown = ShownTextLines(page);
-            LineList lines = take(shown, i == lastText);
-            files.push_back(write == WriteText
-                                ? EncodeLines(TextSaveLines(std::move(lines), false), options.encoding, &unencodable)
-                                : EncodeText(FloatPlainText(lines), options.encoding, &unencodable));
+            if (write == WriteText) {
+                files.push_back(EncodeShownLines(*shown, options.encoding, &unencodable));
+            } else {
+                LineList lines = take(shown, i == lastText);
+                files.push_back(EncodeText(FloatPlainText(lines), options.encoding, &unencodable));
+            }
         } else {
             shared.unencodable = 0;
             files.push_back(write(d, options, shared));

@@ -1,5 +1,6 @@
 #include "view/RtfWriter.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "base/Cp1252.h"
@@ -225,6 +226,11 @@ private:
     }
 
     void ParagraphLine(Str& out, const Paragraph& p) {
+        std::size_t text = 0;
+        for (const Run& run : p.runs) text += run.text.size();
+        // The line's room, taken once: its text, a few words per run and the
+        // layout's words.
+        sink_.Expect(text + text / 8 + 24 * p.runs.size() + 16 * p.format.tabStopsTwips.size() + 48);
         ParagraphFormatWords(out, p.format);
         if (!p.runs.empty()) {
             // Each line starts from plain formatting, so it stands on its own.
@@ -254,6 +260,10 @@ struct LineSink {
     std::vector<std::u16string> lines{std::u16string()};
     std::u16string& Out() { return lines.back(); }
     void Line() { lines.emplace_back(); }
+    void Expect(std::size_t more) {
+        std::u16string& line = lines.back();
+        if (line.size() + more > line.capacity()) line.reserve(std::max(line.size() + more, 2 * line.capacity()));
+    }
 };
 
 // The file's bytes, CR LF after each line.
@@ -262,6 +272,7 @@ struct ByteSink {
     std::string bytes;
     std::string& Out() { return bytes; }
     void Line() { bytes += "\r\n"; }
+    void Expect(std::size_t /*more*/) {}  // the whole file's room is taken at the start
 };
 
 }  // namespace

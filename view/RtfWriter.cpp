@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <charconv>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/Cp1252.h"
 #include "base/wbasic.h"
 
@@ -27,6 +31,10 @@ void Put(Str& out, std::string_view ascii) {
 // Text known to be ASCII (a run of plain characters or a font name's part).
 template <class Str>
 void PutAscii(Str& out, std::u16string_view text) {
+    if constexpr (sizeof(typename Str::value_type) == 2) {
+        out.append(text.data(), text.size());
+        return;
+    }
     const std::size_t old = out.size();
     out.resize(old + text.size());
     for (std::size_t i = 0; i < text.size(); ++i) out[old + i] = static_cast<typename Str::value_type>(text[i]);
@@ -92,13 +100,36 @@ void AppendEscaped(Str& out, char16_t c) {
     UnicodeEscape(out, c);
 }
 
+// Where the run of plain characters from i on ends.
+inline std::size_t PlainEnd(std::u16string_view text, std::size_t i) {
+    const std::size_t n = text.size();
+#if defined(__SSE2__)
+    // Eight characters at a time: plain is 0x20..0x7E (compared as signed
+    // after a shift of 0x8000) and not one of the three escaped ones.
+    const __m128i shift = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i below = _mm_set1_epi16(static_cast<short>(0x20 ^ 0x8000));
+    const __m128i above = _mm_set1_epi16(static_cast<short>(0x7E ^ 0x8000));
+    const __m128i backslash = _mm_set1_epi16(u'\\'), open = _mm_set1_epi16(u'{'), close = _mm_set1_epi16(u'}');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const __m128i s = _mm_xor_si128(c, shift);
+        __m128i bad = _mm_or_si128(_mm_cmplt_epi16(s, below), _mm_cmpgt_epi16(s, above));
+        bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi16(c, backslash),
+                                             _mm_or_si128(_mm_cmpeq_epi16(c, open), _mm_cmpeq_epi16(c, close))));
+        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(bad)))
+            return i + static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
+    }
+#endif
+    while (i < n && IsPlain(text[i])) ++i;
+    return i;
+}
+
 // Runs of plain characters go out whole; the others one by one.
 template <class Str>
 void PutEscaped(Str& out, std::u16string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
-        std::size_t j = i;
-        while (j < text.size() && IsPlain(text[j])) ++j;
+        const std::size_t j = PlainEnd(text, i);
         if (j > i) PutAscii(out, text.substr(i, j - i));
         if (j == text.size()) break;
         AppendEscaped(out, text[j]);

@@ -70,13 +70,20 @@ std::size_t AppendCp1252(std::u16string_view text, std::string& out, char Fallba
     std::size_t i = 0;
     while (i < n) {
 #if defined(__SSE2__)
-        // Sixteen ASCII characters narrowed at once where the processor can.
+        // Sixteen characters that are their own byte (ASCII and 0xA0..0xFF,
+        // the umlauts and accents of a Latin text) narrowed at once where the
+        // processor can.
         if (i + 16 <= n) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + 8));
             const __m128i high = _mm_or_si128(a, b);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(high, _mm_set1_epi16(static_cast<short>(0xFF80))),
-                                                  _mm_setzero_si128())) == 0xFFFF) {
+            const __m128i c1 = _mm_set1_epi16(static_cast<short>(0xFFE0)), c1Block = _mm_set1_epi16(0x0080);
+            // 0x80..0x9F are the C1 controls, which Windows-1252 maps elsewhere.
+            const __m128i c1Hit = _mm_or_si128(_mm_cmpeq_epi16(_mm_and_si128(a, c1), c1Block),
+                                               _mm_cmpeq_epi16(_mm_and_si128(b, c1), c1Block));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(high, _mm_set1_epi16(static_cast<short>(0xFF00))),
+                                                  _mm_setzero_si128())) == 0xFFFF &&
+                _mm_movemask_epi8(c1Hit) == 0) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_packus_epi16(a, b));
                 w += 16;
                 i += 16;

@@ -90,48 +90,43 @@ std::size_t AppendEncoded(std::u16string_view line, TextEncoding encoding, std::
     return AppendCp1252(line, out, '?');
 }
 
-}  // namespace
-
 // Each line is encoded straight into the bytes, without joining the lines
 // first: the CR LF between two lines ends any surrogate pair, so the bytes are
-// those of the joined text.
-std::string EncodeLines(const LineList& lines, TextEncoding encoding, std::size_t* unencodable) {
+// those of the joined text. lineText(line, scratch) gives the text of a line.
+template <class LineText>
+std::string EncodeEachLine(const LineList& lines, TextEncoding encoding, std::size_t* unencodable, LineText lineText) {
     std::size_t size = 0;
     for (const auto& line : lines) size += line.size() + 2;
     std::string out;
     out.reserve(size);
     std::size_t lost = 0;
+    std::u16string scratch;
     for (const auto& line : lines) {
-        lost += AppendEncoded(line, encoding, out);
+        lost += AppendEncoded(lineText(line, scratch), encoding, out);
         out += "\r\n";
     }
     if (unencodable) *unencodable += lost;
     return out;
 }
 
+}  // namespace
+
+std::string EncodeLines(const LineList& lines, TextEncoding encoding, std::size_t* unencodable) {
+    return EncodeEachLine(lines, encoding, unencodable,
+                          [](const std::u16string& line, std::u16string&) { return std::u16string_view(line); });
+}
+
 std::string EncodeShownLines(const LineList& shown, TextEncoding encoding, std::size_t* unencodable) {
-    std::size_t size = 0;
-    for (const auto& line : shown) size += line.size() + 2;
-    std::string out;
-    out.reserve(size);
-    std::size_t lost = 0;
-    std::u16string kept;
-    for (const auto& line : shown) {
+    return EncodeEachLine(shown, encoding, unencodable, [](const std::u16string& line, std::u16string& kept) {
         // A soft break ends its line: the line without it is encoded as it
         // stands. One anywhere else goes the long way, as TextSaveLines takes
         // it out.
         const std::size_t soft = FindChar(line, kSoftBreak);
-        if (soft == std::u16string::npos || soft + 1 == line.size()) {
-            lost += AppendEncoded(std::u16string_view(line).substr(0, soft), encoding, out);
-        } else {
-            kept = line;
-            std::erase(kept, kSoftBreak);
-            lost += AppendEncoded(kept, encoding, out);
-        }
-        out += "\r\n";
-    }
-    if (unencodable) *unencodable += lost;
-    return out;
+        if (soft == std::u16string::npos || soft + 1 == line.size()) return std::u16string_view(line).substr(0, soft);
+        kept = line;
+        std::erase(kept, kSoftBreak);
+        return std::u16string_view(kept);
+    });
 }
 
 std::string EncodeText(std::u16string_view text, TextEncoding encoding, std::size_t* unencodable) {

@@ -87,6 +87,18 @@ TEST(TextSave, EncodingsAndLineEnds) {
     EXPECT_EQ(EncodeLines(lines, TextEncoding::Utf8), "Gr\xC3\xBC\xC3\x9F" "e \xCE\xB1\r\n\r\n");
 }
 
+// The text file's bytes come from the shown lines as from their copy with the
+// soft breaks taken out: one that ends a line, one inside a line (never made
+// by the screen, but kept out all the same) and none.
+TEST(TextSave, ShownLinesEncodedAsTheirSavedLines) {
+    const LineList shown{u"Die Silben-\v", u"", u"\v", u"a\vb", u"\u00E4\u03B1\v\v", u"trennung"};
+    for (const auto encoding : {TextEncoding::Cp1252, TextEncoding::Utf8}) {
+        std::size_t lost = 0, lostSaved = 0;
+        EXPECT_EQ(EncodeShownLines(shown, encoding, &lost), EncodeLines(TextSaveLines(shown, false), encoding, &lostSaved));
+        EXPECT_EQ(lost, lostSaved);
+    }
+}
+
 // A text written whole gives the bytes of its lines split and written one by
 // one: every kind of line end becomes CR LF, the last line gets one too.
 TEST(TextSave, TextWrittenWholeAsItsLines) {

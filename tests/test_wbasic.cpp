@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Cp1252.h"
+#include "base/TextScan.h"
 #include "base/wbasic.h"
 
 namespace wp1 {
@@ -71,11 +72,12 @@ TEST(Cp1252, EveryByteRoundTripsAndUndefinedBytesAreDefined) {
     EXPECT_TRUE(FitsCp1252(u"\u00C4\u20AC"));
 }
 
-// Long texts go through in blocks of plain ASCII: characters beyond ASCII and
+// Long texts go through in blocks of characters that are their own byte:
+// C1 controls, characters beyond Latin-1 and
 // surrogate pairs at every place of a block come out as one at a time would.
 TEST(Cp1252, LongTextsAppendAsCharacterByCharacter) {
     const std::u16string specials[] = {u"\u00C4", u"\u20AC", u"\u03B1", u"\U0001F600", std::u16string(1, char16_t{0xD800}),
-                                       u"\u0080"};
+                                       u"\u0080", u"\u009F", u"\u00A0", u"\u00FF", u"\u0100", u"\u0153"};
     for (const std::u16string& special : specials) {
         for (std::size_t at = 0; at < 18; ++at) {
             const std::u16string text = std::u16string(at, u'a') + special + std::u16string(17 - at, u'b');
@@ -117,6 +119,29 @@ TEST(Utf8, AsciiRunsBetweenOtherCharacters) {
         {std::u16string(1, char16_t(0x7F)) + char16_t(0x80), "\x7F\xC2\x80"},
     };
     for (const Case& c : cases) EXPECT_EQ(U16ToUtf8(c.in), c.out) << c.out;
+}
+
+// The searches that look at several characters at once find what the
+// standard library's find finds: a hit at every place of a text of up to
+// twenty characters, from every start.
+TEST(TextScan, FindsWhatFindFinds) {
+    for (std::size_t size = 0; size <= 20; ++size) {
+        for (std::size_t at = 0; at <= size; ++at) {
+            std::u16string text(size, u'a');
+            if (at < size) text[at] = u'-';
+            if (at + 1 < size) text[at + 1] = u' ';
+            const std::u16string_view t(text);
+            for (std::size_t from = 0; from <= size + 1; ++from) {
+                EXPECT_EQ(FindChar(t, u'-', from), t.find(u'-', from)) << size << ' ' << at << ' ' << from;
+                EXPECT_EQ(FindEither(t, u'x', u' ', from), t.find_first_of(u"x ", from)) << size << ' ' << at;
+                EXPECT_EQ(FindPair(t, u'-', u' ', from), t.find(u"- ", from)) << size << ' ' << at << ' ' << from;
+                EXPECT_EQ(FindText(t, u"- a", from), t.find(u"- a", from)) << size << ' ' << at << ' ' << from;
+                EXPECT_EQ(FindText(t, u"-", from), t.find(u"-", from));
+            }
+        }
+    }
+    EXPECT_EQ(FindText(u"\\lin\\line", u"\\line"), 4u);
+    EXPECT_EQ(FindChar(std::u16string_view(u"\uFFFF\u00B7"), u'\u00B7'), 1u);
 }
 
 }  // namespace

@@ -76,10 +76,12 @@ std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder) {
     std::vector<FolderEntry> entries;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        // The types the listing gives (a link is not a folder; a file may be
+        // reached through one): no call to the system per entry where it
+        // gives them.
         std::error_code typeError;
-        const auto status = it->symlink_status(typeError);
-        entries.push_back({it->path().filename(), std::filesystem::is_directory(status),
-                           it->is_regular_file(typeError)});
+        const bool link = it->is_symlink(typeError);
+        entries.push_back({it->path().filename(), !link && it->is_directory(typeError), it->is_regular_file(typeError)});
     }
     return entries;
 }

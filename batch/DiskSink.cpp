@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <thread>
 #include <unordered_set>
 #include <cstdlib>
@@ -42,6 +45,62 @@ fs::path StagingFolder(const fs::path& target) {
 std::u16string Reason(const fs::path& file, const std::string& reason) { return TextOfPath(file) + u": " + Utf8ToU16(reason); }
 
 }  // namespace
+
+// Threads that help write an image's files, started once for the run: an
+// image's files are written a few at a time, so that the run does not wait
+// for one file after the other, without starting threads for each image.
+class DiskSink::WriterPool {
+public:
+    explicit WriterPool(std::size_t helpers) {
+        for (std::size_t i = 0; i < helpers; ++i) threads_.emplace_back([this] { Help(); });
+    }
+    ~WriterPool() {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        start_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    // Runs work on this thread and on every helper; returns when all are done.
+    void Run(const std::function<void()>& work) {
+        {
+            const std::lock_guard lock(mutex_);
+            job_ = &work;
+            ++generation_;
+            busy_ = threads_.size();
+        }
+        start_.notify_all();
+        work();
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return busy_ == 0; });
+        job_ = nullptr;
+    }
+
+private:
+    void Help() {
+        std::uint64_t seen = 0;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            start_.wait(lock, [&] { return stop_ || generation_ != seen; });
+            if (stop_) return;
+            seen = generation_;
+            const std::function<void()>* job = job_;
+            lock.unlock();
+            (*job)();
+            lock.lock();
+            if (--busy_ == 0) done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable start_, done_;
+    const std::function<void()>* job_ = nullptr;
+    std::uint64_t generation_ = 0;
+    std::size_t busy_ = 0;
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+};
 
 // An output folder held by this run: its lock file, shared by the inputs of
 // the run that go into the same folder.
@@ -103,18 +162,20 @@ std::optional<std::u16string> DiskSink::Flush() {
     queued_.clear();
     std::vector<std::optional<std::u16string>> errors(files.size());
     std::atomic<std::size_t> next{0};
-    const auto work = [&] {
+    const std::function<void()> work = [&] {
         for (std::size_t i = next++; i < files.size(); i = next++) {
             const WriteResult w = WriteNewFile(where_ / files[i].first, files[i].second);
             // The file is named where it was to end up, with the system's reason.
             if (!w.ok) errors[i] = Reason(target_ / files[i].first, w.reason);
         }
     };
-    std::vector<std::thread> writers;
-    const std::size_t n = std::min<std::size_t>(4, files.size() / 8);
-    for (std::size_t t = 0; t < n; ++t) writers.emplace_back(work);
-    work();
-    for (std::thread& t : writers) t.join();
+    // A few files are written here alone; more with four helpers.
+    if (files.size() < 8) {
+        work();
+    } else {
+        if (!pool_) pool_ = std::make_unique<WriterPool>(4);
+        pool_->Run(work);
+    }
     std::optional<std::u16string> first;
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (errors[i] && !first) first = errors[i];

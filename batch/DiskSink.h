@@ -55,6 +55,8 @@ private:
     std::optional<std::u16string> Flush();
     std::mutex mutex_;
     std::map<std::filesystem::path, std::weak_ptr<Held>> held_;  // folders this run holds
+    class WriterPool;
+    std::unique_ptr<WriterPool> pool_;  // started by the first image with many files
 };
 
 }  // namespace wp1

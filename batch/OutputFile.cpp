@@ -28,6 +28,10 @@ Reason WriteExclusive(const std::filesystem::path& file, std::string_view bytes)
         const int error = errno;
         return error == EEXIST ? Reason(kNameTaken) : OsMessage(error);
     }
+    // The bytes are all there: they go to the system in one write, without a
+    // buffer of the stream's own (whose setting up asks the system about the
+    // file first).
+    std::setvbuf(f.get(), nullptr, _IONBF, 0);
     errno = 0;
     // An empty file writes nothing (and an empty text may have no data at all).
     const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();

@@ -552,4 +552,33 @@ $('definitions-reset').addEventListener('click', () => {
   if (shown) showDocument(shown.entry, shown.slot);
 });
 
+// ------------------------------------------------------------ offline
+
+// The service worker (sw.js) keeps the page and the core, so the page opens
+// and converts with no network once it has been opened, and it can be
+// installed as an app. A new version waits until "Reload" (or until every tab
+// of the page is closed): an open page never mixes files of two versions.
+async function keepForOffline() {
+  if (!('serviceWorker' in navigator)) return;
+  let registration;
+  try {
+    registration = await navigator.serviceWorker.register('./sw.js', { updateViaCache: 'none' });
+  } catch {
+    return; // no service worker here (a page from a file, a private window): the page works online
+  }
+  let reloading = false;
+  const offer = () => {
+    if (registration.waiting && navigator.serviceWorker.controller) $('update').hidden = false;
+  };
+  registration.addEventListener('updatefound', () => registration.installing?.addEventListener('statechange', offer));
+  navigator.serviceWorker.addEventListener('controllerchange', () => { if (reloading) location.reload(); });
+  $('update-reload').addEventListener('click', () => {
+    if (!registration.waiting) return;
+    reloading = true;
+    registration.waiting.postMessage('take-over');
+  });
+  offer();
+}
+
 init();
+keepForOffline();

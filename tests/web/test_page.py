@@ -151,13 +151,14 @@ class Page(unittest.TestCase):
     def inputs_list(self, again):
         return sorted(str(p) for p in self.inputs.iterdir()) + ([str(self.again)] if again else [])
 
-    def open_page(self, settings=None, again=False):
+    def open_page(self, settings=None, again=False, origin=None):
         d = self.driver
-        d.get(self.origin + "/index.html")
+        origin = origin or self.origin
+        d.get(origin + "/index.html")
         d.execute_script("localStorage.clear()")
         if settings is not None:
             d.execute_script("localStorage.setItem(arguments[0], arguments[1])", SETTINGS_KEY, json.dumps(settings))
-        d.get(self.origin + "/index.html")
+        d.get(origin + "/index.html")
         WebDriverWait(d, 30).until(lambda d: d.execute_script("return document.body.dataset.ready") == "yes")
         paths = self.inputs_list(again)
         d.find_element(By.ID, "pick-files").send_keys("\n".join(paths))
@@ -563,6 +564,98 @@ class Page(unittest.TestCase):
         got = self.zip_run()
         self.assertFalse([n for n in got if n.startswith("deutsch/")])
         self.assertTrue([n for n in got if n.startswith("english/")])
+
+    # ------------------------------------------------------------ installed and offline
+
+    def wait_offline_ready(self):
+        """Until the page's service worker serves it, its files kept."""
+        WebDriverWait(self.driver, 60).until(lambda d: d.execute_script(
+            "return !!navigator.serviceWorker.controller && document.body.dataset.ready === 'yes'"))
+
+    def kept_caches(self):
+        return self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            (async () => {
+              const out = {};
+              for (const name of await caches.keys())
+                out[name] = (await (await caches.open(name)).keys()).map((r) => r.url);
+              return out;
+            })().then(done, (e) => done(String(e)));""")
+
+    def test_16_installed_and_offline(self):
+        # The page on a server of its own, which is stopped once the page has
+        # been opened: reloaded with no server at all, it opens, lists and
+        # converts as wp1conv does.
+        server = serve()
+        origin = f"http://127.0.0.1:{server.server_address[1]}"
+        stopped = False
+        try:
+            self.open_page(origin=origin)
+            self.wait_offline_ready()
+            d = self.driver
+            # Installable: Chromium finds nothing missing in the manifest, the
+            # icon or the service worker.
+            self.assertEqual(d.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"], [])
+            manifest = d.execute_cdp_cmd("Page.getAppManifest", {})
+            self.assertEqual(manifest["errors"], [])
+            self.assertEqual(json.loads(manifest["data"])["display"], "standalone")
+            kept = self.kept_caches()
+            self.assertEqual(len(kept), 1, kept)
+            urls = next(iter(kept.values()))
+            self.assertIn(origin + "/core/wp1core.wasm", urls)
+            self.assertEqual([u for u in urls if not u.startswith(origin + "/")], [], "kept from another origin")
+            server.shutdown()
+            server.server_close()
+            stopped = True
+            with self.assertRaises(OSError):
+                urllib.request.urlopen(origin + "/index.html", timeout=5)
+            for old in self.downloads.glob("wp1rescue*.zip"):
+                old.unlink()
+            self.open_page(origin=origin)
+            self.open_document("deutsch.img", "BRIEF")
+            self.assertIn("Seite", d.find_element(By.ID, "header-line").text)
+            self.assertSameFiles(self.zip_run(), tree(self.native()))
+        finally:
+            if not stopped:
+                server.shutdown()
+                server.server_close()
+
+    def test_17_new_build_replaces_the_kept_files(self):
+        # A copy of the page whose files change as a new build changes them:
+        # the open page offers the new version, "Reload" brings it, and the
+        # old version's cache is gone.
+        web = self.tmp / "web-next"
+        shutil.copytree(WEB, web, dirs_exist_ok=True)
+        server = QuietServer(("127.0.0.1", 0), web_server.handler(web, QuietHandler))
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        origin = f"http://127.0.0.1:{server.server_address[1]}"
+        try:
+            self.open_page(origin=origin)
+            self.wait_offline_ready()
+            d = self.driver
+            first = list(self.kept_caches())
+            self.assertEqual(len(first), 1, first)
+            self.assertFalse(d.find_element(By.ID, "update").is_displayed())
+            page = (web / "index.html").read_text(encoding="utf-8")
+            (web / "index.html").write_text(page.replace("<body>", "<body data-build=\"next\">"), encoding="utf-8")
+            version = (web / "core" / "version.js").read_text(encoding="utf-8")
+            (web / "core" / "version.js").write_text(
+                version.replace("self.wp1Version = '", "self.wp1Version = 'next-"), encoding="utf-8")
+            # What the browser does on its next visit: it looks for a new version.
+            d.execute_async_script("""
+                const done = arguments[arguments.length - 1];
+                navigator.serviceWorker.getRegistration().then((r) => r.update()).then(() => done(), (e) => done(String(e)));""")
+            WebDriverWait(d, 60).until(lambda d: d.find_element(By.ID, "update").is_displayed())
+            # Until then the open page keeps the old files.
+            self.assertEqual(list(self.kept_caches())[0:1], first)
+            d.find_element(By.ID, "update-reload").click()
+            WebDriverWait(d, 60).until(lambda d: d.execute_script("return document.body.dataset.build") == "next")
+            self.wait_offline_ready()
+            self.assertEqual(list(self.kept_caches()), ["wp1rescue-next-" + first[0].removeprefix("wp1rescue-")])
+            self.assertFalse(d.find_element(By.ID, "update").is_displayed())
+        finally:
+            server.shutdown()
+            server.server_close()
 
 
 if __name__ == "__main__":

@@ -392,8 +392,11 @@ function fillPart(element, lines) {
   element.replaceChildren(...lines.map(lineElement));
 }
 
+let shows = 0;
+
 async function showDocument(entry, slot) {
   shown = { entry, slot };
+  const started = performance.now();
   let d;
   try {
     d = await core.request('show', { id: entry.id, slot, options: options() });
@@ -428,6 +431,9 @@ async function showDocument(entry, slot) {
   };
   damage.replaceChildren(...d.outcome.messages.map((m) => item(sentence(m))),
     ...(d.corruptRuns ?? []).map((r) => item(corruptRunText(r))));
+  // For the timing script: the click to the document on the screen.
+  document.body.dataset.lastShowMs = String(performance.now() - started);
+  document.body.dataset.shows = String(++shows);
 }
 
 // A corrupt-text run in words: which, where, how much was skipped.

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <span>
 #include <optional>
 #include <string>
 #include <vector>
@@ -149,15 +151,6 @@ Source SourceOfImage(const wp1::ImageDocument& doc) {
     return s;
 }
 
-Source SourceOfImage(const wp1::DiskImage& image, std::size_t slot) {
-    const wp1::ImageDocuments docs = wp1::ReadImageDocuments(image, {true});
-    if (const wp1::ImageDocument* doc = docs.OfSlot(slot)) return SourceOfImage(*doc);
-    Source s;
-    s.nothing = true;
-    s.outcome.Note(wp1::Grade::Failed, u"no document in that slot");
-    return s;
-}
-
 // How a document reads and what its conversion meets, graded as every front
 // end grades it.
 wp1::Outcome Graded(const Source& s) {
@@ -169,20 +162,74 @@ std::u16string StemOf(const std::string& fileName) {
     return wp1::PathFromText(wp1::Utf8ToU16(fileName)).stem().u16string();
 }
 
-// slot < 0: the bytes are the document file fileName.
-Source SourceOf(const val& array, int slot, const std::string& fileName) {
-    if (slot < 0) return SourceOfFile(BytesOf(array), StemOf(fileName));
-    return SourceOfImage(wp1::DiskImage(BytesOf(array)), static_cast<std::size_t>(slot));
+// ------------------------------------------------------------ the kept files
+
+// The files the worker was given, held here under the page's ids: an image
+// parsed once, with its documents read as a forced run reads them (on the
+// first request that needs them), a document file as its bytes. A document of
+// a large image is then shown without its bytes crossing into the core again.
+struct KeptFile {
+    std::string name;                      // the file's name
+    std::optional<wp1::DiskImage> image;   // a disk image (*.img)
+    std::vector<std::uint8_t> bytes;       // a document file
+    std::optional<wp1::ImageDocuments> documents;
+
+    const wp1::ImageDocuments& Documents() {
+        if (!documents) documents = wp1::ReadImageDocuments(*image, {true});
+        return *documents;
+    }
+};
+
+std::map<int, KeptFile>& Kept() {
+    static std::map<int, KeptFile> kept;
+    return kept;
+}
+
+bool IsImageFile(const fs::path& name) { return wp1::HasExtension(name, ".img"); }
+
+void KeepFile(int id, const std::string& fileName, const val& array) {
+    KeptFile k;
+    k.name = fileName;
+    if (IsImageFile(wp1::PathFromText(wp1::Utf8ToU16(fileName))))
+        k.image.emplace(BytesOf(array));
+    else
+        k.bytes = BytesOf(array);
+    Kept().insert_or_assign(id, std::move(k));
+}
+
+void ForgetFile(int id) { Kept().erase(id); }
+
+// The worker asks only for files it has handed in and not forgotten; any
+// other id is an empty image, which every function reads as empty.
+KeptFile& KeptOf(int id) {
+    const auto it = Kept().find(id);
+    if (it != Kept().end()) return it->second;
+    static KeptFile none;
+    none = KeptFile{};
+    none.image.emplace(std::vector<std::uint8_t>{});
+    return none;
+}
+
+// slot < 0: the kept file is a document file.
+Source SourceOf(KeptFile& file, int slot) {
+    if (slot < 0 || !file.image) return SourceOfFile(file.bytes, StemOf(file.name));
+    if (const wp1::ImageDocument* doc = file.Documents().OfSlot(static_cast<std::size_t>(slot)))
+        return SourceOfImage(*doc);
+    Source s;
+    s.nothing = true;
+    s.outcome.Note(wp1::Grade::Failed, u"no document in that slot");
+    return s;
 }
 
 // ------------------------------------------------------------ the list
 
 // An image's verdict, list rows and each document's damage.
-val InspectImage(const val& array) {
-    const wp1::DiskImage image(BytesOf(array));
+val InspectImage(int id) {
+    KeptFile& file = KeptOf(id);
+    const wp1::DiskImage& image = *file.image;
     // The list as a forced run reads it; the page leaves the rows of a refused
     // image out unless "convert images that do not look like a WP-1 disk" is on.
-    const wp1::ImageDocuments docs = wp1::ReadImageDocuments(image, {true});
+    const wp1::ImageDocuments& docs = file.Documents();
     const wp1::ImageDocuments plain = wp1::ReadImageDocuments(image, {false});
     val out = val::object();
     out.set("looksLikeWp1", docs.verdict.LooksLikeWp1() && !docs.verdict.empty);
@@ -207,8 +254,8 @@ val InspectImage(const val& array) {
     return out;
 }
 
-val InspectDocumentFile(const val& array) {
-    return OutcomeVal(Graded(SourceOfFile(BytesOf(array), {})));
+val InspectDocumentFile(int id) {
+    return OutcomeVal(Graded(SourceOfFile(KeptOf(id).bytes, {})));
 }
 
 // ------------------------------------------------------------ the screen
@@ -287,8 +334,8 @@ val CorruptRuns(const wp1::TypedPart& text) {
 
 // A document converted for the screen: its parts, gutters, status lines, the
 // layout summary and what went wrong.
-val ShowDocument(const val& array, int slot, const std::string& fileName, const val& options) {
-    const Source s = SourceOf(array, slot, fileName);
+val ShowDocument(int id, int slot, const val& options) {
+    const Source s = SourceOf(KeptOf(id), slot);
     val out = val::object();
     out.set("name", Str(wp1::TrimBlanks(s.name)));
     out.set("outcome", OutcomeVal(s.outcome));
@@ -311,8 +358,8 @@ val ShowDocument(const val& array, int slot, const std::string& fileName, const 
 // ------------------------------------------------------------ the files
 
 // One document's files for a download of its own: plain names, no number.
-val WriteDocument(const val& array, int slot, const std::string& fileName, const val& options) {
-    const Source s = SourceOf(array, slot, fileName);
+val WriteDocument(int id, int slot, const val& options) {
+    const Source s = SourceOf(KeptOf(id), slot);
     val d = val::object();
     wp1::Outcome outcome = s.outcome;
     val files = val::array();
@@ -365,10 +412,10 @@ bool IsDocumentFile(const fs::path& name) {
     return wp1::HasExtension(name, ".wp1") || wp1::FileExtension(name).empty();
 }
 
-// Every document of every file as the folder run converts it, into one zip:
-// the same run as wp1conv convert -o, with a zip for its folder. Files that
-// are neither images nor documents are left out.
-val RunFiles(const val& files, const val& options, const val& progress) {
+// Every document of the kept files (ids, in order) as the folder run converts
+// it, into one zip: the same run as wp1conv convert -o, with a zip for its
+// folder. Files that are neither images nor documents are left out.
+val RunFiles(const val& ids, const val& options, const val& progress) {
     wp1::BatchOptions o;
     o.writers = WritersOf(options);
     o.write = WriteOptionsOf(options);
@@ -377,19 +424,21 @@ val RunFiles(const val& files, const val& options, const val& progress) {
     o.skipExisting = false;
     o.threads = 1;
     std::vector<wp1::RunInput> inputs;
-    const auto n = files["length"].as<std::size_t>();
+    const auto n = ids["length"].as<std::size_t>();
     for (std::size_t i = 0; i < n; ++i) {
-        const fs::path name = wp1::PathFromText(TextOf(files[i]["name"])).filename();
+        const KeptFile& file = KeptOf(ids[i].as<int>());
+        const fs::path name = wp1::PathFromText(wp1::Utf8ToU16(file.name)).filename();
         wp1::RunInput in;
         in.file = name;
-        if (wp1::HasExtension(name, ".img")) {
+        if (IsImageFile(name)) {
             in.folder = wp1::OutputFolder(name, wp1::PortableNameRules()).filename();
         } else if (IsDocumentFile(name)) {
             in.document = true;
         } else {
             continue;
         }
-        in.bytes = BytesOf(files[i]["bytes"]);
+        const auto bytes = file.image ? file.image->Bytes() : std::span<const std::uint8_t>(file.bytes);
+        in.bytes.emplace(bytes.begin(), bytes.end());
         inputs.push_back(std::move(in));
     }
     PageProgress observer(progress, inputs.size());
@@ -438,6 +487,8 @@ val DefaultDefinitions() { return Strings(wp1::DefaultOwnDefinitions()); }
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(wp1core) {
+    emscripten::function("keepFile", &KeepFile);
+    emscripten::function("forgetFile", &ForgetFile);
     emscripten::function("inspectImage", &InspectImage);
     emscripten::function("inspectDocumentFile", &InspectDocumentFile);
     emscripten::function("showDocument", &ShowDocument);

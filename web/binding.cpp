@@ -9,9 +9,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <span>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Outcome.h"
@@ -22,6 +23,7 @@
 #include "batch/ZipSink.h"
 #include "convert/TypedPage.h"
 #include "export/Writers.h"
+#include "export/Zip.h"
 #include "image/DiskImage.h"
 #include "convert/DocumentGrade.h"
 #include "image/Document.h"
@@ -412,17 +414,9 @@ bool IsDocumentFile(const fs::path& name) {
     return wp1::HasExtension(name, ".wp1") || wp1::FileExtension(name).empty();
 }
 
-// Every document of the kept files (ids, in order) as the folder run converts
-// it, into one zip: the same run as wp1conv convert -o, with a zip for its
-// folder. Files that are neither images nor documents are left out.
-val RunFiles(const val& ids, const val& options, const val& progress) {
-    wp1::BatchOptions o;
-    o.writers = WritersOf(options);
-    o.write = WriteOptionsOf(options);
-    o.conversion = ConversionOf(options);
-    o.anyImage = FlagOf(options, "anyImage");
-    o.skipExisting = false;
-    o.threads = 1;
+// The kept files of ids, in order, as the folder run takes them; files that
+// are neither images nor documents are left out.
+std::vector<wp1::RunInput> InputsOf(const val& ids) {
     std::vector<wp1::RunInput> inputs;
     const auto n = ids["length"].as<std::size_t>();
     for (std::size_t i = 0; i < n; ++i) {
@@ -441,9 +435,10 @@ val RunFiles(const val& ids, const val& options, const val& progress) {
         in.bytes.emplace(bytes.begin(), bytes.end());
         inputs.push_back(std::move(in));
     }
-    PageProgress observer(progress, inputs.size());
-    wp1::ZipSink sink;
-    const wp1::FolderResult r = wp1::RunInputs(std::move(inputs), o, observer, sink, false);
+    return inputs;
+}
+
+val ReportOf(const wp1::FolderResult& r) {
     val report = val::array();
     for (const wp1::ImageResult& image : r.images) {
         val item = val::object();
@@ -463,11 +458,91 @@ val RunFiles(const val& ids, const val& options, const val& progress) {
         item.set("documents", documents);
         report.call<void>("push", item);
     }
+    return report;
+}
+
+// Zip entries as the page passes them between workers: their names, their
+// sizes and one buffer of all their bytes.
+val EntriesVal(const std::vector<wp1::ZipEntry>& entries) {
+    std::string data;
+    val names = val::array();
+    val sizes = val::array();
+    for (const wp1::ZipEntry& e : entries) {
+        names.call<void>("push", val(e.name));
+        sizes.call<void>("push", static_cast<double>(e.data.size()));
+        data += e.data;
+    }
     val out = val::object();
-    out.set("zip", BytesVal(sink.Archive()));
-    out.set("files", static_cast<double>(sink.Files()));
-    out.set("report", report);
+    out.set("names", names);
+    out.set("sizes", sizes);
+    out.set("data", BytesVal(data));
     return out;
+}
+
+void AppendEntries(const val& packed, std::vector<wp1::ZipEntry>& entries) {
+    const std::vector<std::uint8_t> data = BytesOf(packed["data"]);
+    const val names = packed["names"];
+    const val sizes = packed["sizes"];
+    const auto n = names["length"].as<std::size_t>();
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto size = static_cast<std::size_t>(sizes[i].as<double>());
+        if (size > data.size() - at) break;  // not what EntriesVal made
+        entries.push_back({names[i].as<std::string>(), std::string(data.begin() + at, data.begin() + at + size)});
+        at += size;
+    }
+}
+
+// Part 0's files of a run made in parts, until the others' come.
+std::vector<wp1::ZipEntry>& FirstPart() {
+    static std::vector<wp1::ZipEntry> entries;
+    return entries;
+}
+
+// Every document of the kept files (ids, in order) as the folder run converts
+// it, into one zip: the same run as wp1conv convert -o, with a zip for its
+// folder. The run may be made in parts (RunCuts), one worker each: this makes
+// part `part` of `parts`. One part gives the zip; of more, part 0 keeps its
+// files for JoinParts and the others give theirs as entries.
+val RunFiles(const val& ids, const val& options, const val& progress, int part, int parts) {
+    wp1::BatchOptions o;
+    o.writers = WritersOf(options);
+    o.write = WriteOptionsOf(options);
+    o.conversion = ConversionOf(options);
+    o.anyImage = FlagOf(options, "anyImage");
+    o.skipExisting = false;
+    o.threads = 1;
+    std::vector<wp1::RunInput> inputs = InputsOf(ids);
+    std::vector<std::size_t> bounds = wp1::RunCuts(inputs, static_cast<std::size_t>(std::max(parts, 1)));
+    bounds.insert(bounds.begin(), 0);
+    bounds.push_back(inputs.size());
+    const auto index = static_cast<std::size_t>(std::max(part, 0));
+    std::vector<wp1::RunInput> mine;
+    if (index + 1 < bounds.size())
+        mine.assign(std::make_move_iterator(inputs.begin() + static_cast<std::ptrdiff_t>(bounds[index])),
+                    std::make_move_iterator(inputs.begin() + static_cast<std::ptrdiff_t>(bounds[index + 1])));
+    PageProgress observer(progress, mine.size());
+    wp1::ZipSink sink;
+    const wp1::FolderResult r = wp1::RunInputs(std::move(mine), o, observer, sink, false);
+    val out = val::object();
+    out.set("files", static_cast<double>(sink.Files()));
+    out.set("report", ReportOf(r));
+    if (parts <= 1)
+        out.set("zip", BytesVal(sink.Archive()));
+    else if (index > 0)
+        out.set("entries", EntriesVal(sink.TakeEntries()));
+    else
+        FirstPart() = sink.TakeEntries();
+    return out;
+}
+
+// The zip of a run made in parts: part 0's files, then the entries of the
+// others, in the order of their parts.
+val JoinParts(const val& others) {
+    std::vector<wp1::ZipEntry> entries = std::exchange(FirstPart(), {});
+    const auto n = others["length"].as<std::size_t>();
+    for (std::size_t i = 0; i < n; ++i) AppendEntries(others[i], entries);
+    return BytesVal(wp1::ZipBytes(entries));
 }
 
 val WriterList() {
@@ -494,6 +569,7 @@ EMSCRIPTEN_BINDINGS(wp1core) {
     emscripten::function("showDocument", &ShowDocument);
     emscripten::function("writeDocument", &WriteDocument);
     emscripten::function("runFiles", &RunFiles);
+    emscripten::function("joinParts", &JoinParts);
     emscripten::function("writers", &WriterList);
     emscripten::function("defaultDefinitions", &DefaultDefinitions);
 }

@@ -74,15 +74,34 @@ const handlers = {
   write: async (core, { id, slot, options }) => { await held(id); return core.writeDocument(id, slot, options); },
 
   // Every document of every file in one zip: the core's folder run into its
-  // zip sink, the same run as wp1conv convert -o.
-  run: async (core, { ids, options }, progress) => {
+  // zip sink, the same run as wp1conv convert -o. A run in parts (one worker
+  // each, cut by the core): part 0 is given a port from each other part and
+  // makes the zip of its own files and theirs; another part sends its files
+  // through its port.
+  run: async (core, { ids, options, part = 0, parts = 1, ports = [] }, progress) => {
     const started = performance.now();
     for (const id of ids) await held(id);
-    const r = core.runFiles(ids, options, progress);
+    const others = ports.map((port) => new Promise((resolve) => { port.onmessage = ({ data }) => resolve(data); }));
+    const r = core.runFiles(ids, options, progress, part, parts);
+    const ran = performance.now() - started;
+    if (part > 0) {
+      ports[0].postMessage(r, [r.entries.data.buffer]);
+      return { files: r.files, milliseconds: ran };
+    }
+    let { files, report } = r;
+    let zip = r.zip;
+    if (parts > 1) {
+      const got = await Promise.all(others);
+      for (const o of got) {
+        files += o.files;
+        report = report.concat(o.report);
+      }
+      zip = core.joinParts(got.map((o) => o.entries));
+    }
     // What the worker fetched (its module, the core): the page shows no one
     // else's files, and the tests check that all of these are its own.
     const fetched = performance.getEntriesByType('resource').map((e) => e.name);
-    return { zip: r.zip, files: r.files, report: r.report, milliseconds: performance.now() - started, fetched };
+    return { zip, files, report, milliseconds: performance.now() - started, ran, fetched };
   },
 };
 

@@ -256,10 +256,20 @@ class Page(unittest.TestCase):
             self.assertEqual(got, native[f"deutsch/BRIEF.{ending}"], f"BRIEF.{ending}")
 
     def test_2_zip_is_the_folder_run(self):
-        self.open_page(again=True)
-        got = self.zip_run()
-        self.assertIn("deutsch/BRIEF.1.rtf", sorted(got))
-        self.assertSameFiles(got, tree(self.native(again=True)))
+        # Told of four processor cores the page makes the zip in two parts,
+        # one worker each, and joins them: the same files.
+        expected = tree(self.native(again=True))
+        for cores in (2, 4):
+            self.driver.execute_cdp_cmd("Emulation.setHardwareConcurrencyOverride", {"hardwareConcurrency": cores})
+            try:
+                self.open_page(again=True)
+                got = self.zip_run()
+                parts = json.loads(self.driver.execute_script("return document.body.dataset.partMs"))
+            finally:
+                self.driver.execute_cdp_cmd("Emulation.setHardwareConcurrencyOverride", {"hardwareConcurrency": os.cpu_count() or 1})
+            self.assertEqual(len(parts), 1 if cores < 4 else 2, cores)
+            self.assertIn("deutsch/BRIEF.1.rtf", sorted(got))
+            self.assertSameFiles(got, expected)
 
     def test_3_zip_with_other_options(self):
         settings = {"showBlanks": True, "blankMark": "_", "stopItalic": False, "encoding": "utf-8",

@@ -16,22 +16,19 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 # The page's server and browser come from its tests.
 sys.path.insert(0, str(ROOT / "tests" / "web"))
-from test_page import By, WebDriverWait, browser, serve  # noqa: E402
+from test_page import By, WebDriverWait, browser, document_button, serve  # noqa: E402
 
 
 def show(d, image, name):
     """Clicks name of image and waits for it on the screen; the page's time."""
     before = d.execute_script("return document.body.dataset.shows || '0'")
-    for img in d.find_elements(By.CSS_SELECTOR, "#images .image"):
-        if img.find_element(By.CSS_SELECTOR, ".image-name > span").text != image:
-            continue
-        for b in img.find_elements(By.CSS_SELECTOR, ".rows button"):
-            if b.get_attribute("textContent").strip() == name:
-                b.click()
-                WebDriverWait(d, 120, poll_frequency=0.005).until(
-                    lambda d: d.execute_script("return document.body.dataset.shows || '0'") != before)
-                return float(d.execute_script("return document.body.dataset.lastShowMs"))
-    raise SystemExit(f"{name} of {image} is not listed")
+    button = document_button(d, image, name)
+    if not button:
+        raise SystemExit(f"{name} of {image} is not listed")
+    button.click()
+    WebDriverWait(d, 120, poll_frequency=0.005).until(
+        lambda d: d.execute_script("return document.body.dataset.shows || '0'") != before)
+    return float(d.execute_script("return document.body.dataset.lastShowMs"))
 
 
 def main():

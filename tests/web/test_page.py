@@ -112,6 +112,17 @@ def browser(downloads):
     return d
 
 
+def document_button(driver, image, name):
+    """The list's button of the document name of image, or None."""
+    for img in driver.find_elements(By.CSS_SELECTOR, "#images .image"):
+        if img.find_element(By.CSS_SELECTOR, ".image-name > span").text != image:
+            continue
+        for b in img.find_elements(By.CSS_SELECTOR, ".rows button"):
+            if b.get_attribute("textContent").strip() == name:
+                return b
+    return None
+
+
 def tree(folder):
     """Every file under folder: relative path -> bytes."""
     return {p.relative_to(folder).as_posix(): p.read_bytes() for p in sorted(folder.rglob("*")) if p.is_file()}
@@ -202,16 +213,11 @@ class Page(unittest.TestCase):
         self.assertEqual([n for n in sorted(got) if got[n] != expected[n]], [], "files whose bytes differ")
 
     def open_document(self, image, name):
-        d = self.driver
-        for img in d.find_elements(By.CSS_SELECTOR, "#images .image"):
-            if img.find_element(By.CSS_SELECTOR, ".image-name > span").text != image:
-                continue
-            for b in img.find_elements(By.CSS_SELECTOR, ".rows button"):
-                if b.get_attribute("textContent").strip() == name:
-                    b.click()
-                    WebDriverWait(d, 30).until(lambda d: d.find_elements(By.CSS_SELECTOR, "#text .row"))
-                    return
-        self.fail(f"{name} of {image} is not listed")
+        button = document_button(self.driver, image, name)
+        if not button:
+            self.fail(f"{name} of {image} is not listed")
+        button.click()
+        WebDriverWait(self.driver, 30).until(lambda d: d.find_elements(By.CSS_SELECTOR, "#text .row"))
 
     # ---------------------------------------------------------------- cases
 
@@ -309,7 +315,7 @@ class Page(unittest.TestCase):
         # Every file of the page carries the <meta> tag's policy as a header;
         # the samples for other servers send the same.
         policy = web_server.page_policy()
-        for path in ("/index.html", "/worker.js", "/core/wp1core.js", "/core/wp1core.wasm"):
+        for path in ("/index.html", "/worker.js", "/sw.js", "/manifest.webmanifest", "/core/wp1core.js", "/core/wp1core.wasm"):
             with urllib.request.urlopen(self.origin + path) as r:
                 self.assertTrue(r.headers["Content-Security-Policy"].startswith(policy), path)
         self.assertNotIn("unsafe-eval'", policy.replace("wasm-unsafe-eval", ""))

@@ -133,6 +133,57 @@ TEST_F(Run, TheZipHoldsWhatTheDiskRunWrites) {
     EXPECT_TRUE(written.contains("deutsch/BRIEF.1.rtf")) << "the image given twice joins its folder numbered";
 }
 
+// The browser runs a zip in two parts at once: the cut never parts two
+// inputs of one folder, and the parts' files, one after the other, are the
+// whole run's archive, byte for byte.
+TEST(RunCuts, KeepEachFolderInOnePartNearEqualShares) {
+    const auto inputs = [](std::vector<std::pair<const char*, std::size_t>> list) {
+        std::vector<RunInput> out;
+        for (const auto& [folder, size] : list) out.push_back({"x.img", folder, false, false, Bytes(size), {}});
+        return out;
+    };
+    struct Case {
+        std::vector<std::pair<const char*, std::size_t>> inputs;
+        std::size_t parts;
+        std::vector<std::size_t> cuts;
+    };
+    const Case cases[] = {
+        {{{"a", 1000}, {"b", 1000}, {"c", 1000}, {"d", 1000}}, 2, {2}},
+        {{{"a", 3000}, {"b", 1000}, {"c", 1000}, {"d", 1000}}, 2, {1}},
+        {{{"a", 1000}, {"b", 1000}, {"b", 1000}, {"d", 1000}}, 2, {1}},    // not between the two b
+        {{{"a", 1000}, {"b", 1000}, {"a", 1000}, {"d", 1000}}, 2, {3}},    // a comes again
+        {{{"a", 1000}, {"b", 1000}, {"c", 1000}, {"a", 1000}}, 2, {}},     // nowhere to cut
+        {{{"a", 10}, {"b", 10}, {"c", 10}, {"d", 10}}, 2, {2}},            // an image counts a block at least
+        {{{"a", 1000}, {"b", 1000}, {"c", 1000}}, 3, {1, 2}},
+        {{{"a", 1000}, {"b", 1000}}, 1, {}},
+        {{}, 2, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RunCuts(inputs(c.inputs), c.parts), c.cuts) << c.inputs.size() << " inputs";
+}
+
+TEST_F(Run, ThePartsOfACutRunMakeTheWholeRunsZip) {
+    BatchOptions options;
+    options.writers = AllTypesWriters();
+    std::vector<RunInput> inputs;
+    for (const char* sample : {"cutoff.img", "damaged.img", "deutsch.img", "deutsch.img", "einladung.wp1", "english.img"}) {
+        const fs::path file = fs::path(WP1_SOURCE_DIR) / "samples" / sample;
+        const bool document = HasExtension(file, ".wp1");
+        const fs::path folder = document ? fs::path() : OutputFolder(file.filename(), PortableNameRules());
+        inputs.push_back({file.filename(), folder, document, false, test::ReadFile(file), {}});
+    }
+    ZipSink whole;
+    RunInputs(inputs, options, quiet, whole, false);
+    const std::vector<std::size_t> cuts = RunCuts(inputs, 2);
+    ASSERT_EQ(cuts.size(), 1u);
+    EXPECT_NE(cuts[0], 3u) << "the two deutsch.img write one folder";
+    ZipSink first, second;
+    RunInputs({inputs.begin(), inputs.begin() + static_cast<std::ptrdiff_t>(cuts[0])}, options, quiet, first, false);
+    RunInputs({inputs.begin() + static_cast<std::ptrdiff_t>(cuts[0]), inputs.end()}, options, quiet, second, false);
+    std::vector<ZipEntry> joined = first.TakeEntries();
+    for (ZipEntry& e : second.TakeEntries()) joined.push_back(std::move(e));
+    EXPECT_EQ(ZipBytes(joined), whole.Archive());
+}
+
 TEST_F(Run, NamesThatDifferOnlyInCaseAreNumberedWhereTheTargetIgnoresCase) {
     BatchOptions options;
     options.writers = {FindWriter("txt")};

@@ -278,6 +278,15 @@ fs::path OutputFolderFor(const fs::path& image, const std::optional<fs::path>& o
     return outputRoot ? *outputRoot / beside.filename() : beside;
 }
 
+void JoinFoldersThatMeet(std::vector<RunInput>& inputs, const NameRules& rules) {
+    std::map<std::u16string, fs::path> first;  // a folder's key -> the folder as first given
+    for (RunInput& in : inputs) {
+        if (in.folder.empty()) continue;
+        const auto [at, added] = first.emplace(NameKey(in.folder.generic_u16string(), rules), in.folder);
+        if (!added) in.folder = at->second;
+    }
+}
+
 std::vector<std::size_t> RunCuts(const std::vector<RunInput>& inputs, std::size_t parts) {
     const std::size_t n = inputs.size();
     // Where each folder is written last: a cut before i is allowed when no

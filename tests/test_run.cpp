@@ -204,6 +204,30 @@ TEST_F(Run, NamesThatDifferOnlyInCaseAreNumberedWhereTheTargetIgnoresCase) {
     for (const auto& f : written) EXPECT_TRUE(fs::exists(dir.Path() / "names" / f)) << f;
 }
 
+// Images whose names differ only in case share one folder in a zip, which a
+// system that ignores case unpacks without one file over another.
+TEST_F(Run, ImagesWhoseFoldersDifferOnlyInCaseShareOneFolderInAZip) {
+    BatchOptions options;
+    options.writers = {FindWriter("txt")};
+    const fs::path image = Image("names.img", {{u"brief", Doc(u"klein")}, {u"BRIEF", Doc(u"gross")}});
+    std::vector<RunInput> inputs;
+    for (const char* name : {"Names.img", "names.img", "other.img"})
+        inputs.push_back({name, OutputFolder(name, PortableNameRules()), false, false, test::ReadFile(image), {}});
+    JoinFoldersThatMeet(inputs, PortableNameRules());
+    ZipSink zip;
+    RunInputs(inputs, options, quiet, zip, false);
+    std::vector<std::string> names;
+    for (const auto& e : UnzipBytes(zip.Archive())) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Names/brief.txt", "Names/BRIEF.1.txt", "Names/brief.2.txt",
+                                               "Names/BRIEF.3.txt", "other/brief.txt", "other/BRIEF.1.txt"}));
+    // Where case tells names apart, the folders stay apart.
+    NameRules caseTells = PortableNameRules();
+    caseTells.caseInsensitive = false;
+    inputs = {{"A.img", "A", false, false, {}, {}}, {"a.img", "a", false, false, {}, {}}};
+    JoinFoldersThatMeet(inputs, caseTells);
+    EXPECT_EQ(inputs[1].folder, fs::path("a"));
+}
+
 TEST_F(Run, AnOutputFolderHeldByAnotherRunIsSkippedWithAMessage) {
     BatchOptions options;
     options.writers = {FindWriter("txt")};

@@ -435,6 +435,7 @@ std::vector<wp1::RunInput> InputsOf(const val& ids) {
         in.bytes.emplace(bytes.begin(), bytes.end());
         inputs.push_back(std::move(in));
     }
+    wp1::JoinFoldersThatMeet(inputs, wp1::PortableNameRules());
     return inputs;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "base/FileIo.h"
@@ -275,6 +276,44 @@ Grade ImageResult::WorstGrade() const {
 fs::path OutputFolderFor(const fs::path& image, const std::optional<fs::path>& outputRoot) {
     const fs::path beside = OutputFolder(image);
     return outputRoot ? *outputRoot / beside.filename() : beside;
+}
+
+void JoinFoldersThatMeet(std::vector<RunInput>& inputs, const NameRules& rules) {
+    std::map<std::u16string, fs::path> first;  // a folder's key -> the folder as first given
+    for (RunInput& in : inputs) {
+        if (in.folder.empty()) continue;
+        const auto [at, added] = first.emplace(NameKey(in.folder.generic_u16string(), rules), in.folder);
+        if (!added) in.folder = at->second;
+    }
+}
+
+std::vector<std::size_t> RunCuts(const std::vector<RunInput>& inputs, std::size_t parts) {
+    const std::size_t n = inputs.size();
+    // Where each folder is written last: a cut before i is allowed when no
+    // folder of the inputs before i comes again from i on.
+    std::map<std::u16string, std::size_t> last;
+    for (std::size_t i = 0; i < n; ++i) last[inputs[i].folder.generic_u16string()] = i;
+    std::vector<std::size_t> weight(n + 1, 0);  // the bytes of the inputs before i
+    std::vector<bool> allowed(n + 1, false);
+    std::size_t reach = 0;  // the last input a folder seen so far comes again at
+    for (std::size_t i = 0; i < n; ++i) {
+        allowed[i] = i > 0 && reach < i;
+        reach = std::max(reach, last[inputs[i].folder.generic_u16string()]);
+        const std::size_t bytes = inputs[i].bytes ? inputs[i].bytes->size() : 0;
+        weight[i + 1] = weight[i] + std::max(bytes, kBlockSize);
+    }
+    std::vector<std::size_t> cuts;
+    for (std::size_t part = 1; part < parts && n > 0; ++part) {
+        const std::size_t share = weight[n] / parts * part;
+        std::optional<std::size_t> best;
+        for (std::size_t i = cuts.empty() ? 1 : cuts.back() + 1; i < n; ++i) {
+            if (!allowed[i]) continue;
+            const auto distance = [&](std::size_t at) { return weight[at] > share ? weight[at] - share : share - weight[at]; };
+            if (!best || distance(i) < distance(*best)) best = i;
+        }
+        if (best) cuts.push_back(*best);
+    }
+    return cuts;
 }
 
 FolderResult RunInputs(std::vector<RunInput> inputs, const BatchOptions& options, BatchObserver& observer,

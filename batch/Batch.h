@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "base/FileName.h"
 #include "base/Outcome.h"
 #include "export/Writers.h"
 #include "image/DiskImage.h"
@@ -123,6 +124,22 @@ struct RunInput {
 // when it is held already (one image converted from memory).
 FolderResult RunInputs(std::vector<RunInput> inputs, const BatchOptions& options, BatchObserver& observer,
                        RunSink& sink, bool numbered, const DiskImage* inMemory = nullptr);
+
+// Gives the inputs whose output folders meet as one under rules (names that
+// differ only in case, where rules ignore case) the folder of the first of
+// them, so that their files are numbered as the files of one folder: a zip
+// holding "Disk/" and "disk/" would unpack into one folder on a system that
+// ignores case, one file over another.
+void JoinFoldersThatMeet(std::vector<RunInput>& inputs, const NameRules& rules);
+
+// Where a run of inputs may be cut into parts that run apart, each into a sink
+// of its own, so that the parts' files, one part after the other, are the
+// files of the whole run: no output folder is written by two parts (the
+// numbers a folder's names get depend on every input before it). The index of
+// the first input of each part after the first, in order, cutting the inputs'
+// bytes (an image counted at least one block) as near to equal shares as the
+// folders allow; fewer cuts where they allow no more, none for one part.
+std::vector<std::size_t> RunCuts(const std::vector<RunInput>& inputs, std::size_t parts);
 
 // The image path without its last four characters (its ".img"), under
 // outputRoot when one is given.

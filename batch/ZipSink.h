@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/RunSink.h"
@@ -25,6 +26,9 @@ public:
     std::size_t Files() const { return entries_.size(); }
     // The archive of every file committed, in the order written.
     std::string Archive() const { return ZipBytes(entries_); }
+    // The files committed, in the order written, taken out of the sink: the
+    // part of a run cut by RunCuts, for the archive of all parts.
+    std::vector<ZipEntry> TakeEntries() { return std::exchange(entries_, {}); }
 
 private:
     std::filesystem::path folder_;

@@ -1,15 +1,16 @@
 #!/usr/bin/python3
 """Times a folder of disk images converted in the page (all four types, one
-zip) against `wp1conv convert -t all` of the same folder, best of RUNS each,
-side by side in one run: the click on the zip button to the finished
-download, and the same with listing the folder first (the files picked to
-every image listed).
+zip) against `wp1conv convert -t all` of the same folder, side by side in one
+run, RUNS rounds each (native, then the page freshly opened), medians: the
+click on the zip button to the finished download, and the listing before it
+(the files picked to every image listed).
 
 usage: bench/time_page.py WP1CONV FOLDER [RUNS]
 The benchmark folder of 200 images is the one bench/bench_export.cpp makes
 (wp1_bench --benchmark_filter=FolderRun leaves it in /tmp/wp1-bench-export-images).
 """
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -21,64 +22,82 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "web")
 from test_page import By, WebDriverWait, browser, serve  # noqa: E402
 
 
+def native_run(wp1conv, folder, out):
+    shutil.rmtree(out, ignore_errors=True)
+    start = time.perf_counter()
+    # 1: an input was damaged; its files are written all the same.
+    done = subprocess.run([wp1conv, "convert", "-q", "-t", "all", "-o", str(out), str(folder)], check=False,
+                          stderr=subprocess.DEVNULL)
+    if done.returncode not in (0, 1):
+        raise SystemExit(f"wp1conv convert exited with {done.returncode}")
+    return time.perf_counter() - start
+
+
+def page_run(d, origin, images, downloads, cores):
+    """One round in the page, which sees `cores` processor cores (it makes the
+    zip with as many workers, two at most): (listing as the driver sees it,
+    listing as the page measures it, click to download, the workers'
+    converting and zipping)."""
+    d.execute_cdp_cmd("Emulation.setHardwareConcurrencyOverride", {"hardwareConcurrency": cores})
+    d.get(origin + "/index.html")
+    WebDriverWait(d, 30).until(lambda d: d.execute_script("return document.body.dataset.ready") == "yes")
+    start = time.perf_counter()
+    d.find_element(By.ID, "pick-files").send_keys("\n".join(str(p) for p in images))
+    WebDriverWait(d, 300, poll_frequency=0.01).until(lambda d: d.execute_script(
+        "return document.querySelectorAll('#images .rows, #images .image-note').length") >= len(images))
+    listing = time.perf_counter() - start
+    listed_in_page = float(d.execute_script("return document.body.dataset.lastListMs")) / 1000
+    for z in downloads.glob("*.zip"):
+        z.unlink()
+    start = time.perf_counter()
+    d.find_element(By.ID, "zip").click()
+    while not (downloads / "wp1rescue.zip").exists() or list(downloads.glob("*.crdownload")):
+        time.sleep(0.005)
+    page = time.perf_counter() - start
+    worker = float(d.execute_script("return document.body.dataset.lastRunMs")) / 1000
+    return listing, listed_in_page, page, worker
+
+
 def main():
     if len(sys.argv) < 3:
         print(__doc__)
         return 2
     wp1conv, folder = sys.argv[1], Path(sys.argv[2])
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
     images = sorted(folder.glob("*.img"))
     tmp = Path(tempfile.mkdtemp(prefix="wp1-web-time-"))
     try:
-        native = []
-        for _ in range(runs):
-            out = tmp / "native"
-            shutil.rmtree(out, ignore_errors=True)
-            start = time.perf_counter()
-            # 1: an input was damaged; its files are written all the same.
-            done = subprocess.run([wp1conv, "convert", "-q", "-t", "all", "-o", str(out), str(folder)], check=False)
-            if done.returncode not in (0, 1):
-                raise SystemExit(f"wp1conv convert exited with {done.returncode}")
-            native.append(time.perf_counter() - start)
-        files = sum(1 for p in out.rglob("*") if p.is_file())
-
         downloads = tmp / "downloads"
         downloads.mkdir()
         server = serve()
         origin = f"http://127.0.0.1:{server.server_address[1]}"
         d = browser(downloads)
+        native, rounds = [], {2: [], 4: []}
         try:
             d.get(origin + "/index.html")
             d.execute_script("localStorage.setItem('wp1rescue.settings', JSON.stringify({types: ['rtf', 'rtf-float', 'txt', 'txt-float']}))")
-            d.get(origin + "/index.html")
-            WebDriverWait(d, 30).until(lambda d: d.execute_script("return document.body.dataset.ready") == "yes")
-            start = time.perf_counter()
-            d.find_element(By.ID, "pick-files").send_keys("\n".join(str(p) for p in images))
-            WebDriverWait(d, 300, poll_frequency=0.01).until(lambda d: d.execute_script(
-                "return document.querySelectorAll('#images .rows, #images .image-note').length") >= len(images))
-            listing = time.perf_counter() - start
-            listed_in_page = float(d.execute_script("return document.body.dataset.lastListMs")) / 1000
-            page, worker = [], []
             for _ in range(runs):
-                for z in downloads.glob("*.zip"):
-                    z.unlink()
-                start = time.perf_counter()
-                d.find_element(By.ID, "zip").click()
-                while not (downloads / "wp1rescue.zip").exists() or list(downloads.glob("*.crdownload")):
-                    time.sleep(0.01)
-                page.append(time.perf_counter() - start)
-                worker.append(float(d.execute_script("return document.body.dataset.lastRunMs")) / 1000)
+                native.append(native_run(wp1conv, folder, tmp / "native"))
+                for cores in rounds:
+                    rounds[cores].append(page_run(d, origin, images, downloads, cores))
         finally:
             d.quit()
             server.shutdown()
-        print(f"{len(images)} images, {files} files")
-        print(f"native wp1conv convert -t all: {min(native):.2f} s (best of {runs})")
-        print(f"page, converting and zipping in the worker: {min(worker):.2f} s (best of {runs})")
-        print(f"page, click to finished download: {min(page):.2f} s (best of {runs})")
-        print(f"page, listing the folder first: {listing:.2f} s (once; {listed_in_page:.2f} s of it from the"
-              " files arriving in the page to the last one listed, the rest is the driver handing them over)")
-        print(f"ratio page/native: {min(page) / min(native):.2f}")
-        print(f"ratio page with listing/native: {(listed_in_page + min(page)) / min(native):.2f}")
+        files = sum(1 for p in (tmp / "native").rglob("*") if p.is_file())
+        med = statistics.median
+        n = med(native)
+        print(f"{len(images)} images, {files} files; medians of {runs} rounds, each round native, then the page"
+              " told of 2 processor cores (one zip worker), then of 4 (two zip workers)")
+        print(f"native wp1conv convert -t all: {n:.2f} s")
+        for cores, r in rounds.items():
+            listing, listed, page, worker = (med(x[i] for x in r) for i in range(4))
+            print(f"page, {cores} cores told, {1 if cores < 4 else 2} zip worker{'s' if cores >= 4 else ''}:")
+            print(f"  converting and zipping in the workers: {worker:.2f} s")
+            print(f"  click to finished download: {page:.2f} s")
+            print(f"  listing the folder first: {listing:.2f} s ({listed:.2f} s of it from the files arriving"
+                  " in the page to the last one listed, the rest is the driver handing them over)")
+            print(f"  ratio page/native: {page / n:.2f}")
+            print(f"  ratio page with listing/native: {(listed + page) / n:.2f}")
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
     return 0

@@ -50,7 +50,8 @@ def headers():
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".js": "text/javascript", ".mjs": "text/javascript", ".wasm": "application/wasm"}
+                      ".js": "text/javascript", ".mjs": "text/javascript", ".wasm": "application/wasm",
+                      ".webmanifest": "application/manifest+json"}
     sent_headers = None  # headers(), read once per server
 
     def end_headers(self):

@@ -133,6 +133,57 @@ TEST_F(Run, TheZipHoldsWhatTheDiskRunWrites) {
     EXPECT_TRUE(written.contains("deutsch/BRIEF.1.rtf")) << "the image given twice joins its folder numbered";
 }
 
+// The browser runs a zip in two parts at once: the cut never parts two
+// inputs of one folder, and the parts' files, one after the other, are the
+// whole run's archive, byte for byte.
+TEST(RunCuts, KeepEachFolderInOnePartNearEqualShares) {
+    const auto inputs = [](std::vector<std::pair<const char*, std::size_t>> list) {
+        std::vector<RunInput> out;
+        for (const auto& [folder, size] : list) out.push_back({"x.img", folder, false, false, Bytes(size), {}});
+        return out;
+    };
+    struct Case {
+        std::vector<std::pair<const char*, std::size_t>> inputs;
+        std::size_t parts;
+        std::vector<std::size_t> cuts;
+    };
+    const Case cases[] = {
+        {{{"a", 1000}, {"b", 1000}, {"c", 1000}, {"d", 1000}}, 2, {2}},
+        {{{"a", 3000}, {"b", 1000}, {"c", 1000}, {"d", 1000}}, 2, {1}},
+        {{{"a", 1000}, {"b", 1000}, {"b", 1000}, {"d", 1000}}, 2, {1}},    // not between the two b
+        {{{"a", 1000}, {"b", 1000}, {"a", 1000}, {"d", 1000}}, 2, {3}},    // a comes again
+        {{{"a", 1000}, {"b", 1000}, {"c", 1000}, {"a", 1000}}, 2, {}},     // nowhere to cut
+        {{{"a", 10}, {"b", 10}, {"c", 10}, {"d", 10}}, 2, {2}},            // an image counts a block at least
+        {{{"a", 1000}, {"b", 1000}, {"c", 1000}}, 3, {1, 2}},
+        {{{"a", 1000}, {"b", 1000}}, 1, {}},
+        {{}, 2, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RunCuts(inputs(c.inputs), c.parts), c.cuts) << c.inputs.size() << " inputs";
+}
+
+TEST_F(Run, ThePartsOfACutRunMakeTheWholeRunsZip) {
+    BatchOptions options;
+    options.writers = AllTypesWriters();
+    std::vector<RunInput> inputs;
+    for (const char* sample : {"cutoff.img", "damaged.img", "deutsch.img", "deutsch.img", "einladung.wp1", "english.img"}) {
+        const fs::path file = fs::path(WP1_SOURCE_DIR) / "samples" / sample;
+        const bool document = HasExtension(file, ".wp1");
+        const fs::path folder = document ? fs::path() : OutputFolder(file.filename(), PortableNameRules());
+        inputs.push_back({file.filename(), folder, document, false, test::ReadFile(file), {}});
+    }
+    ZipSink whole;
+    RunInputs(inputs, options, quiet, whole, false);
+    const std::vector<std::size_t> cuts = RunCuts(inputs, 2);
+    ASSERT_EQ(cuts.size(), 1u);
+    EXPECT_NE(cuts[0], 3u) << "the two deutsch.img write one folder";
+    ZipSink first, second;
+    RunInputs({inputs.begin(), inputs.begin() + static_cast<std::ptrdiff_t>(cuts[0])}, options, quiet, first, false);
+    RunInputs({inputs.begin() + static_cast<std::ptrdiff_t>(cuts[0]), inputs.end()}, options, quiet, second, false);
+    std::vector<ZipEntry> joined = first.TakeEntries();
+    for (ZipEntry& e : second.TakeEntries()) joined.push_back(std::move(e));
+    EXPECT_EQ(ZipBytes(joined), whole.Archive());
+}
+
 TEST_F(Run, NamesThatDifferOnlyInCaseAreNumberedWhereTheTargetIgnoresCase) {
     BatchOptions options;
     options.writers = {FindWriter("txt")};
@@ -151,6 +202,30 @@ TEST_F(Run, NamesThatDifferOnlyInCaseAreNumberedWhereTheTargetIgnoresCase) {
     EXPECT_EQ(written, (std::vector<std::string>{"brief.txt", ignoresCase ? "BRIEF.1.txt" : "BRIEF.txt",
                                                  SystemNameRules().windows ? "CON_.txt" : "CON.txt"}));
     for (const auto& f : written) EXPECT_TRUE(fs::exists(dir.Path() / "names" / f)) << f;
+}
+
+// Images whose names differ only in case share one folder in a zip, which a
+// system that ignores case unpacks without one file over another.
+TEST_F(Run, ImagesWhoseFoldersDifferOnlyInCaseShareOneFolderInAZip) {
+    BatchOptions options;
+    options.writers = {FindWriter("txt")};
+    const fs::path image = Image("names.img", {{u"brief", Doc(u"klein")}, {u"BRIEF", Doc(u"gross")}});
+    std::vector<RunInput> inputs;
+    for (const char* name : {"Names.img", "names.img", "other.img"})
+        inputs.push_back({name, OutputFolder(name, PortableNameRules()), false, false, test::ReadFile(image), {}});
+    JoinFoldersThatMeet(inputs, PortableNameRules());
+    ZipSink zip;
+    RunInputs(inputs, options, quiet, zip, false);
+    std::vector<std::string> names;
+    for (const auto& e : UnzipBytes(zip.Archive())) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Names/brief.txt", "Names/BRIEF.1.txt", "Names/brief.2.txt",
+                                               "Names/BRIEF.3.txt", "other/brief.txt", "other/BRIEF.1.txt"}));
+    // Where case tells names apart, the folders stay apart.
+    NameRules caseTells = PortableNameRules();
+    caseTells.caseInsensitive = false;
+    inputs = {{"A.img", "A", false, false, {}, {}}, {"a.img", "a", false, false, {}, {}}};
+    JoinFoldersThatMeet(inputs, caseTells);
+    EXPECT_EQ(inputs[1].folder, fs::path("a"));
 }
 
 TEST_F(Run, AnOutputFolderHeldByAnotherRunIsSkippedWithAMessage) {

@@ -35,11 +35,12 @@ class CoreWorker {
     };
   }
 
-  request(type, request, progress) {
+  // transfer: what the request hands over (a run's message ports).
+  request(type, request, progress, transfer = []) {
     const id = this.next++;
     return new Promise((resolve, reject) => {
       this.pending.set(id, { resolve, reject, progress });
-      this.worker.postMessage({ id, type, request });
+      this.worker.postMessage({ id, type, request }, transfer);
     });
   }
 
@@ -62,10 +63,15 @@ const files = []; // {id, name, file, info, element}: the list, in order
 let nextFileId = 1;
 const keptFiles = (list = files) => list.map(({ id, name, file }) => ({ id, name, file }));
 
-// One worker answers the list and the documents, the other makes the zip: a
-// document clicked during a run is shown at once.
+// One worker answers the list and the documents, the others make the zip,
+// each one part of the run: a document clicked during a run is shown at
+// once. Two zip workers only where the browser reports four processor cores
+// or more: on two cores, shared with the browser itself, the second worker
+// made the run slower (bench/time_page.py). Each worker keeps every file.
 const core = new CoreWorker(() => keptFiles());
-const runner = new CoreWorker(() => keptFiles());
+const runners = Array.from({ length: (navigator.hardwareConcurrency || 1) >= 4 ? 2 : 1 },
+  () => new CoreWorker(() => keptFiles()));
+const workers = [core, ...runners];
 
 // ------------------------------------------------------------ settings
 
@@ -174,7 +180,7 @@ function addFiles(list) {
     entry.element = imageElement(entry);
     $('images').append(entry.element);
   }
-  for (const w of [core, runner]) w.request('keep', { files: keptFiles(added) }).catch(() => {});
+  for (const w of workers) w.request('keep', { files: keptFiles(added) }).catch(() => {});
   $('zip').disabled = files.length === 0;
   if (!listing.asked) listing.started = performance.now();
   listing.asked += added.length;
@@ -225,7 +231,7 @@ function removeFile(entry, tell = true) {
   if (at < 0) return;
   files.splice(at, 1);
   entry.element.remove();
-  for (const w of [core, runner]) w.request('forget', { ids: [entry.id] }).catch(() => {});
+  for (const w of workers) w.request('forget', { ids: [entry.id] }).catch(() => {});
   if (shown?.entry === entry) {
     shown = null;
     $('document').hidden = true;
@@ -392,8 +398,11 @@ function fillPart(element, lines) {
   element.replaceChildren(...lines.map(lineElement));
 }
 
+let shows = 0;
+
 async function showDocument(entry, slot) {
   shown = { entry, slot };
+  const started = performance.now();
   let d;
   try {
     d = await core.request('show', { id: entry.id, slot, options: options() });
@@ -428,6 +437,9 @@ async function showDocument(entry, slot) {
   };
   damage.replaceChildren(...d.outcome.messages.map((m) => item(sentence(m))),
     ...(d.corruptRuns ?? []).map((r) => item(corruptRunText(r))));
+  // For the timing script: the click to the document on the screen.
+  document.body.dataset.lastShowMs = String(performance.now() - started);
+  document.body.dataset.shows = String(++shows);
 }
 
 // A corrupt-text run in words: which, where, how much was skipped.
@@ -480,18 +492,34 @@ async function downloadZip() {
   $('progress').value = 0;
   $('progress-text').textContent = '';
   note(`Converting ${files.length} file${files.length === 1 ? '' : 's'} into one zip.`);
+  // The run in as many parts as there are runners: part 0 makes the zip, the
+  // others hand it their files through a port each.
+  const ids = files.map((f) => f.id);
+  const done = runners.map(() => 0);
+  const channels = runners.slice(1).map(() => new MessageChannel());
+  const parts = runners.map((w, part) => {
+    const ports = part === 0 ? channels.map((c) => c.port1) : [channels[part - 1].port2];
+    return w.request('run', { ids, options: o, part, parts: runners.length, ports }, (p) => {
+      done[part] = p.done;
+      const all = done.reduce((a, b) => a + b, 0);
+      $('progress').max = ids.length;
+      $('progress').value = all;
+      $('progress-text').textContent = `${all} of ${ids.length}: ${p.name}`;
+    }, ports);
+  });
   try {
-    const r = await runner.request('run', { ids: files.map((f) => f.id), options: o }, (p) => {
-      $('progress').max = p.total;
-      $('progress').value = p.done;
-      $('progress-text').textContent = `${p.done} of ${p.total}: ${p.name}`;
-    });
+    const all = await Promise.all(parts);
+    const r = all[0];
+    // For the timing script: each part's own run.
+    document.body.dataset.partMs = JSON.stringify([r.ran, ...all.slice(1).map((p) => p.milliseconds)]);
     const troubled = r.report.filter((i) => i.outcome.grade !== 'whole' || i.documents.some((d) => d.outcome.grade !== 'whole')).length;
     note(`${r.files} files in ${(r.milliseconds / 1000).toFixed(2)} s` + (troubled ? `, ${troubled} with problems (marked in the list).` : '.'));
     document.body.dataset.lastRunMs = String(r.milliseconds);
     document.body.dataset.workerFetched = JSON.stringify(r.fetched);
     download(r.zip, 'wp1rescue.zip', 'application/zip');
   } catch (error) {
+    // A part that failed leaves part 0 waiting: every runner starts afresh.
+    if (!error.cancelled) for (const w of runners) w.cancel();
     note(error.cancelled ? 'Cancelled: nothing was written.' : sentence(error.message), !error.cancelled);
   } finally {
     running = false;
@@ -539,7 +567,7 @@ for (const id of ['pick-files', 'pick-folder']) {
   $(id).addEventListener('change', (e) => { addFiles(e.target.files); e.target.value = ''; });
 }
 $('zip').addEventListener('click', downloadZip);
-$('cancel').addEventListener('click', () => runner.cancel());
+$('cancel').addEventListener('click', () => { for (const w of runners) w.cancel(); });
 $('add-cancel').addEventListener('click', cancelAdding);
 $('download').addEventListener('click', downloadShown);
 $('settings').addEventListener('change', () => {
@@ -552,4 +580,33 @@ $('definitions-reset').addEventListener('click', () => {
   if (shown) showDocument(shown.entry, shown.slot);
 });
 
+// ------------------------------------------------------------ offline
+
+// The service worker (sw.js) keeps the page and the core, so the page opens
+// and converts with no network once it has been opened, and it can be
+// installed as an app. A new version waits until "Reload" (or until every tab
+// of the page is closed): an open page never mixes files of two versions.
+async function keepForOffline() {
+  if (!('serviceWorker' in navigator)) return;
+  let registration;
+  try {
+    registration = await navigator.serviceWorker.register('./sw.js', { updateViaCache: 'none' });
+  } catch {
+    return; // no service worker here (a page from a file, a private window): the page works online
+  }
+  let reloading = false;
+  const offer = () => {
+    if (registration.waiting && navigator.serviceWorker.controller) $('update').hidden = false;
+  };
+  registration.addEventListener('updatefound', () => registration.installing?.addEventListener('statechange', offer));
+  navigator.serviceWorker.addEventListener('controllerchange', () => { if (reloading) location.reload(); });
+  $('update-reload').addEventListener('click', () => {
+    if (!registration.waiting) return;
+    reloading = true;
+    registration.waiting.postMessage('take-over');
+  });
+  offer();
+}
+
 init();
+keepForOffline();

@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Outcome.h"
@@ -20,6 +23,7 @@
 #include "batch/ZipSink.h"
 #include "convert/TypedPage.h"
 #include "export/Writers.h"
+#include "export/Zip.h"
 #include "image/DiskImage.h"
 #include "convert/DocumentGrade.h"
 #include "image/Document.h"
@@ -149,15 +153,6 @@ Source SourceOfImage(const wp1::ImageDocument& doc) {
     return s;
 }
 
-Source SourceOfImage(const wp1::DiskImage& image, std::size_t slot) {
-    const wp1::ImageDocuments docs = wp1::ReadImageDocuments(image, {true});
-    if (const wp1::ImageDocument* doc = docs.OfSlot(slot)) return SourceOfImage(*doc);
-    Source s;
-    s.nothing = true;
-    s.outcome.Note(wp1::Grade::Failed, u"no document in that slot");
-    return s;
-}
-
 // How a document reads and what its conversion meets, graded as every front
 // end grades it.
 wp1::Outcome Graded(const Source& s) {
@@ -169,20 +164,74 @@ std::u16string StemOf(const std::string& fileName) {
     return wp1::PathFromText(wp1::Utf8ToU16(fileName)).stem().u16string();
 }
 
-// slot < 0: the bytes are the document file fileName.
-Source SourceOf(const val& array, int slot, const std::string& fileName) {
-    if (slot < 0) return SourceOfFile(BytesOf(array), StemOf(fileName));
-    return SourceOfImage(wp1::DiskImage(BytesOf(array)), static_cast<std::size_t>(slot));
+// ------------------------------------------------------------ the kept files
+
+// The files the worker was given, held here under the page's ids: an image
+// parsed once, with its documents read as a forced run reads them (on the
+// first request that needs them), a document file as its bytes. A document of
+// a large image is then shown without its bytes crossing into the core again.
+struct KeptFile {
+    std::string name;                      // the file's name
+    std::optional<wp1::DiskImage> image;   // a disk image (*.img)
+    std::vector<std::uint8_t> bytes;       // a document file
+    std::optional<wp1::ImageDocuments> documents;
+
+    const wp1::ImageDocuments& Documents() {
+        if (!documents) documents = wp1::ReadImageDocuments(*image, {true});
+        return *documents;
+    }
+};
+
+std::map<int, KeptFile>& Kept() {
+    static std::map<int, KeptFile> kept;
+    return kept;
+}
+
+bool IsImageFile(const fs::path& name) { return wp1::HasExtension(name, ".img"); }
+
+void KeepFile(int id, const std::string& fileName, const val& array) {
+    KeptFile k;
+    k.name = fileName;
+    if (IsImageFile(wp1::PathFromText(wp1::Utf8ToU16(fileName))))
+        k.image.emplace(BytesOf(array));
+    else
+        k.bytes = BytesOf(array);
+    Kept().insert_or_assign(id, std::move(k));
+}
+
+void ForgetFile(int id) { Kept().erase(id); }
+
+// The worker asks only for files it has handed in and not forgotten; any
+// other id is an empty image, which every function reads as empty.
+KeptFile& KeptOf(int id) {
+    const auto it = Kept().find(id);
+    if (it != Kept().end()) return it->second;
+    static KeptFile none;
+    none = KeptFile{};
+    none.image.emplace(std::vector<std::uint8_t>{});
+    return none;
+}
+
+// slot < 0: the kept file is a document file.
+Source SourceOf(KeptFile& file, int slot) {
+    if (slot < 0 || !file.image) return SourceOfFile(file.bytes, StemOf(file.name));
+    if (const wp1::ImageDocument* doc = file.Documents().OfSlot(static_cast<std::size_t>(slot)))
+        return SourceOfImage(*doc);
+    Source s;
+    s.nothing = true;
+    s.outcome.Note(wp1::Grade::Failed, u"no document in that slot");
+    return s;
 }
 
 // ------------------------------------------------------------ the list
 
 // An image's verdict, list rows and each document's damage.
-val InspectImage(const val& array) {
-    const wp1::DiskImage image(BytesOf(array));
+val InspectImage(int id) {
+    KeptFile& file = KeptOf(id);
+    const wp1::DiskImage& image = *file.image;
     // The list as a forced run reads it; the page leaves the rows of a refused
     // image out unless "convert images that do not look like a WP-1 disk" is on.
-    const wp1::ImageDocuments docs = wp1::ReadImageDocuments(image, {true});
+    const wp1::ImageDocuments& docs = file.Documents();
     const wp1::ImageDocuments plain = wp1::ReadImageDocuments(image, {false});
     val out = val::object();
     out.set("looksLikeWp1", docs.verdict.LooksLikeWp1() && !docs.verdict.empty);
@@ -207,8 +256,8 @@ val InspectImage(const val& array) {
     return out;
 }
 
-val InspectDocumentFile(const val& array) {
-    return OutcomeVal(Graded(SourceOfFile(BytesOf(array), {})));
+val InspectDocumentFile(int id) {
+    return OutcomeVal(Graded(SourceOfFile(KeptOf(id).bytes, {})));
 }
 
 // ------------------------------------------------------------ the screen
@@ -287,8 +336,8 @@ val CorruptRuns(const wp1::TypedPart& text) {
 
 // A document converted for the screen: its parts, gutters, status lines, the
 // layout summary and what went wrong.
-val ShowDocument(const val& array, int slot, const std::string& fileName, const val& options) {
-    const Source s = SourceOf(array, slot, fileName);
+val ShowDocument(int id, int slot, const val& options) {
+    const Source s = SourceOf(KeptOf(id), slot);
     val out = val::object();
     out.set("name", Str(wp1::TrimBlanks(s.name)));
     out.set("outcome", OutcomeVal(s.outcome));
@@ -311,8 +360,8 @@ val ShowDocument(const val& array, int slot, const std::string& fileName, const 
 // ------------------------------------------------------------ the files
 
 // One document's files for a download of its own: plain names, no number.
-val WriteDocument(const val& array, int slot, const std::string& fileName, const val& options) {
-    const Source s = SourceOf(array, slot, fileName);
+val WriteDocument(int id, int slot, const val& options) {
+    const Source s = SourceOf(KeptOf(id), slot);
     val d = val::object();
     wp1::Outcome outcome = s.outcome;
     val files = val::array();
@@ -365,36 +414,32 @@ bool IsDocumentFile(const fs::path& name) {
     return wp1::HasExtension(name, ".wp1") || wp1::FileExtension(name).empty();
 }
 
-// Every document of every file as the folder run converts it, into one zip:
-// the same run as wp1conv convert -o, with a zip for its folder. Files that
+// The kept files of ids, in order, as the folder run takes them; files that
 // are neither images nor documents are left out.
-val RunFiles(const val& files, const val& options, const val& progress) {
-    wp1::BatchOptions o;
-    o.writers = WritersOf(options);
-    o.write = WriteOptionsOf(options);
-    o.conversion = ConversionOf(options);
-    o.anyImage = FlagOf(options, "anyImage");
-    o.skipExisting = false;
-    o.threads = 1;
+std::vector<wp1::RunInput> InputsOf(const val& ids) {
     std::vector<wp1::RunInput> inputs;
-    const auto n = files["length"].as<std::size_t>();
+    const auto n = ids["length"].as<std::size_t>();
     for (std::size_t i = 0; i < n; ++i) {
-        const fs::path name = wp1::PathFromText(TextOf(files[i]["name"])).filename();
+        const KeptFile& file = KeptOf(ids[i].as<int>());
+        const fs::path name = wp1::PathFromText(wp1::Utf8ToU16(file.name)).filename();
         wp1::RunInput in;
         in.file = name;
-        if (wp1::HasExtension(name, ".img")) {
+        if (IsImageFile(name)) {
             in.folder = wp1::OutputFolder(name, wp1::PortableNameRules()).filename();
         } else if (IsDocumentFile(name)) {
             in.document = true;
         } else {
             continue;
         }
-        in.bytes = BytesOf(files[i]["bytes"]);
+        const auto bytes = file.image ? file.image->Bytes() : std::span<const std::uint8_t>(file.bytes);
+        in.bytes.emplace(bytes.begin(), bytes.end());
         inputs.push_back(std::move(in));
     }
-    PageProgress observer(progress, inputs.size());
-    wp1::ZipSink sink;
-    const wp1::FolderResult r = wp1::RunInputs(std::move(inputs), o, observer, sink, false);
+    wp1::JoinFoldersThatMeet(inputs, wp1::PortableNameRules());
+    return inputs;
+}
+
+val ReportOf(const wp1::FolderResult& r) {
     val report = val::array();
     for (const wp1::ImageResult& image : r.images) {
         val item = val::object();
@@ -414,11 +459,91 @@ val RunFiles(const val& files, const val& options, const val& progress) {
         item.set("documents", documents);
         report.call<void>("push", item);
     }
+    return report;
+}
+
+// Zip entries as the page passes them between workers: their names, their
+// sizes and one buffer of all their bytes.
+val EntriesVal(const std::vector<wp1::ZipEntry>& entries) {
+    std::string data;
+    val names = val::array();
+    val sizes = val::array();
+    for (const wp1::ZipEntry& e : entries) {
+        names.call<void>("push", val(e.name));
+        sizes.call<void>("push", static_cast<double>(e.data.size()));
+        data += e.data;
+    }
     val out = val::object();
-    out.set("zip", BytesVal(sink.Archive()));
-    out.set("files", static_cast<double>(sink.Files()));
-    out.set("report", report);
+    out.set("names", names);
+    out.set("sizes", sizes);
+    out.set("data", BytesVal(data));
     return out;
+}
+
+void AppendEntries(const val& packed, std::vector<wp1::ZipEntry>& entries) {
+    const std::vector<std::uint8_t> data = BytesOf(packed["data"]);
+    const val names = packed["names"];
+    const val sizes = packed["sizes"];
+    const auto n = names["length"].as<std::size_t>();
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto size = static_cast<std::size_t>(sizes[i].as<double>());
+        if (size > data.size() - at) break;  // not what EntriesVal made
+        entries.push_back({names[i].as<std::string>(), std::string(data.begin() + at, data.begin() + at + size)});
+        at += size;
+    }
+}
+
+// Part 0's files of a run made in parts, until the others' come.
+std::vector<wp1::ZipEntry>& FirstPart() {
+    static std::vector<wp1::ZipEntry> entries;
+    return entries;
+}
+
+// Every document of the kept files (ids, in order) as the folder run converts
+// it, into one zip: the same run as wp1conv convert -o, with a zip for its
+// folder. The run may be made in parts (RunCuts), one worker each: this makes
+// part `part` of `parts`. One part gives the zip; of more, part 0 keeps its
+// files for JoinParts and the others give theirs as entries.
+val RunFiles(const val& ids, const val& options, const val& progress, int part, int parts) {
+    wp1::BatchOptions o;
+    o.writers = WritersOf(options);
+    o.write = WriteOptionsOf(options);
+    o.conversion = ConversionOf(options);
+    o.anyImage = FlagOf(options, "anyImage");
+    o.skipExisting = false;
+    o.threads = 1;
+    std::vector<wp1::RunInput> inputs = InputsOf(ids);
+    std::vector<std::size_t> bounds = wp1::RunCuts(inputs, static_cast<std::size_t>(std::max(parts, 1)));
+    bounds.insert(bounds.begin(), 0);
+    bounds.push_back(inputs.size());
+    const auto index = static_cast<std::size_t>(std::max(part, 0));
+    std::vector<wp1::RunInput> mine;
+    if (index + 1 < bounds.size())
+        mine.assign(std::make_move_iterator(inputs.begin() + static_cast<std::ptrdiff_t>(bounds[index])),
+                    std::make_move_iterator(inputs.begin() + static_cast<std::ptrdiff_t>(bounds[index + 1])));
+    PageProgress observer(progress, mine.size());
+    wp1::ZipSink sink;
+    const wp1::FolderResult r = wp1::RunInputs(std::move(mine), o, observer, sink, false);
+    val out = val::object();
+    out.set("files", static_cast<double>(sink.Files()));
+    out.set("report", ReportOf(r));
+    if (parts <= 1)
+        out.set("zip", BytesVal(sink.Archive()));
+    else if (index > 0)
+        out.set("entries", EntriesVal(sink.TakeEntries()));
+    else
+        FirstPart() = sink.TakeEntries();
+    return out;
+}
+
+// The zip of a run made in parts: part 0's files, then the entries of the
+// others, in the order of their parts.
+val JoinParts(const val& others) {
+    std::vector<wp1::ZipEntry> entries = std::exchange(FirstPart(), {});
+    const auto n = others["length"].as<std::size_t>();
+    for (std::size_t i = 0; i < n; ++i) AppendEntries(others[i], entries);
+    return BytesVal(wp1::ZipBytes(entries));
 }
 
 val WriterList() {
@@ -438,11 +563,14 @@ val DefaultDefinitions() { return Strings(wp1::DefaultOwnDefinitions()); }
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(wp1core) {
+    emscripten::function("keepFile", &KeepFile);
+    emscripten::function("forgetFile", &ForgetFile);
     emscripten::function("inspectImage", &InspectImage);
     emscripten::function("inspectDocumentFile", &InspectDocumentFile);
     emscripten::function("showDocument", &ShowDocument);
     emscripten::function("writeDocument", &WriteDocument);
     emscripten::function("runFiles", &RunFiles);
+    emscripten::function("joinParts", &JoinParts);
     emscripten::function("writers", &WriterList);
     emscripten::function("defaultDefinitions", &DefaultDefinitions);
 }

@@ -8,8 +8,9 @@
 // gives it its files again.
 //
 // The files come as the page's File objects, which cost nothing to send: the
-// worker starts reading each one as it gets it, once, and keeps its bytes
-// until the page says to forget it.
+// worker starts reading each one as it gets it, once, and hands its bytes to
+// the core, which keeps the file (an image parsed) until the page says to
+// forget it. No bytes stay here.
 import createCore from './core/wp1core.js';
 import { kindOf } from './kinds.js';
 
@@ -17,13 +18,16 @@ const corePromise = createCore({
   locateFile: (file) => new URL(`./core/${file}`, import.meta.url).href,
 });
 
-// id -> {name, bytes}: bytes, a promise of the file's bytes.
+// id -> {name, ready}: ready settles when the core holds the file (or it
+// could not be read).
 const kept = new Map();
 
-function bytesOf(id) {
+// The kept file's name, once the core holds it.
+async function held(id) {
   const k = kept.get(id);
-  if (!k) throw new Error('this file was removed from the list');
-  return k.bytes;
+  if (k) await k.ready;
+  if (!k || kept.get(id) !== k) throw new Error('this file was removed from the list');
+  return k.name;
 }
 
 const handlers = {
@@ -41,42 +45,63 @@ const handlers = {
     for (const { id, name, file } of fresh) {
       const begin = at;
       at += file.size;
-      const bytes = all.then((b) => new Uint8Array(b.slice(begin, begin + file.size)),
-        () => file.arrayBuffer().then((b) => new Uint8Array(b)));
-      bytes.catch(() => {}); // told when the file is used
-      kept.set(id, { name, bytes });
+      const k = { name };
+      k.ready = all.then((b) => new Uint8Array(b, begin, file.size), () => file.arrayBuffer().then((b) => new Uint8Array(b)))
+        .then((bytes) => { if (kept.get(id) === k) core.keepFile(id, name, bytes); });
+      k.ready.catch(() => {}); // told when the file is used
+      kept.set(id, k);
     }
     return {};
   },
 
   forget: (core, { ids }) => {
-    for (const id of ids) kept.delete(id);
+    for (const id of ids) {
+      kept.delete(id);
+      core.forgetFile(id);
+    }
     return {};
   },
 
   inspect: async (core, { id }) => {
-    const { name } = kept.get(id) ?? {};
-    const kind = kindOf(name ?? '');
-    if (kind === 'image') return { kind, ...core.inspectImage(await bytesOf(id)) };
-    if (kind === 'document') return { kind, outcome: core.inspectDocumentFile(await bytesOf(id)) };
+    const kind = kindOf(await held(id));
+    if (kind === 'image') return { kind, ...core.inspectImage(id) };
+    if (kind === 'document') return { kind, outcome: core.inspectDocumentFile(id) };
     return { kind };
   },
 
-  show: async (core, { id, slot, options }) => core.showDocument(await bytesOf(id), slot, kept.get(id).name, options),
+  show: async (core, { id, slot, options }) => { await held(id); return core.showDocument(id, slot, options); },
 
-  write: async (core, { id, slot, options }) => core.writeDocument(await bytesOf(id), slot, kept.get(id).name, options),
+  write: async (core, { id, slot, options }) => { await held(id); return core.writeDocument(id, slot, options); },
 
   // Every document of every file in one zip: the core's folder run into its
-  // zip sink, the same run as wp1conv convert -o.
-  run: async (core, { ids, options }, progress) => {
+  // zip sink, the same run as wp1conv convert -o. A run in parts (one worker
+  // each, cut by the core): part 0 is given a port from each other part and
+  // makes the zip of its own files and theirs; another part sends its files
+  // through its port.
+  run: async (core, { ids, options, part = 0, parts = 1, ports = [] }, progress) => {
     const started = performance.now();
-    const files = [];
-    for (const id of ids) files.push({ name: kept.get(id).name, bytes: await bytesOf(id) });
-    const r = core.runFiles(files.map(({ name, bytes }) => ({ name, bytes: new Uint8Array(bytes) })), options, progress);
+    for (const id of ids) await held(id);
+    const others = ports.map((port) => new Promise((resolve) => { port.onmessage = ({ data }) => resolve(data); }));
+    const r = core.runFiles(ids, options, progress, part, parts);
+    const ran = performance.now() - started;
+    if (part > 0) {
+      ports[0].postMessage(r, [r.entries.data.buffer]);
+      return { files: r.files, milliseconds: ran };
+    }
+    let { files, report } = r;
+    let zip = r.zip;
+    if (parts > 1) {
+      const got = await Promise.all(others);
+      for (const o of got) {
+        files += o.files;
+        report = report.concat(o.report);
+      }
+      zip = core.joinParts(got.map((o) => o.entries));
+    }
     // What the worker fetched (its module, the core): the page shows no one
     // else's files, and the tests check that all of these are its own.
     const fetched = performance.getEntriesByType('resource').map((e) => e.name);
-    return { zip: r.zip, files: r.files, report: r.report, milliseconds: performance.now() - started, fetched };
+    return { zip, files, report, milliseconds: performance.now() - started, ran, fetched };
   },
 };
 

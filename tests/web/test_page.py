@@ -112,6 +112,17 @@ def browser(downloads):
     return d
 
 
+def document_button(driver, image, name):
+    """The list's button of the document name of image, or None."""
+    for img in driver.find_elements(By.CSS_SELECTOR, "#images .image"):
+        if img.find_element(By.CSS_SELECTOR, ".image-name > span").text != image:
+            continue
+        for b in img.find_elements(By.CSS_SELECTOR, ".rows button"):
+            if b.get_attribute("textContent").strip() == name:
+                return b
+    return None
+
+
 def tree(folder):
     """Every file under folder: relative path -> bytes."""
     return {p.relative_to(folder).as_posix(): p.read_bytes() for p in sorted(folder.rglob("*")) if p.is_file()}
@@ -151,13 +162,14 @@ class Page(unittest.TestCase):
     def inputs_list(self, again):
         return sorted(str(p) for p in self.inputs.iterdir()) + ([str(self.again)] if again else [])
 
-    def open_page(self, settings=None, again=False):
+    def open_page(self, settings=None, again=False, origin=None):
         d = self.driver
-        d.get(self.origin + "/index.html")
+        origin = origin or self.origin
+        d.get(origin + "/index.html")
         d.execute_script("localStorage.clear()")
         if settings is not None:
             d.execute_script("localStorage.setItem(arguments[0], arguments[1])", SETTINGS_KEY, json.dumps(settings))
-        d.get(self.origin + "/index.html")
+        d.get(origin + "/index.html")
         WebDriverWait(d, 30).until(lambda d: d.execute_script("return document.body.dataset.ready") == "yes")
         paths = self.inputs_list(again)
         d.find_element(By.ID, "pick-files").send_keys("\n".join(paths))
@@ -201,16 +213,11 @@ class Page(unittest.TestCase):
         self.assertEqual([n for n in sorted(got) if got[n] != expected[n]], [], "files whose bytes differ")
 
     def open_document(self, image, name):
-        d = self.driver
-        for img in d.find_elements(By.CSS_SELECTOR, "#images .image"):
-            if img.find_element(By.CSS_SELECTOR, ".image-name > span").text != image:
-                continue
-            for b in img.find_elements(By.CSS_SELECTOR, ".rows button"):
-                if b.get_attribute("textContent").strip() == name:
-                    b.click()
-                    WebDriverWait(d, 30).until(lambda d: d.find_elements(By.CSS_SELECTOR, "#text .row"))
-                    return
-        self.fail(f"{name} of {image} is not listed")
+        button = document_button(self.driver, image, name)
+        if not button:
+            self.fail(f"{name} of {image} is not listed")
+        button.click()
+        WebDriverWait(self.driver, 30).until(lambda d: d.find_elements(By.CSS_SELECTOR, "#text .row"))
 
     # ---------------------------------------------------------------- cases
 
@@ -255,10 +262,20 @@ class Page(unittest.TestCase):
             self.assertEqual(got, native[f"deutsch/BRIEF.{ending}"], f"BRIEF.{ending}")
 
     def test_2_zip_is_the_folder_run(self):
-        self.open_page(again=True)
-        got = self.zip_run()
-        self.assertIn("deutsch/BRIEF.1.rtf", sorted(got))
-        self.assertSameFiles(got, tree(self.native(again=True)))
+        # Told of four processor cores the page makes the zip in two parts,
+        # one worker each, and joins them: the same files.
+        expected = tree(self.native(again=True))
+        for cores in (2, 4):
+            self.driver.execute_cdp_cmd("Emulation.setHardwareConcurrencyOverride", {"hardwareConcurrency": cores})
+            try:
+                self.open_page(again=True)
+                got = self.zip_run()
+                parts = json.loads(self.driver.execute_script("return document.body.dataset.partMs"))
+            finally:
+                self.driver.execute_cdp_cmd("Emulation.setHardwareConcurrencyOverride", {"hardwareConcurrency": os.cpu_count() or 1})
+            self.assertEqual(len(parts), 1 if cores < 4 else 2, cores)
+            self.assertIn("deutsch/BRIEF.1.rtf", sorted(got))
+            self.assertSameFiles(got, expected)
 
     def test_3_zip_with_other_options(self):
         settings = {"showBlanks": True, "blankMark": "_", "stopItalic": False, "encoding": "utf-8",
@@ -298,7 +315,7 @@ class Page(unittest.TestCase):
         # Every file of the page carries the <meta> tag's policy as a header;
         # the samples for other servers send the same.
         policy = web_server.page_policy()
-        for path in ("/index.html", "/worker.js", "/core/wp1core.js", "/core/wp1core.wasm"):
+        for path in ("/index.html", "/worker.js", "/sw.js", "/manifest.webmanifest", "/core/wp1core.js", "/core/wp1core.wasm"):
             with urllib.request.urlopen(self.origin + path) as r:
                 self.assertTrue(r.headers["Content-Security-Policy"].startswith(policy), path)
         self.assertNotIn("unsafe-eval'", policy.replace("wasm-unsafe-eval", ""))
@@ -563,6 +580,98 @@ class Page(unittest.TestCase):
         got = self.zip_run()
         self.assertFalse([n for n in got if n.startswith("deutsch/")])
         self.assertTrue([n for n in got if n.startswith("english/")])
+
+    # ------------------------------------------------------------ installed and offline
+
+    def wait_offline_ready(self):
+        """Until the page's service worker serves it, its files kept."""
+        WebDriverWait(self.driver, 60).until(lambda d: d.execute_script(
+            "return !!navigator.serviceWorker.controller && document.body.dataset.ready === 'yes'"))
+
+    def kept_caches(self):
+        return self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            (async () => {
+              const out = {};
+              for (const name of await caches.keys())
+                out[name] = (await (await caches.open(name)).keys()).map((r) => r.url);
+              return out;
+            })().then(done, (e) => done(String(e)));""")
+
+    def test_16_installed_and_offline(self):
+        # The page on a server of its own, which is stopped once the page has
+        # been opened: reloaded with no server at all, it opens, lists and
+        # converts as wp1conv does.
+        server = serve()
+        origin = f"http://127.0.0.1:{server.server_address[1]}"
+        stopped = False
+        try:
+            self.open_page(origin=origin)
+            self.wait_offline_ready()
+            d = self.driver
+            # Installable: Chromium finds nothing missing in the manifest, the
+            # icon or the service worker.
+            self.assertEqual(d.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"], [])
+            manifest = d.execute_cdp_cmd("Page.getAppManifest", {})
+            self.assertEqual(manifest["errors"], [])
+            self.assertEqual(json.loads(manifest["data"])["display"], "standalone")
+            kept = self.kept_caches()
+            self.assertEqual(len(kept), 1, kept)
+            urls = next(iter(kept.values()))
+            self.assertIn(origin + "/core/wp1core.wasm", urls)
+            self.assertEqual([u for u in urls if not u.startswith(origin + "/")], [], "kept from another origin")
+            server.shutdown()
+            server.server_close()
+            stopped = True
+            with self.assertRaises(OSError):
+                urllib.request.urlopen(origin + "/index.html", timeout=5)
+            for old in self.downloads.glob("wp1rescue*.zip"):
+                old.unlink()
+            self.open_page(origin=origin)
+            self.open_document("deutsch.img", "BRIEF")
+            self.assertIn("Seite", d.find_element(By.ID, "header-line").text)
+            self.assertSameFiles(self.zip_run(), tree(self.native()))
+        finally:
+            if not stopped:
+                server.shutdown()
+                server.server_close()
+
+    def test_17_new_build_replaces_the_kept_files(self):
+        # A copy of the page whose files change as a new build changes them:
+        # the open page offers the new version, "Reload" brings it, and the
+        # old version's cache is gone.
+        web = self.tmp / "web-next"
+        shutil.copytree(WEB, web, dirs_exist_ok=True)
+        server = QuietServer(("127.0.0.1", 0), web_server.handler(web, QuietHandler))
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        origin = f"http://127.0.0.1:{server.server_address[1]}"
+        try:
+            self.open_page(origin=origin)
+            self.wait_offline_ready()
+            d = self.driver
+            first = list(self.kept_caches())
+            self.assertEqual(len(first), 1, first)
+            self.assertFalse(d.find_element(By.ID, "update").is_displayed())
+            page = (web / "index.html").read_text(encoding="utf-8")
+            (web / "index.html").write_text(page.replace("<body>", "<body data-build=\"next\">"), encoding="utf-8")
+            version = (web / "core" / "version.js").read_text(encoding="utf-8")
+            (web / "core" / "version.js").write_text(
+                version.replace("self.wp1Version = '", "self.wp1Version = 'next-"), encoding="utf-8")
+            # What the browser does on its next visit: it looks for a new version.
+            d.execute_async_script("""
+                const done = arguments[arguments.length - 1];
+                navigator.serviceWorker.getRegistration().then((r) => r.update()).then(() => done(), (e) => done(String(e)));""")
+            WebDriverWait(d, 60).until(lambda d: d.find_element(By.ID, "update").is_displayed())
+            # Until then the open page keeps the old files.
+            self.assertEqual(list(self.kept_caches())[0:1], first)
+            d.find_element(By.ID, "update-reload").click()
+            WebDriverWait(d, 60).until(lambda d: d.execute_script("return document.body.dataset.build") == "next")
+            self.wait_offline_ready()
+            self.assertEqual(list(self.kept_caches()), ["wp1rescue-next-" + first[0].removeprefix("wp1rescue-")])
+            self.assertFalse(d.find_element(By.ID, "update").is_displayed())
+        finally:
+            server.shutdown()
+            server.server_close()
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "base/wbasic.h"
@@ -133,7 +134,12 @@ private:
     // A word's characters one column each; those the face lacks from the
     // fallback face, centred in their column.
     void DrawWord(std::u16string_view word, Face face, double x, double y, double glyphSize, double pitch) {
-        cairo_scaled_font_t* font = Scaled(face, glyphSize);
+        // The context holds its scaled font only until its face changes, as it
+        // does for a character from the fallback face: the word's font is held
+        // here as well, so that it is still there to go back to.
+        const std::unique_ptr<cairo_scaled_font_t, decltype(&cairo_scaled_font_destroy)> held(
+            cairo_scaled_font_reference(Scaled(face, glyphSize)), &cairo_scaled_font_destroy);
+        cairo_scaled_font_t* font = held.get();
         const std::string utf8 = U16ToUtf8(word);
         cairo_glyph_t* glyphs = nullptr;
         int glyphCount = 0;

@@ -9,8 +9,11 @@
 #include "batch/OutputFile.h"
 #include "export/SaveText.h"
 #include "export/Writers.h"
+#include "image/ImageDocuments.h"
+#include "view/ConvertedDocument.h"
 #include "view/RtfWriter.h"
 #include "support/SampleDocument.h"
+#include "support/ImageBuilder.h"
 #include "test_export_support.h"
 
 namespace wp1 {
@@ -221,6 +224,28 @@ TEST(OutputFiles, NeverOverwriteUnlessReplacing) {
     EXPECT_TRUE(MakeFolder(dir.Path() / "x" / "y").ok);
     EXPECT_TRUE(MakeFolder(dir.Path() / "x" / "y").ok);
 }
+
+#if defined(WP1_PDF)
+// A fuzzed image whose documents set many type sizes and hold characters the
+// mono face lacks: the PDF writer went back from the fallback face to a
+// scaled font the drawing context had already let go, and the program aborted.
+TEST(PdfWriter, CharactersFromTheFallbackFaceAmongManySizes) {
+    const DiskImage image(test::ReadFile(fs::path(WP1_SOURCE_DIR) / "tests" / "data" / "pdf-many-sizes.img"));
+    const ImageDocuments docs = ReadImageDocuments(image, {true});
+    const Writer* pdf = FindWriter("pdf");
+    ASSERT_NE(pdf, nullptr);
+    std::size_t written = 0;
+    for (const ImageDocument& doc : docs.documents) {
+        if (doc.read.bytes.empty()) continue;
+        const ConvertedDocument files = ConvertForWriting(doc.document, {}, {}, &doc.read);
+        for (const std::string& bytes : WriteDocumentBytes(files, std::vector<const Writer*>{pdf}, {})) {
+            EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
+            ++written;
+        }
+    }
+    EXPECT_GT(written, 0u);
+}
+#endif
 
 }  // namespace
 }  // namespace wp1

@@ -469,6 +469,23 @@ class Page(unittest.TestCase):
         WebDriverWait(d, 30).until(lambda d: d.execute_script("return document.body.dataset.ready") == "yes")
         d.find_element(By.ID, "pick-files").send_keys("\n".join(self.copies(count)))
 
+    def drop_worker_answers(self, setup, drop):
+        """In every page opened from now on: runs setup, then keeps from the page
+        each worker answer r (the message's result) for which drop is true.
+        Returns the script's id for Page.removeScriptToEvaluateOnNewDocument."""
+        return self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": setup + """
+            const slot = Object.getOwnPropertyDescriptor(Worker.prototype, 'onmessage');
+            Object.defineProperty(Worker.prototype, 'onmessage', {
+              get() { return slot.get.call(this); },
+              set(handler) {
+                slot.set.call(this, (event) => {
+                  const r = event.data.result;
+                  if (""" + drop + """) return;
+                  handler(event);
+                });
+              },
+            });"""})
+
     def filled(self):
         return len(self.driver.find_elements(By.CSS_SELECTOR, "#images .image .rows, #images .image-note"))
 
@@ -500,19 +517,7 @@ class Page(unittest.TestCase):
         # run is still going when the document is asked for, however fast
         # the machine is.
         d = self.driver
-        script = d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
-            window.holdZip = true;
-            const slot = Object.getOwnPropertyDescriptor(Worker.prototype, 'onmessage');
-            Object.defineProperty(Worker.prototype, 'onmessage', {
-              get() { return slot.get.call(this); },
-              set(handler) {
-                slot.set.call(this, (event) => {
-                  const r = event.data.result;
-                  if (window.holdZip && r && 'zip' in r) return;
-                  handler(event);
-                });
-              },
-            });"""})
+        script = self.drop_worker_answers("window.holdZip = true;", "window.holdZip && r && 'zip' in r")
         try:
             count = 300
             self.open_copies(count)
@@ -539,19 +544,7 @@ class Page(unittest.TestCase):
         # The worker's answers for the list are let through for the first
         # five files only: the other files stay in reading until stopped.
         d = self.driver
-        script = d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
-            window.listedAnswers = 0;
-            const slot = Object.getOwnPropertyDescriptor(Worker.prototype, 'onmessage');
-            Object.defineProperty(Worker.prototype, 'onmessage', {
-              get() { return slot.get.call(this); },
-              set(handler) {
-                slot.set.call(this, (event) => {
-                  const r = event.data.result;
-                  if (r && 'kind' in r && ++window.listedAnswers > 5) return;
-                  handler(event);
-                });
-              },
-            });"""})
+        script = self.drop_worker_answers("window.listedAnswers = 0;", "r && 'kind' in r && ++window.listedAnswers > 5")
         try:
             count = 20
             self.open_copies(count)

@@ -134,6 +134,7 @@ PreparedInput Prepare(const RunInput& input, const DiskImage* inMemory, const Ba
         return d;
     }
     std::optional<DiskImage> loaded;
+    if (input.image) inMemory = input.image;
     if (!inMemory) {
         if (input.bytes) {
             loaded.emplace(*input.bytes);
@@ -299,7 +300,9 @@ std::vector<std::size_t> RunCuts(const std::vector<RunInput>& inputs, std::size_
     for (std::size_t i = 0; i < n; ++i) {
         allowed[i] = i > 0 && reach < i;
         reach = std::max(reach, last[inputs[i].folder.generic_u16string()]);
-        const std::size_t bytes = inputs[i].bytes ? inputs[i].bytes->size() : 0;
+        const std::size_t bytes = inputs[i].image ? inputs[i].image->Bytes().size()
+                                  : inputs[i].bytes ? inputs[i].bytes->size()
+                                                    : 0;
         weight[i + 1] = weight[i] + std::max(bytes, kBlockSize);
     }
     std::vector<std::size_t> cuts;

@@ -117,6 +117,10 @@ struct RunInput {
     std::optional<std::vector<std::uint8_t>> bytes;
     // A document's files are named this instead of the file's stem, when given.
     std::u16string name;
+    // The image itself, when the caller holds it for the whole run (the
+    // browser keeps every file it was given parsed): read from there rather
+    // than from a copy of its bytes.
+    const DiskImage* image = nullptr;
 };
 
 // Runs the inputs in order into the sink. numbered: the progress numbers the

@@ -182,6 +182,20 @@ TEST_F(Run, ThePartsOfACutRunMakeTheWholeRunsZip) {
     std::vector<ZipEntry> joined = first.TakeEntries();
     for (ZipEntry& e : second.TakeEntries()) joined.push_back(std::move(e));
     EXPECT_EQ(ZipBytes(joined), whole.Archive());
+    // The images held by the caller (as the browser holds them) instead of
+    // their bytes: the same cuts, the same zip.
+    std::vector<DiskImage> images;
+    images.reserve(inputs.size());
+    std::vector<RunInput> held = inputs;
+    for (RunInput& in : held) {
+        if (in.document) continue;
+        in.image = &images.emplace_back(*in.bytes);
+        in.bytes.reset();
+    }
+    EXPECT_EQ(RunCuts(held, 2), cuts);
+    ZipSink fromHeld;
+    RunInputs(held, options, quiet, fromHeld, false);
+    EXPECT_EQ(fromHeld.Archive(), whole.Archive());
 }
 
 TEST_F(Run, NamesThatDifferOnlyInCaseAreNumberedWhereTheTargetIgnoresCase) {

@@ -19,6 +19,8 @@ class CoreWorker {
 
   start() {
     this.worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
+    // Memory for the files to come, readied while the visitor picks them.
+    this.prepared = this.request('prepare', { bytes: kReadyBytes }).catch(() => {});
     const kept = this.kept();
     if (kept.length) this.request('keep', { files: kept }).catch(() => {});
     this.worker.onmessage = ({ data }) => {
@@ -58,6 +60,10 @@ class CoreWorker {
     this.start();
   }
 }
+
+// The memory each worker readies at its start (see readyMemory in the core):
+// room for a few dozen disk images.
+const kReadyBytes = 32 << 20;
 
 const files = []; // {id, name, file, info, element}: the list, in order
 let nextFileId = 1;
@@ -180,7 +186,14 @@ function addFiles(list) {
     entry.element = imageElement(entry);
     $('images').append(entry.element);
   }
-  for (const w of workers) w.request('keep', { files: keptFiles(added) }).catch(() => {});
+  // The list's worker reads the files and passes each one's bytes on to the
+  // zip workers through a port of each: every file is read once.
+  const given = keptFiles(added);
+  const channels = runners.map(() => new MessageChannel());
+  const forward = channels.map((c) => c.port1);
+  core.request('keep', { files: given, forward }, undefined, forward).catch(() => {});
+  runners.forEach((w, i) => w.request('keep', { files: given, from: channels[i].port2 }, undefined, [channels[i].port2])
+    .catch(() => {}));
   $('zip').disabled = files.length === 0;
   if (!listing.asked) listing.started = performance.now();
   listing.asked += added.length;
@@ -220,6 +233,9 @@ function cancelAdding() {
   if (!dropped.length) return;
   for (const entry of dropped) removeFile(entry, false);
   core.cancel();
+  // Files of the list whose bytes the ended worker had not passed on yet are
+  // read by the zip workers themselves.
+  for (const w of runners) w.request('readArriving', {}).catch(() => {});
   listing.asked = listing.done = 0;
   showListing();
   note(`Cancelled: ${dropped.length} file${dropped.length === 1 ? '' : 's'} not added.`);
@@ -480,6 +496,9 @@ let running = false;
 
 async function downloadZip() {
   if (running || !files.length) return;
+  // For the timing script: when the click came (the driver takes a while to
+  // deliver it).
+  document.body.dataset.zipClickedAt = String(performance.timeOrigin + performance.now());
   const o = options();
   if (!o.types.length) {
     note('Nothing written: a run needs at least one output type. Tick one under Settings, Files.', true);
@@ -517,6 +536,7 @@ async function downloadZip() {
     document.body.dataset.lastRunMs = String(r.milliseconds);
     document.body.dataset.workerFetched = JSON.stringify(r.fetched);
     download(r.zip, 'wp1rescue.zip', 'application/zip');
+    document.body.dataset.zipGivenAt = String(performance.timeOrigin + performance.now());
   } catch (error) {
     // A part that failed leaves part 0 waiting: every runner starts afresh.
     if (!error.cancelled) for (const w of runners) w.cancel();
@@ -549,6 +569,10 @@ async function init() {
     $('format').append(o);
   }
   document.body.dataset.ready = 'yes';
+  // For the timing script: the workers have readied their memory, as they do
+  // while the visitor picks files.
+  await Promise.all(workers.map((w) => w.prepared));
+  document.body.dataset.prepared = 'yes';
 }
 
 const drop = $('drop');

@@ -7,6 +7,8 @@
 #include <emscripten/val.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -431,8 +433,11 @@ std::vector<wp1::RunInput> InputsOf(const val& ids) {
         } else {
             continue;
         }
-        const auto bytes = file.image ? file.image->Bytes() : std::span<const std::uint8_t>(file.bytes);
-        in.bytes.emplace(bytes.begin(), bytes.end());
+        // The kept image itself: a run copies no file's bytes.
+        if (file.image)
+            in.image = &*file.image;
+        else
+            in.bytes.emplace(file.bytes.begin(), file.bytes.end());
         inputs.push_back(std::move(in));
     }
     wp1::JoinFoldersThatMeet(inputs, wp1::PortableNameRules());
@@ -560,6 +565,23 @@ val WriterList() {
 
 val DefaultDefinitions() { return Strings(wp1::DefaultOwnDefinitions()); }
 
+// Makes `bytes` more of the core's memory ready for use, beyond what it holds
+// now: memory is taken from the system page by page as it is first written,
+// and on some systems (virtual machines above all) each page costs so much
+// that a first run spent more time on it than on converting. The worker does
+// this while nothing waits for it, so a run finds its memory ready. The
+// memory is given back to the allocator, which hands it out again.
+std::uint8_t* volatile readied = nullptr;  // volatile: the block must really be written
+
+void ReadyMemory(double bytes) {
+    const auto n = static_cast<std::size_t>(std::max(bytes, 0.0));
+    auto* p = static_cast<std::uint8_t*>(std::malloc(n));
+    if (!p) return;  // more than the core may have: it grows as it needs
+    std::memset(p, 0, n);
+    readied = p;
+    std::free(readied);
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(wp1core) {
@@ -573,4 +595,5 @@ EMSCRIPTEN_BINDINGS(wp1core) {
     emscripten::function("joinParts", &JoinParts);
     emscripten::function("writers", &WriterList);
     emscripten::function("defaultDefinitions", &DefaultDefinitions);
+    emscripten::function("readyMemory", &ReadyMemory);
 }

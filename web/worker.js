@@ -7,10 +7,13 @@
 // once. Either is cancelled by ending it; the page starts a fresh one and
 // gives it its files again.
 //
-// The files come as the page's File objects, which cost nothing to send: the
-// worker starts reading each one as it gets it, once, and hands its bytes to
-// the core, which keeps the file (an image parsed) until the page says to
-// forget it. No bytes stay here.
+// The files come as the page's File objects, which cost nothing to send. The
+// worker that answers the list reads them, once, and hands each file's bytes
+// to its core and on to the zip workers through a port of each (the buffer
+// itself, not a copy, to the last of them): the browser reads every file once
+// however many workers keep it. A worker given files on its own (a fresh one
+// after a cancel) reads them itself. The core keeps the file (an image
+// parsed) until the page says to forget it. No bytes stay here.
 import createCore from './core/wp1core.js';
 import { kindOf } from './kinds.js';
 
@@ -22,6 +25,10 @@ const corePromise = createCore({
 // could not be read).
 const kept = new Map();
 
+// id -> {file, resolve, reject}: files whose bytes are to come through a port
+// from the worker that reads them.
+const arriving = new Map();
+
 // The kept file's name, once the core holds it.
 async function held(id) {
   const k = kept.get(id);
@@ -30,33 +37,142 @@ async function held(id) {
   return k.name;
 }
 
+// Lets requests that came meanwhile be answered.
+const pause = () => new Promise((resolve) => { setTimeout(resolve, 0); });
+
+// Readies `bytes` of the core's memory beyond what it holds, a few megabytes
+// at a time, answering requests in between.
+async function readyMemory(core, bytes) {
+  const step = 4 << 20;
+  for (let done = Math.min(step, bytes); ; done = Math.min(done + step, bytes)) {
+    core.readyMemory(done);
+    if (done >= bytes) return;
+    await pause();
+  }
+}
+
+// Reads the files in order as one stream (one round trip through the
+// browser, whatever their number), each into a buffer of its own, and calls
+// got(entry, bytes) for each as soon as it is read. From the first file that
+// stream cannot give on, each file is read on its own, so that only a file
+// that cannot be read says so: failed(entry, error).
+async function readEach(entries, got, failed) {
+  let at = 0;
+  try {
+    const stream = new Blob(entries.map(({ file }) => file)).stream();
+    // Straight into each file's buffer where the browser's stream allows it.
+    let byob = true;
+    let reader;
+    try {
+      reader = stream.getReader({ mode: 'byob' });
+    } catch {
+      reader = stream.getReader();
+      byob = false;
+    }
+    let left = null; // a default reader's chunk, not all taken yet
+    for (; at < entries.length; ++at) {
+      const size = entries[at].file.size;
+      let buffer = new ArrayBuffer(size);
+      for (let filled = 0; filled < size;) {
+        if (byob) {
+          const { done, value } = await reader.read(new Uint8Array(buffer, filled, size - filled));
+          if (done) throw new Error('the file ended before its size');
+          buffer = value.buffer;
+          filled += value.byteLength;
+        } else {
+          if (!left || !left.byteLength) {
+            const { done, value } = await reader.read();
+            if (done) throw new Error('the file ended before its size');
+            left = value;
+          }
+          const n = Math.min(left.byteLength, size - filled);
+          new Uint8Array(buffer, filled, n).set(left.subarray(0, n));
+          left = left.subarray(n);
+          filled += n;
+        }
+      }
+      got(entries[at], new Uint8Array(buffer));
+    }
+    reader.releaseLock();
+  } catch {
+    for (; at < entries.length; ++at) {
+      const entry = entries[at];
+      try {
+        got(entry, new Uint8Array(await entry.file.arrayBuffer()));
+      } catch (error) {
+        failed(entry, error);
+      }
+    }
+  }
+}
+
 const handlers = {
   writers: (core) => ({ writers: core.writers(), definitions: core.defaultDefinitions() }),
 
-  // The page's files, kept under their ids.
-  keep: (core, { files }) => {
-    // One read for all of them (a read costs a round trip through the
-    // browser, whatever its size), cut into each file's bytes; when that
-    // fails, each file is read on its own, so that only a file that cannot
-    // be read says so.
+  // Readies memory for the files to come while the visitor is still picking
+  // them (see readyMemory in the core).
+  prepare: async (core, { bytes }) => { await readyMemory(core, bytes); return {}; },
+
+  // The page's files, kept under their ids: read here, their bytes passed on
+  // through the ports in `forward`; or, with `from`, their bytes come through
+  // that port from the worker that reads them.
+  keep: async (core, { files, forward = [], from }) => {
     const fresh = files.filter(({ id }) => !kept.has(id));
-    const all = new Blob(fresh.map(({ file }) => file)).arrayBuffer();
-    let at = 0;
-    for (const { id, name, file } of fresh) {
-      const begin = at;
-      at += file.size;
+    const keepBytes = (id, k, bytes) => { if (kept.get(id) === k) core.keepFile(id, k.name, bytes); };
+    const entries = fresh.map(({ id, name, file }) => {
       const k = { name };
-      k.ready = all.then((b) => new Uint8Array(b, begin, file.size), () => file.arrayBuffer().then((b) => new Uint8Array(b)))
-        .then((bytes) => { if (kept.get(id) === k) core.keepFile(id, name, bytes); });
-      k.ready.catch(() => {}); // told when the file is used
       kept.set(id, k);
+      if (from) {
+        k.ready = new Promise((resolve, reject) => arriving.set(id, { file, resolve, reject }))
+          .then((bytes) => keepBytes(id, k, bytes));
+      } else {
+        k.ready = new Promise((resolve, reject) => { Object.assign(k, { resolve, reject }); });
+      }
+      k.ready.catch(() => {}); // told when the file is used
+      return { id, file, k };
+    });
+    if (from) {
+      from.onmessage = ({ data: { id, bytes, error } }) => {
+        const a = arriving.get(id);
+        if (!a) return;
+        arriving.delete(id);
+        if (error === undefined) a.resolve(bytes);
+        else a.reject(new Error(error));
+      };
+      // Room for the files, readied while the other worker reads them.
+      let all = 0;
+      for (const { file } of fresh) all += file.size;
+      await readyMemory(core, all);
+      return {};
     }
+    readEach(entries, ({ id, k }, bytes) => {
+      // The core copies the bytes now: the buffer goes on to the last port.
+      keepBytes(id, k, bytes);
+      k.resolve();
+      forward.forEach((port, i) => {
+        const b = i === forward.length - 1 ? bytes : bytes.slice();
+        port.postMessage({ id, bytes: b }, [b.buffer]);
+      });
+    }, ({ id, k }, error) => {
+      k.reject(error);
+      for (const port of forward) port.postMessage({ id, error: String(error && error.message ? error.message : error) });
+    });
+    return {};
+  },
+
+  // The worker that was to send the files' bytes was ended (adding them was
+  // cancelled): those not come yet are read here.
+  readArriving: () => {
+    const waiting = [...arriving].map(([id, a]) => ({ id, ...a }));
+    arriving.clear();
+    readEach(waiting, ({ resolve }, bytes) => resolve(bytes), ({ reject }, error) => reject(error));
     return {};
   },
 
   forget: (core, { ids }) => {
     for (const id of ids) {
       kept.delete(id);
+      arriving.delete(id);
       core.forgetFile(id);
     }
     return {};

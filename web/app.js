@@ -10,10 +10,12 @@ const $ = (id) => document.getElementById(id);
 // A worker and the requests it has not answered yet. kept() gives the files
 // a fresh worker is to keep (after a cancel ended the old one).
 class CoreWorker {
-  constructor(kept) {
+  // zips: this worker makes zips (else it answers the list and the documents).
+  constructor(kept, zips) {
     this.pending = new Map();
     this.next = 1;
     this.kept = kept;
+    this.zips = zips;
     this.start();
   }
 
@@ -21,6 +23,7 @@ class CoreWorker {
     this.worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
     // Memory for the files to come, readied while the visitor picks them.
     this.prepared = this.request('prepare', { bytes: kReadyBytes }).catch(() => {});
+    if (settingsShown) this.warm();
     const kept = this.kept();
     if (kept.length) this.request('keep', { files: kept }).catch(() => {});
     this.worker.onmessage = ({ data }) => {
@@ -35,6 +38,13 @@ class CoreWorker {
       event.preventDefault();
       this.failAll(new Error(event.message || 'the converter stopped'));
     };
+  }
+
+  // Has the core do its work once on a sample while the visitor picks files
+  // (see warm in worker.js): a zip worker converts it with the types ticked.
+  warm() {
+    const warmed = this.request('warm', { run: this.zips ? options() : null }).catch(() => {});
+    this.prepared = Promise.all([this.prepared, warmed]);
   }
 
   // transfer: what the request hands over (a run's message ports).
@@ -65,6 +75,9 @@ class CoreWorker {
 // room for a few dozen disk images.
 const kReadyBytes = 32 << 20;
 
+// The settings are on the page (a worker started from now on may read them).
+let settingsShown = false;
+
 const files = []; // {id, name, file, info, element}: the list, in order
 let nextFileId = 1;
 const keptFiles = (list = files) => list.map(({ id, name, file }) => ({ id, name, file }));
@@ -74,9 +87,9 @@ const keptFiles = (list = files) => list.map(({ id, name, file }) => ({ id, name
 // once. Two zip workers only where the browser reports four processor cores
 // or more: on two cores, shared with the browser itself, the second worker
 // made the run slower (bench/time_page.py). Each worker keeps every file.
-const core = new CoreWorker(() => keptFiles());
+const core = new CoreWorker(() => keptFiles(), false);
 const runners = Array.from({ length: (navigator.hardwareConcurrency || 1) >= 4 ? 2 : 1 },
-  () => new CoreWorker(() => keptFiles()));
+  () => new CoreWorker(() => keptFiles(), true));
 const workers = [core, ...runners];
 
 // ------------------------------------------------------------ settings
@@ -562,6 +575,8 @@ async function init() {
     return;
   }
   showSettings();
+  settingsShown = true;
+  for (const w of workers) w.warm();
   for (const w of writers) {
     const o = document.createElement('option');
     o.value = w.name;
@@ -569,8 +584,8 @@ async function init() {
     $('format').append(o);
   }
   document.body.dataset.ready = 'yes';
-  // For the timing script: the workers have readied their memory, as they do
-  // while the visitor picks files.
+  // For the timing script: the workers have readied their memory and warmed
+  // their code, as they do while the visitor picks files.
   await Promise.all(workers.map((w) => w.prepared));
   document.body.dataset.prepared = 'yes';
 }

@@ -169,6 +169,33 @@ const handlers = {
     return {};
   },
 
+  // The core's code is compiled as it is first used and compiled again,
+  // faster, once it has run a while: a folder's first list and first zip
+  // ran at a fraction of the later ones' speed. This does the same work on a
+  // small sample document before any file is given, a little at a time,
+  // answering requests in between: the list's checks, or (with `run`, the
+  // options of a zip) the run. Nothing of it reaches the page.
+  warm: async (core, { run }) => {
+    let bytes;
+    try {
+      bytes = new Uint8Array(await (await fetch(new URL('./core/sample.wp1', import.meta.url))).arrayBuffer());
+    } catch {
+      return {}; // no sample: the first run is slower, nothing else
+    }
+    const id = -1; // the page's ids are positive
+    core.keepFile(id, 'sample.wp1', bytes);
+    try {
+      for (let round = 0; round < 100; ++round) {
+        if (run) core.runFiles([id], run, undefined, 0, 1);
+        else core.inspectDocumentFile(id);
+        await pause();
+      }
+    } finally {
+      core.forgetFile(id);
+    }
+    return {};
+  },
+
   forget: (core, { ids }) => {
     for (const id of ids) {
       kept.delete(id);

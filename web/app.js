@@ -61,13 +61,15 @@ class CoreWorker {
     this.pending.clear();
   }
 
-  // Ends whatever runs and starts afresh.
+  // Ends whatever runs and starts afresh. Files whose bytes the ended worker
+  // had not passed on yet are read by the other workers themselves.
   cancel() {
     this.worker.terminate();
     const cancelled = new Error('cancelled');
     cancelled.cancelled = true;
     this.failAll(cancelled);
     this.start();
+    for (const w of workers) if (w !== this) w.request('readArriving', {}).catch(() => {});
   }
 }
 
@@ -199,13 +201,15 @@ function addFiles(list) {
     entry.element = imageElement(entry);
     $('images').append(entry.element);
   }
-  // The list's worker reads the files and passes each one's bytes on to the
-  // zip workers through a port of each: every file is read once.
+  // The first zip worker reads the files and passes each one's bytes on to
+  // the other workers through a port of each: every file is read once, and
+  // the list's worker spends its time on the list.
   const given = keptFiles(added);
-  const channels = runners.map(() => new MessageChannel());
+  const [reader, ...others] = [runners[0], core, ...runners.slice(1)];
+  const channels = others.map(() => new MessageChannel());
   const forward = channels.map((c) => c.port1);
-  core.request('keep', { files: given, forward }, undefined, forward).catch(() => {});
-  runners.forEach((w, i) => w.request('keep', { files: given, from: channels[i].port2 }, undefined, [channels[i].port2])
+  reader.request('keep', { files: given, forward }, undefined, forward).catch(() => {});
+  others.forEach((w, i) => w.request('keep', { files: given, from: channels[i].port2 }, undefined, [channels[i].port2])
     .catch(() => {}));
   $('zip').disabled = files.length === 0;
   if (!listing.asked) listing.started = performance.now();
@@ -246,9 +250,6 @@ function cancelAdding() {
   if (!dropped.length) return;
   for (const entry of dropped) removeFile(entry, false);
   core.cancel();
-  // Files of the list whose bytes the ended worker had not passed on yet are
-  // read by the zip workers themselves.
-  for (const w of runners) w.request('readArriving', {}).catch(() => {});
   listing.asked = listing.done = 0;
   showListing();
   note(`Cancelled: ${dropped.length} file${dropped.length === 1 ? '' : 's'} not added.`);

@@ -8,12 +8,13 @@
 // gives it its files again.
 //
 // The files come as the page's File objects, which cost nothing to send. The
-// worker that answers the list reads them, once, and hands each file's bytes
-// to its core and on to the zip workers through a port of each (the buffer
-// itself, not a copy, to the last of them): the browser reads every file once
-// however many workers keep it. A worker given files on its own (a fresh one
-// after a cancel) reads them itself. The core keeps the file (an image
-// parsed) until the page says to forget it. No bytes stay here.
+// first zip worker reads them, once, and hands each file's bytes to its core
+// and on to the other workers through a port of each (the buffer itself, not
+// a copy, to the last of them): the browser reads every file once however
+// many workers keep it, and the list's worker spends its time on the list. A
+// worker given files on its own (a fresh one after a cancel) reads them
+// itself. The core keeps the file (an image parsed) until the page says to
+// forget it. No bytes stay here.
 import createCore from './core/wp1core.js';
 import { kindOf } from './kinds.js';
 
@@ -139,7 +140,7 @@ const handlers = {
         if (error === undefined) a.resolve(bytes);
         else a.reject(new Error(error));
       };
-      // Room for the files, readied while the other worker reads them.
+      // Room for the files, readied while the worker that reads them does.
       let all = 0;
       for (const { file } of fresh) all += file.size;
       await readyMemory(core, all);

@@ -144,6 +144,8 @@ struct TypedPart {
 
     // A line's text; soft (true) keeps the soft break that ends a soft line.
     std::u16string LineText(std::size_t line, bool soft = false) const;
+    // The same, appended to out.
+    void AppendLineText(std::size_t line, bool soft, std::u16string& out) const;
     // Every line's text, each soft line still ending in its soft break: what a
     // text control gives as its lines.
     std::vector<std::u16string> ShownLines() const;

@@ -42,12 +42,16 @@ void ForEachStretch(const Paragraph& p, std::size_t begin, std::size_t end, F f)
 }  // namespace
 
 std::u16string TypedPart::LineText(std::size_t line, bool soft) const {
-    const TypedLine& l = lines[line];
     std::u16string text;
-    text.reserve(l.end - l.begin + 1);
-    ForEachStretch(paragraphs[l.paragraph], l.begin, l.end, [&](std::u16string_view s) { text += s; });
-    if (soft && l.ending == LineEnd::Soft) text += kSoftBreak;
+    text.reserve(lines[line].end - lines[line].begin + 1);
+    AppendLineText(line, soft, text);
     return text;
+}
+
+void TypedPart::AppendLineText(std::size_t line, bool soft, std::u16string& out) const {
+    const TypedLine& l = lines[line];
+    ForEachStretch(paragraphs[l.paragraph], l.begin, l.end, [&](std::u16string_view s) { out += s; });
+    if (soft && l.ending == LineEnd::Soft) out += kSoftBreak;
 }
 
 std::vector<std::u16string> TypedPart::ShownLines() const {

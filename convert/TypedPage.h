@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/SmallList.h"
+
 namespace wp1 {
 
 inline constexpr char16_t kSoftBreak = u'\u000B';
@@ -50,11 +52,15 @@ struct Run {
 
 enum class Alignment { Left, Centre, Right, Justify };
 
+// Tab stops a paragraph's layout holds without an allocation of its own; a
+// WP-1 format record sets a handful.
+inline constexpr std::size_t kInlineTabStops = 16;
+
 struct ParagraphFormat {
     Alignment alignment = Alignment::Left;
     int leftIndentTwips = 0;
-    std::vector<int> tabStopsTwips;
-    std::vector<bool> tabStopsDecimal;  // parallel to tabStopsTwips
+    SmallList<int, kInlineTabStops> tabStopsTwips;
+    SmallList<bool, kInlineTabStops> tabStopsDecimal;  // parallel to tabStopsTwips
     int lineSpacing = 0;                // \slN, 0 = single
     bool lineSpacingMultiple = false;   // \slmult1
     int marginLeftTwips = -1;           // page margins (\marglN) given with this paragraph, -1 = none
@@ -138,6 +144,8 @@ struct TypedPart {
 
     // A line's text; soft (true) keeps the soft break that ends a soft line.
     std::u16string LineText(std::size_t line, bool soft = false) const;
+    // The same, appended to out.
+    void AppendLineText(std::size_t line, bool soft, std::u16string& out) const;
     // Every line's text, each soft line still ending in its soft break: what a
     // text control gives as its lines.
     std::vector<std::u16string> ShownLines() const;

@@ -297,9 +297,13 @@ std::u16string FloatPlainText(LineList& lines) {
     for (auto& line : lines) ProtectHyphens(line, FloatForm::Plain);
     std::u16string text = JoinLines(lines);
     lines.clear();
+    FloatPlainJoined(text);
+    return text;
+}
+
+void FloatPlainJoined(std::u16string& text) {
     JoinSoftBreaks(text);
     Finish(text, FloatForm::Plain);
-    return text;
 }
 
 // The protected marks are neither CR nor LF: turning them back before the

@@ -64,6 +64,8 @@ void FloatPlain(LineList& lines);
 // that writes the text whole. The lines are used up.
 std::u16string FloatRtfText(LineList& lines, std::size_t untouched);
 std::u16string FloatPlainText(LineList& lines);
+// The rest of FloatPlainText, on the lines already protected and joined.
+void FloatPlainJoined(std::u16string& text);
 
 // The lines joined, CR LF after each, the last too.
 std::u16string JoinLines(const LineList& lines);

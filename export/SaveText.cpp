@@ -63,9 +63,33 @@ LineList RtfSaveLines(const TypedPage& page, const FontNames& fonts, bool header
 LineList ShownTextLines(const TypedPage& page) {
     LineList lines;
     lines.reserve(page.header.lines.size() + page.text.lines.size() + page.footer.lines.size());
-    for (const TypedPart* part : {&page.header, &page.text, &page.footer})
-        for (std::size_t i = 0; i < part->lines.size(); ++i) lines.push_back(part->LineText(i, true));
+    ForEachShownLine(page, [&](const std::u16string& line) { lines.push_back(line); });
     return lines;
+}
+
+namespace {
+
+// The characters of the shown lines and a line end after each: room enough
+// for a file made from them.
+std::size_t ShownSize(const TypedPage& page) {
+    std::size_t size = 0;
+    for (const TypedPart* part : {&page.header, &page.text, &page.footer})
+        for (const TypedLine& line : part->lines) size += line.end - line.begin + 3;
+    return size;
+}
+
+}  // namespace
+
+std::u16string FloatShownText(const TypedPage& page) {
+    std::u16string text;
+    text.reserve(ShownSize(page));
+    ForEachShownLine(page, [&](std::u16string& line) {
+        ProtectHyphens(line, FloatForm::Plain);
+        text += line;
+        text += u"\r\n";
+    });
+    FloatPlainJoined(text);
+    return text;
 }
 
 LineList TextSaveLines(LineList lines, bool asFloat) {
@@ -116,17 +140,36 @@ std::string EncodeLines(const LineList& lines, TextEncoding encoding, std::size_
                           [](const std::u16string& line, std::u16string&) { return std::u16string_view(line); });
 }
 
+namespace {
+
+// A shown line as the text file holds it: without its soft breaks. One that
+// ends the line is cut off; one anywhere else goes the long way, as
+// TextSaveLines takes it out, through kept.
+std::u16string_view WithoutSoftBreaks(const std::u16string& line, std::u16string& kept) {
+    const std::size_t soft = FindChar(line, kSoftBreak);
+    if (soft == std::u16string::npos || soft + 1 == line.size()) return std::u16string_view(line).substr(0, soft);
+    kept = line;
+    std::erase(kept, kSoftBreak);
+    return std::u16string_view(kept);
+}
+
+}  // namespace
+
 std::string EncodeShownLines(const LineList& shown, TextEncoding encoding, std::size_t* unencodable) {
-    return EncodeEachLine(shown, encoding, unencodable, [](const std::u16string& line, std::u16string& kept) {
-        // A soft break ends its line: the line without it is encoded as it
-        // stands. One anywhere else goes the long way, as TextSaveLines takes
-        // it out.
-        const std::size_t soft = FindChar(line, kSoftBreak);
-        if (soft == std::u16string::npos || soft + 1 == line.size()) return std::u16string_view(line).substr(0, soft);
-        kept = line;
-        std::erase(kept, kSoftBreak);
-        return std::u16string_view(kept);
+    return EncodeEachLine(shown, encoding, unencodable, WithoutSoftBreaks);
+}
+
+std::string EncodeShownText(const TypedPage& page, TextEncoding encoding, std::size_t* unencodable) {
+    std::string out;
+    out.reserve(ShownSize(page));
+    std::size_t lost = 0;
+    std::u16string kept;
+    ForEachShownLine(page, [&](const std::u16string& line) {
+        lost += AppendEncoded(WithoutSoftBreaks(line, kept), encoding, out);
+        out += "\r\n";
     });
+    if (unencodable) *unencodable += lost;
+    return out;
 }
 
 std::string EncodeText(std::u16string_view text, TextEncoding encoding, std::size_t* unencodable) {

@@ -59,6 +59,27 @@ LineList TextSaveLines(const TypedPage& page, bool asFloat);
 // each soft-broken line still ending in VT: what TextSaveLines starts from.
 LineList ShownTextLines(const TypedPage& page);
 
+// Calls f(line) for each of ShownTextLines(page) in turn, all of them made in
+// one string: the text files are written from the page without a string for
+// every line.
+template <class F>
+void ForEachShownLine(const TypedPage& page, F&& f) {
+    std::u16string line;
+    for (const TypedPart* part : {&page.header, &page.text, &page.footer}) {
+        for (std::size_t i = 0; i < part->lines.size(); ++i) {
+            line.clear();
+            part->AppendLineText(i, true, line);
+            f(line);
+        }
+    }
+}
+
+// The text file's bytes as shown: EncodeShownLines(ShownTextLines(page)).
+std::string EncodeShownText(const TypedPage& page, TextEncoding encoding, std::size_t* unencodable = nullptr);
+
+// The float text of the shown lines: FloatPlainText(ShownTextLines(page)).
+std::u16string FloatShownText(const TypedPage& page);
+
 // Shown lines made into the text file's lines (as TextSaveLines).
 LineList TextSaveLines(LineList shown, bool asFloat);
 

@@ -109,24 +109,22 @@ std::string RtfBytes(const TDocHeader& header, const TypedPage& page, const Font
 }
 
 std::string TextBytes(const TypedPage& page, bool asFloat, TextEncoding encoding, std::size_t* unencodable) {
-    LineList lines = ShownTextLines(page);
-    if (!asFloat) return EncodeShownLines(lines, encoding, unencodable);
-    return EncodeText(FloatPlainText(lines), encoding, unencodable);
+    if (!asFloat) return EncodeShownText(page, encoding, unencodable);
+    return EncodeText(FloatShownText(page), encoding, unencodable);
 }
 
 std::vector<std::string> WriteDocumentBytes(const ConvertedDocument& d, std::span<const Writer* const> writers,
                                             const WriteOptions& options, std::vector<WriteNote>* notes) {
     const TDocHeader& header = d.document.header;
     const TypedPage& page = d.conversion.page;
-    // The shared lines are made on first use; the last writer to use them
-    // takes them, the others work on a copy.
-    std::size_t lastRtf = writers.size(), lastText = writers.size();
+    // The RTF file's lines are made on first use; the last writer to use
+    // them takes them, the others work on a copy.
+    std::size_t lastRtf = writers.size();
     for (std::size_t i = 0; i < writers.size(); ++i) {
         const auto write = writers[i]->write;
         if (write == WriteRtf || write == WriteRtfFloat) lastRtf = i;
-        if (write == WriteText || write == WriteTextFloat) lastText = i;
     }
-    std::optional<LineList> rtf, shown;
+    std::optional<LineList> rtf;
     bool headerGroup = false;
     const auto take = [](std::optional<LineList>& lines, bool last) { return last ? std::move(*lines) : *lines; };
 
@@ -150,13 +148,7 @@ std::vector<std::string> WriteDocumentBytes(const ConvertedDocument& d, std::spa
                 files.push_back(EncodeText(FloatRtfText(lines, untouched), TextEncoding::Cp1252));
             }
         } else if (write == WriteText || write == WriteTextFloat) {
-            if (!shown) shown = ShownTextLines(page);
-            if (write == WriteText) {
-                files.push_back(EncodeShownLines(*shown, options.encoding, &unencodable));
-            } else {
-                LineList lines = take(shown, i == lastText);
-                files.push_back(EncodeText(FloatPlainText(lines), options.encoding, &unencodable));
-            }
+            files.push_back(TextBytes(page, write == WriteTextFloat, options.encoding, &unencodable));
         } else {
             shared.unencodable = 0;
             files.push_back(write(d, options, shared));

@@ -7,6 +7,7 @@
 #include "base/wbasic.h"
 #include "batch/ExportName.h"
 #include "batch/OutputFile.h"
+#include "export/FloatText.h"
 #include "export/SaveText.h"
 #include "export/Writers.h"
 #include "image/ImageDocuments.h"
@@ -99,6 +100,28 @@ TEST(TextSave, ShownLinesEncodedAsTheirSavedLines) {
         std::size_t lost = 0, lostSaved = 0;
         EXPECT_EQ(EncodeShownLines(shown, encoding, &lost), EncodeLines(TextSaveLines(shown, false), encoding, &lostSaved));
         EXPECT_EQ(lost, lostSaved);
+    }
+}
+
+// The text files written straight from the page are those of its shown lines:
+// soft breaks, hyphens at a line's end (joined or protected in float text),
+// runs of another format inside a line, a character pair split between two
+// runs, header and footer lines, empty parts.
+TEST(TextSave, TheFilesFromThePageAreThoseOfItsShownLines) {
+    const TypedPage pages[] = {
+        Screen(u"Die Silben-\\line trennung\\par 1990-\\line 1995\\par", u"Kopf- und Fuss", u"Fuss -"),
+        Screen(u"a{\\b fett}b \\line {\\ul \\u55357?}{\\b \\u56832?}\\par\\par  -  \\line", u"", u""),
+        Screen(u"", u"", u""),
+        Screen(u"x-\\line\\line -\\par\\page y", u"", u"Seite %1"),
+    };
+    for (const TypedPage& page : pages) {
+        for (const auto encoding : {TextEncoding::Cp1252, TextEncoding::Utf8}) {
+            std::size_t lost = 0, lostFromLines = 0;
+            EXPECT_EQ(EncodeShownText(page, encoding, &lost), EncodeShownLines(ShownTextLines(page), encoding, &lostFromLines));
+            EXPECT_EQ(lost, lostFromLines);
+        }
+        LineList shown = ShownTextLines(page);
+        EXPECT_EQ(FloatShownText(page), FloatPlainText(shown));
     }
 }
 

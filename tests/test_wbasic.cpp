@@ -1,11 +1,38 @@
 #include <gtest/gtest.h>
 
 #include "base/Cp1252.h"
+#include "base/SmallList.h"
 #include "base/TextScan.h"
 #include "base/wbasic.h"
 
 namespace wp1 {
 namespace {
+
+// A list past its inline room keeps every value through copies, moves and
+// assignments either way between the two kinds of storage.
+TEST(SmallList, KeepsItsValuesInlineAndOnTheHeapThroughCopiesAndMoves) {
+    for (const int count : {0, 3, 4, 5, 20}) {
+        SCOPED_TRACE(count);
+        SmallList<int, 4> list;
+        for (int i = 0; i < count; ++i) list.push_back(i * 10);
+        ASSERT_EQ(list.size(), static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) EXPECT_EQ(list[static_cast<std::size_t>(i)], i * 10);
+
+        SmallList<int, 4> copy(list);
+        EXPECT_EQ(copy, list);
+        SmallList<int, 4> assigned{1, 2, 3, 4, 5, 6};
+        assigned = list;
+        EXPECT_EQ(assigned, list);
+        SmallList<int, 4> moved(std::move(copy));
+        EXPECT_EQ(moved, list);
+        EXPECT_TRUE(copy.empty());
+        copy = std::move(moved);
+        EXPECT_EQ(copy, list);
+        copy.push_back(-1);
+        EXPECT_FALSE(copy == list);
+        EXPECT_EQ(copy.back(), -1);
+    }
+}
 
 TEST(ReplaceChars, ReplacesMembersOnlyAndIgnoresCharactersAbove255) {
     const CharSet set{u'*', u'+', u';', u'<', u'>', u'?'};

@@ -294,11 +294,20 @@ std::u16string FloatRtfText(LineList& lines, std::size_t untouched) {
 }
 
 std::u16string FloatPlainText(LineList& lines) {
-    for (auto& line : lines) ProtectHyphens(line, FloatForm::Plain);
-    std::u16string text = JoinLines(lines);
+    std::size_t size = 0;
+    for (const auto& l : lines) size += l.size() + 2;
+    std::u16string text;
+    text.reserve(size);
+    for (auto& line : lines) AppendFloatPlainLine(text, line);
     lines.clear();
     FloatPlainJoined(text);
     return text;
+}
+
+void AppendFloatPlainLine(std::u16string& text, std::u16string& line) {
+    ProtectHyphens(line, FloatForm::Plain);
+    text += line;
+    text += u"\r\n";
 }
 
 void FloatPlainJoined(std::u16string& text) {

@@ -64,7 +64,9 @@ void FloatPlain(LineList& lines);
 // that writes the text whole. The lines are used up.
 std::u16string FloatRtfText(LineList& lines, std::size_t untouched);
 std::u16string FloatPlainText(LineList& lines);
-// The rest of FloatPlainText, on the lines already protected and joined.
+// FloatPlainText in two steps, for a caller that makes the lines one by one:
+// each line (changed on the way) appended to the text, then the text finished.
+void AppendFloatPlainLine(std::u16string& text, std::u16string& line);
 void FloatPlainJoined(std::u16string& text);
 
 // The lines joined, CR LF after each, the last too.

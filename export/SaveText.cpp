@@ -83,11 +83,7 @@ std::size_t ShownSize(const TypedPage& page) {
 std::u16string FloatShownText(const TypedPage& page) {
     std::u16string text;
     text.reserve(ShownSize(page));
-    ForEachShownLine(page, [&](std::u16string& line) {
-        ProtectHyphens(line, FloatForm::Plain);
-        text += line;
-        text += u"\r\n";
-    });
+    ForEachShownLine(page, [&](std::u16string& line) { AppendFloatPlainLine(text, line); });
     FloatPlainJoined(text);
     return text;
 }

@@ -147,8 +147,6 @@ std::vector<std::string> WriteDocumentBytes(const ConvertedDocument& d, std::spa
                 const std::size_t untouched = std::min<std::size_t>(lines.size(), headerGroup ? 2 : 1);
                 files.push_back(EncodeText(FloatRtfText(lines, untouched), TextEncoding::Cp1252));
             }
-        } else if (write == WriteText || write == WriteTextFloat) {
-            files.push_back(TextBytes(page, write == WriteTextFloat, options.encoding, &unencodable));
         } else {
             shared.unencodable = 0;
             files.push_back(write(d, options, shared));

@@ -1,6 +1,7 @@
 #include "convert/PieceLog.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace wp1 {
 
@@ -18,6 +19,8 @@ void PieceLog::Add(PieceKind kind, std::size_t rtfBegin, std::size_t rtfLength, 
     p.textBegin = text_.size();
     p.streamBegin = streamBegin;
     p.streamEnd = streamEnd;
+    if (kind == PieceKind::SoftBreak) ++softBreaks_;
+    if (kind == PieceKind::ParagraphEnd || kind == PieceKind::PageBreak) ++paragraphEnds_;
     if (kind == PieceKind::DecimalTab) {
         // Its blank is written "\'20", the last four characters of its text.
         text_ += u' ';
@@ -97,6 +100,8 @@ void PieceLog::Materialize(Piece& p) {
 
 void PieceLog::Append(const PieceLog& nested, std::size_t rtfOffset, std::size_t streamBegin,
                       std::size_t streamEnd) {
+    softBreaks_ += nested.softBreaks_;
+    paragraphEnds_ += nested.paragraphEnds_;
     const std::size_t textOffset = text_.size();
     text_ += nested.text_;
     lengths_.insert(lengths_.end(), nested.lengths_.begin(), nested.lengths_.end());
@@ -117,6 +122,8 @@ void PieceLog::Append(const PieceLog& nested, std::size_t rtfOffset, std::size_t
 }
 
 void PieceLog::Join(const PieceLog& next, std::size_t rtfOffset, std::size_t streamOffset) {
+    softBreaks_ += next.softBreaks_;
+    paragraphEnds_ += next.paragraphEnds_;
     const std::size_t textOffset = text_.size();
     text_ += next.text_;
     lengths_.insert(lengths_.end(), next.lengths_.begin(), next.lengths_.end());
@@ -182,6 +189,34 @@ namespace {
 constexpr std::size_t kMaxDepth = 512;
 constexpr std::size_t kMaxTabStops = 64;
 
+// Characters appended at the end without first clearing the room they take
+// (a string's resize would write each one twice).
+class CharBuffer {
+public:
+    // Room for count more characters at the end: where they go.
+    char16_t* Extend(std::size_t count) {
+        if (size_ + count > capacity_) Grow(size_ + count);
+        char16_t* at = data_.get() + size_;
+        size_ += count;
+        return at;
+    }
+    const char16_t* data() const { return data_.get(); }
+    std::size_t size() const { return size_; }
+    void clear() { size_ = 0; }
+
+private:
+    void Grow(std::size_t needed) {
+        const std::size_t capacity = std::max<std::size_t>({needed, capacity_ * 2, 256});
+        std::unique_ptr<char16_t[]> data(new char16_t[capacity]);
+        std::copy(data_.get(), data_.get() + size_, data.get());
+        data_ = std::move(data);
+        capacity_ = capacity;
+    }
+
+    std::unique_ptr<char16_t[]> data_;
+    std::size_t size_ = 0, capacity_ = 0;
+};
+
 struct GroupState {
     CharFormat chr;
     ParagraphFormat para;
@@ -237,11 +272,8 @@ private:
     // Room for the part's lines and paragraphs, counted from the breaks of
     // the log, so that they are not moved as they grow.
     void Reserve(const PieceLog& log) {
-        std::size_t lines = 2, paragraphs = 2;
-        for (const Piece& p : log.Pieces()) {
-            if (p.kind == PieceKind::SoftBreak) ++lines;
-            if (p.kind == PieceKind::ParagraphEnd || p.kind == PieceKind::PageBreak) ++lines, ++paragraphs;
-        }
+        const std::size_t paragraphs = log.ParagraphEnds() + 2;
+        const std::size_t lines = log.SoftBreaks() + paragraphs;
         part_.lines.reserve(lines);
         part_.paragraphs.reserve(paragraphs);
         part_.typedFormats.reserve(paragraphs);
@@ -324,13 +356,34 @@ private:
             s.decimalTabPending = false;
             ParaChanged();
             break;
-        case PieceKind::Bold: s.chr.bold = p.a != 0; break;
-        case PieceKind::Italic: s.chr.italic = p.a != 0; break;
-        case PieceKind::Underline: s.chr.underline = p.a != 0; break;
-        case PieceKind::Raise: s.chr.vpos = static_cast<VerticalPosition>(p.a); break;
-        case PieceKind::CodePage: s.chr.codePage = std::max(0, p.a); break;
-        case PieceKind::Background: s.chr.background = std::max(0, p.a); break;
-        case PieceKind::Foreground: s.chr.foreground = std::max(0, p.a); break;
+        case PieceKind::Bold:
+            s.chr.bold = p.a != 0;
+            CharChanged();
+            break;
+        case PieceKind::Italic:
+            s.chr.italic = p.a != 0;
+            CharChanged();
+            break;
+        case PieceKind::Underline:
+            s.chr.underline = p.a != 0;
+            CharChanged();
+            break;
+        case PieceKind::Raise:
+            s.chr.vpos = static_cast<VerticalPosition>(p.a);
+            CharChanged();
+            break;
+        case PieceKind::CodePage:
+            s.chr.codePage = std::max(0, p.a);
+            CharChanged();
+            break;
+        case PieceKind::Background:
+            s.chr.background = std::max(0, p.a);
+            CharChanged();
+            break;
+        case PieceKind::Foreground:
+            s.chr.foreground = std::max(0, p.a);
+            CharChanged();
+            break;
         case PieceKind::GroupOpen: OpenGroup(); break;
         case PieceKind::GroupClose: CloseGroup(); break;
         case PieceKind::Notice: {
@@ -356,6 +409,7 @@ private:
         }
         OpenGroup();
         State().chr.font = font;
+        CharChanged();
         Text(text);
         CloseGroup();
     }
@@ -363,11 +417,17 @@ private:
     // The characters of plain bytes, written straight into the paragraph's
     // text.
     void BytesText(const std::uint8_t* bytes, std::size_t count, const PlainTable& table) {
-        std::u16string& text = TextRun(count);
-        const std::size_t at = text.size();
-        text.resize(at + count);
-        char16_t* to = text.data() + at;
-        for (std::size_t k = 0; k < count; ++k) to[k] = table.character[bytes[k]];
+        char16_t* to = TextRun(count);
+        const char16_t* character = table.character;
+        // Four at a time: the step per byte is most of the work.
+        std::size_t k = 0;
+        for (; k + 4 <= count; k += 4) {
+            to[k] = character[bytes[k]];
+            to[k + 1] = character[bytes[k + 1]];
+            to[k + 2] = character[bytes[k + 2]];
+            to[k + 3] = character[bytes[k + 3]];
+        }
+        for (; k < count; ++k) to[k] = character[bytes[k]];
     }
 
     void OpenGroup() {
@@ -381,6 +441,7 @@ private:
             stack_[depth_ + 1] = stack_[depth_];
         }
         ++depth_;
+        CharChanged();
     }
 
     void CloseGroup() {
@@ -393,6 +454,7 @@ private:
         // which leaving the group would take back.
         if (hasContent_) TakeLayout();
         --depth_;
+        CharChanged();
         if (!hasContent_) ParaChanged();
     }
 
@@ -401,6 +463,10 @@ private:
     // change of the layout in force comes with a call here, or with
     // TakeLayout before it (a group left).
     void ParaChanged() { layoutPending_ = true; }
+    // The character format in force may differ from the last run's: the
+    // next text compares them. Most pieces of text follow text in the same
+    // format, and skip the comparison.
+    void CharChanged() { charPending_ = true; }
 
     void TakeLayout() {
         if (!layoutPending_) return;
@@ -409,22 +475,22 @@ private:
         layoutPending_ = false;
     }
 
-    // Where count characters of text in the current format go: the open
-    // paragraph's text, whose runs take their characters when the paragraph
-    // is done (TakeRunTexts), each in one piece.
-    std::u16string& TextRun(std::size_t count) {
-        const GroupState& s = State();
+    // Where count characters of text in the current format go: the end of
+    // the open paragraph's text, whose runs take their characters when the
+    // paragraph is done (TakeRunTexts), each in one piece.
+    char16_t* TextRun(std::size_t count) {
         if (!hasContent_) {
             ParaChanged();
             hasContent_ = true;
         }
         std::vector<Run>& runs = open_.runs;
-        if (runs.empty() || !(runs.back().format == s.chr)) {
-            runs.push_back(Run{{}, s.chr});
+        if (runs.empty() || (charPending_ && !(runs.back().format == State().chr))) {
+            runs.push_back(Run{{}, State().chr});
             runStarts_.push_back(openText_.size());
         }
+        charPending_ = false;
         openLength_ += count;
-        return openText_;
+        return openText_.Extend(count);
     }
 
     // The runs of the paragraph take their characters from its text.
@@ -432,13 +498,16 @@ private:
         for (std::size_t i = 0; i < p.runs.size(); ++i) {
             const std::size_t from = runStarts_[i];
             const std::size_t to = i + 1 < runStarts_.size() ? runStarts_[i + 1] : openText_.size();
-            p.runs[i].text.assign(openText_, from, to - from);
+            p.runs[i].text.assign(openText_.data() + from, to - from);
         }
         openText_.clear();
         runStarts_.clear();
     }
 
-    void Text(std::u16string_view text) { TextRun(text.size()) += text; }
+    void Text(std::u16string_view text) {
+        char16_t* to = TextRun(text.size());
+        std::copy(text.begin(), text.end(), to);
+    }
 
     // Ends the screen line being built; a soft line's break stays out of its
     // characters.
@@ -484,10 +553,11 @@ private:
     std::size_t overflow_ = 0;
     TypedPart part_;
     Paragraph open_;
-    std::u16string openText_;             // the open paragraph's characters
+    CharBuffer openText_;                 // the open paragraph's characters
     std::vector<std::size_t> runStarts_;  // where each of its runs begins in them
     ParagraphFormat openTyped_;     // the open paragraph's layout as typed
     bool layoutPending_ = false;    // the layout in force is the open paragraph's, not yet copied
+    bool charPending_ = true;       // the character format may have changed since the last run began
     bool recordJustifies_ = false;  // the format record in force justifies
     bool hasContent_ = false;
     std::size_t openLength_ = 0;  // characters of the open paragraph

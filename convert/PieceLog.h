@@ -101,6 +101,9 @@ public:
     void Erased(std::size_t rtf, std::size_t count);
 
     const std::vector<Piece>& Pieces() const { return pieces_; }
+    // How many of them are soft breaks, and paragraph ends or page breaks.
+    std::size_t SoftBreaks() const { return softBreaks_; }
+    std::size_t ParagraphEnds() const { return paragraphEnds_; }
     Piece& PieceAt(std::size_t i) { return pieces_[i]; }
     // The characters of a Chars or DecimalTab piece.
     std::u16string_view Text(const Piece& p) const {
@@ -118,6 +121,7 @@ private:
     std::vector<Piece> pieces_;  // in body order
     std::u16string text_;        // the characters of the Chars pieces
     std::vector<std::uint8_t> lengths_;  // each character's body length, parallel to text_
+    std::size_t softBreaks_ = 0, paragraphEnds_ = 0;
 };
 
 // How the screen frames a body: the formats its own groups set before the

@@ -7,28 +7,6 @@ namespace wp1 {
 
 // ---------------------------------------------------------------- the log
 
-void PieceLog::Add(PieceKind kind, std::size_t rtfBegin, std::size_t rtfLength, std::size_t streamBegin,
-                   std::size_t streamEnd, int a, int b, int c) {
-    Piece& p = pieces_.emplace_back();
-    p.kind = kind;
-    p.a = a;
-    p.b = b;
-    p.c = c;
-    p.rtfBegin = rtfBegin;
-    p.rtfLength = rtfLength;
-    p.textBegin = text_.size();
-    p.streamBegin = streamBegin;
-    p.streamEnd = streamEnd;
-    if (kind == PieceKind::SoftBreak) ++softBreaks_;
-    if (kind == PieceKind::ParagraphEnd || kind == PieceKind::PageBreak) ++paragraphEnds_;
-    if (kind == PieceKind::DecimalTab) {
-        // Its blank is written "\'20", the last four characters of its text.
-        text_ += u' ';
-        lengths_.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(rtfLength, 127)));
-        p.textLength = 1;
-    }
-}
-
 void PieceLog::AddChars(std::size_t rtfBegin, std::u16string_view chars, const std::uint8_t* lengths,
                         std::size_t streamBegin, std::size_t streamEnd, int font) {
     if (chars.empty()) return;
@@ -61,18 +39,12 @@ void PieceLog::AddPlainChars(std::size_t rtfBegin, std::u16string_view chars, st
     lengths_.resize(lengths_.size() + chars.size(), 1);
 }
 
-void PieceLog::AddBytes(std::size_t rtfBegin, std::size_t rtfLength, const std::uint8_t* bytes, std::size_t count,
-                        const PlainTable& table, std::size_t streamBegin) {
-    if (count == 0) return;
-    Piece& p = pieces_.emplace_back();
-    p.kind = PieceKind::Bytes;
-    p.rtfBegin = rtfBegin;
-    p.rtfLength = rtfLength;
-    p.bytes = bytes;
-    p.textLength = count;
-    p.table = &table;
-    p.streamBegin = streamBegin;
-    p.streamEnd = streamBegin + count;
+void PieceLog::AddDecimalTab(Piece& p) {
+    // Its blank is written "\'20", the last four characters of its text.
+    p.textBegin = text_.size();
+    p.textLength = 1;
+    text_ += u' ';
+    lengths_.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(p.rtfLength, 127)));
 }
 
 void PieceLog::Reserve(std::size_t inputSize) {
@@ -253,7 +225,7 @@ public:
         // one (every document has its final paragraph).
         if (hasContent_ || part_.paragraphs.empty()) {
             EndLine(LineEnd::Open, streamSize_);
-            TakeRunTexts(open_);
+            TakeRuns(open_.runs);
             TakeLayout();
             part_.paragraphs.push_back(std::move(open_));
             part_.typedFormats.push_back(std::move(openTyped_));
@@ -476,32 +448,42 @@ private:
     }
 
     // Where count characters of text in the current format go: the end of
-    // the open paragraph's text, whose runs take their characters when the
-    // paragraph is done (TakeRunTexts), each in one piece.
+    // the open paragraph's text, whose runs are made when the paragraph is
+    // done (TakeRuns). Text in the format of the text before it, the most
+    // of it, only takes room.
     char16_t* TextRun(std::size_t count) {
-        if (!hasContent_) {
-            ParaChanged();
-            hasContent_ = true;
-        }
-        std::vector<Run>& runs = open_.runs;
-        if (runs.empty() || (charPending_ && !(runs.back().format == State().chr))) {
-            runs.push_back(Run{{}, State().chr});
-            runStarts_.push_back(openText_.size());
-        }
-        charPending_ = false;
+        if (charPending_) [[unlikely]]
+            NoteRun();
         openLength_ += count;
         return openText_.Extend(count);
     }
 
-    // The runs of the paragraph take their characters from its text.
-    void TakeRunTexts(Paragraph& p) {
-        for (std::size_t i = 0; i < p.runs.size(); ++i) {
+    // Text follows a change of the character format, or begins the
+    // paragraph: a run begins unless the format is that of the last one.
+    void NoteRun() {
+        if (!hasContent_) {
+            ParaChanged();
+            hasContent_ = true;
+        }
+        if (runFormats_.empty() || !(runFormats_.back() == State().chr)) {
+            runFormats_.push_back(State().chr);
+            runStarts_.push_back(openText_.size());
+        }
+        charPending_ = false;
+    }
+
+    // The open paragraph's runs, each with its characters in one piece.
+    void TakeRuns(std::vector<Run>& runs) {
+        runs.reserve(runFormats_.size());
+        for (std::size_t i = 0; i < runFormats_.size(); ++i) {
             const std::size_t from = runStarts_[i];
             const std::size_t to = i + 1 < runStarts_.size() ? runStarts_[i + 1] : openText_.size();
-            p.runs[i].text.assign(openText_.data() + from, to - from);
+            runs.push_back(Run{std::u16string(openText_.data() + from, to - from), runFormats_[i]});
         }
         openText_.clear();
         runStarts_.clear();
+        runFormats_.clear();
+        charPending_ = true;
     }
 
     void Text(std::u16string_view text) {
@@ -527,7 +509,7 @@ private:
 
     void EndParagraph(bool pageBreak, std::size_t streamEnd, bool frame) {
         EndLine(frame ? LineEnd::Open : pageBreak ? LineEnd::PageBreak : LineEnd::Hard, streamEnd);
-        TakeRunTexts(open_);
+        TakeRuns(open_.runs);
         // A paragraph without text takes the layout in force at its end.
         if (hasContent_) TakeLayout();
         layoutPending_ = false;
@@ -555,6 +537,7 @@ private:
     Paragraph open_;
     CharBuffer openText_;                 // the open paragraph's characters
     std::vector<std::size_t> runStarts_;  // where each of its runs begins in them
+    std::vector<CharFormat> runFormats_;  // and the runs' formats
     ParagraphFormat openTyped_;     // the open paragraph's layout as typed
     bool layoutPending_ = false;    // the layout in force is the open paragraph's, not yet copied
     bool charPending_ = true;       // the character format may have changed since the last run began

@@ -70,8 +70,22 @@ class PieceLog {
 public:
     // A piece whose body text of `rtfLength` characters was just appended at
     // rtfBegin.
+    // (Inline, as AddBytes: a conversion records thousands of pieces.)
     void Add(PieceKind kind, std::size_t rtfBegin, std::size_t rtfLength, std::size_t streamBegin,
-             std::size_t streamEnd, int a = 0, int b = 0, int c = 0);
+             std::size_t streamEnd, int a = 0, int b = 0, int c = 0) {
+        Piece& p = pieces_.emplace_back();
+        p.kind = kind;
+        p.a = a;
+        p.b = b;
+        p.c = c;
+        p.rtfBegin = rtfBegin;
+        p.rtfLength = rtfLength;
+        p.streamBegin = streamBegin;
+        p.streamEnd = streamEnd;
+        if (kind == PieceKind::SoftBreak) ++softBreaks_;
+        if (kind == PieceKind::ParagraphEnd || kind == PieceKind::PageBreak) ++paragraphEnds_;
+        if (kind == PieceKind::DecimalTab) AddDecimalTab(p);
+    }
     // Characters whose body text was appended at rtfBegin, each character's
     // body text being lengths[i] long; font: the font the text switches to.
     void AddChars(std::size_t rtfBegin, std::u16string_view chars, const std::uint8_t* lengths, std::size_t streamBegin,
@@ -81,7 +95,18 @@ public:
     // A run of plain bytes written at rtfBegin as table writes them, rtfLength
     // characters in all. The bytes must outlive the log.
     void AddBytes(std::size_t rtfBegin, std::size_t rtfLength, const std::uint8_t* bytes, std::size_t count,
-                  const PlainTable& table, std::size_t streamBegin);
+                  const PlainTable& table, std::size_t streamBegin) {
+        if (count == 0) return;
+        Piece& p = pieces_.emplace_back();
+        p.kind = PieceKind::Bytes;
+        p.rtfBegin = rtfBegin;
+        p.rtfLength = rtfLength;
+        p.bytes = bytes;
+        p.textLength = count;
+        p.table = &table;
+        p.streamBegin = streamBegin;
+        p.streamEnd = streamBegin + count;
+    }
 
     // The pieces of another log (a nested conversion) whose body was appended
     // at rtfOffset; their input places become [streamBegin, streamEnd), the
@@ -115,6 +140,8 @@ public:
 private:
     static constexpr std::uint8_t kErased = 0x80;  // a character's length with this bit: taken out
 
+    // A decimal tab's blank, its one character.
+    void AddDecimalTab(Piece& p);
     // A Bytes piece made a Chars piece, so that its characters can be taken out.
     void Materialize(Piece& p);
 

@@ -38,6 +38,9 @@ struct PlainOutputs {
     std::array<std::array<std::uint8_t, 256>, 4> length{};  // 0: no plain byte
     std::array<std::array<char16_t, kLongestPlain>, 256> text{};
     std::array<char16_t, 256> character{};  // what the text writes
+    // The text's first four characters in one word, so that a short text is
+    // copied with one load and one store.
+    std::array<std::uint64_t, 256> head{};
     std::array<std::uint8_t, 256> font{};   // the font the text switches to for it, 0: none
     // The lengths for a conversion that is recorded: a byte whose text
     // switches the font is no plain byte there (the main loop records it as
@@ -64,6 +67,8 @@ struct PlainOutputs {
     set(kBlank, u" ", kPlainBlank);
     set(kSpace, kEscapedBlank, kPlainSpace);
     plain.character[kBlank] = plain.character[kSpace] = u' ';
+    static_assert(kShortPlain * sizeof(char16_t) == sizeof(std::uint64_t));
+    for (std::size_t b = 0; b < 256; ++b) std::memcpy(&plain.head[b], plain.text[b].data(), sizeof(std::uint64_t));
     return plain;
 }
 
@@ -194,6 +199,10 @@ struct WP1convert::Call {
 
     std::span<const std::uint8_t> in;
     PieceLog* log;  // null when no typed page is made
+    // How plain bytes are written in this call: for each byte its text's
+    // length, 0 for a byte that is not plain; and the record's view of them.
+    const std::uint8_t* plainLengths = nullptr;
+    const PlainTable* plainTable = nullptr;
     std::size_t cursor = 0;  // wider than the WP-1's 16 bits: long streams are read whole
     std::size_t codeAt = 0;  // where the code being carried out began
     bool end = false;
@@ -266,6 +275,12 @@ std::u16string WP1convert::Convert(std::span<const std::uint8_t> input, PieceLog
     }
     call.out.reserve(input.size() * 2);
     if (log && guard.set) log->Reserve(input.size());
+    // Whether blanks and fill spaces are shown as marks is asked once for the
+    // call's plain runs: nothing in a conversion changes the options.
+    const PlainOutputs& plain = Plain();
+    const std::size_t plainCase = (host_.ShowBlanks() ? 0 : kPlainBlank) | (host_.ShowSpaces() ? 0 : kPlainSpace);
+    call.plainLengths = log ? plain.recordedLength[plainCase].data() : plain.length[plainCase].data();
+    call.plainTable = &plain.tables[plainCase];
     const std::array<CodeEntry, 256>& table = CodeEntries();
     // A step that wrote nothing has nothing to separate: the test is made
     // here, without a call, for the many steps that write nothing.
@@ -276,17 +291,19 @@ std::u16string WP1convert::Convert(std::span<const std::uint8_t> input, PieceLog
             call.openWord = std::u16string::npos;
         }
     };
-    const PlainOutputs& plain = Plain();
     for (;;) {
         // A plain run's first character is its first byte's first one, taken
         // from the table: reading it back from the text just copied there
-        // would wait for the copy to land.
+        // would wait for the copy to land. A code that follows a code has no
+        // run before it.
         const std::size_t before = call.out.size();
         const std::uint8_t first = call.AtEnd() ? 0 : call.in[call.cursor];
-        if (call.log) {
-            AppendPlainRun<true>(call);
-        } else {
-            AppendPlainRun<false>(call);
+        if (call.plainLengths[first] != 0) {
+            if (call.log) {
+                AppendPlainRun<true>(call);
+            } else {
+                AppendPlainRun<false>(call);
+            }
         }
         if (call.out.size() != before && JoinsControlWord(plain.text[first][0]) &&
             EndsInOpenControlWord(std::u16string_view(call.out).substr(0, before))) {
@@ -314,17 +331,16 @@ std::u16string WP1convert::Convert(std::span<const std::uint8_t> input, PieceLog
 
 // Converts the run of bytes at the cursor whose output is one fixed text:
 // letters, digits and signs, and blanks and fill spaces while they are not
-// shown as marks. The two options are asked for once, right before the run
-// is converted; nothing can change them while it is. The texts go through a
-// buffer, so that the output grows once per piece of the run. With a log,
-// the characters the texts write are recorded beside them.
+// shown as marks (the call's lengths, Call::plainLengths, say which bytes
+// those are). The texts go through a buffer, so that the output grows once
+// per piece of the run. With a log, the characters the texts write are
+// recorded beside them.
 template <bool kLog>
 void WP1convert::AppendPlainRun(Call& call) {
     constexpr std::size_t kBuffer = 4096;
     constexpr std::size_t kBytesPerPiece = kBuffer / kLongestPlain;
     const PlainOutputs& plain = Plain();
-    const std::size_t plainCase = (host_.ShowBlanks() ? 0 : kPlainBlank) | (host_.ShowSpaces() ? 0 : kPlainSpace);
-    const std::array<std::uint8_t, 256>& lengths = kLog ? plain.recordedLength[plainCase] : plain.length[plainCase];
+    const std::uint8_t* lengths = call.plainLengths;
     const std::uint8_t* bytes = call.in.data();
     const std::size_t size = call.in.size();
     std::size_t i = call.cursor;
@@ -340,7 +356,7 @@ void WP1convert::AppendPlainRun(Call& call) {
             // The first four characters of the padded text, whatever its
             // length, in one copy: no branch on the length for the common
             // texts; a longer one (rare) is copied whole.
-            std::memcpy(buffer + used, plain.text[b].data(), kShortPlain * sizeof(char16_t));
+            std::memcpy(buffer + used, &plain.head[b], sizeof(std::uint64_t));
             if (length > kShortPlain) [[unlikely]]
                 std::memcpy(buffer + used, plain.text[b].data(), sizeof(plain.text[b]));
             used += length;
@@ -348,7 +364,7 @@ void WP1convert::AppendPlainRun(Call& call) {
         }
         const std::size_t rtfBegin = call.out.size();
         if (used > 0) call.out.append(buffer, used);
-        if constexpr (kLog) call.log->AddBytes(rtfBegin, used, bytes + pieceStart, i - pieceStart, plain.tables[plainCase], pieceStart);
+        if constexpr (kLog) call.log->AddBytes(rtfBegin, used, bytes + pieceStart, i - pieceStart, *call.plainTable, pieceStart);
         if (i < pieceEnd || i == size) break;
     }
     call.cursor = i;

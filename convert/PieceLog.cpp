@@ -328,34 +328,13 @@ private:
             s.decimalTabPending = false;
             ParaChanged();
             break;
-        case PieceKind::Bold:
-            s.chr.bold = p.a != 0;
-            CharChanged();
-            break;
-        case PieceKind::Italic:
-            s.chr.italic = p.a != 0;
-            CharChanged();
-            break;
-        case PieceKind::Underline:
-            s.chr.underline = p.a != 0;
-            CharChanged();
-            break;
-        case PieceKind::Raise:
-            s.chr.vpos = static_cast<VerticalPosition>(p.a);
-            CharChanged();
-            break;
-        case PieceKind::CodePage:
-            s.chr.codePage = std::max(0, p.a);
-            CharChanged();
-            break;
-        case PieceKind::Background:
-            s.chr.background = std::max(0, p.a);
-            CharChanged();
-            break;
-        case PieceKind::Foreground:
-            s.chr.foreground = std::max(0, p.a);
-            CharChanged();
-            break;
+        case PieceKind::Bold: s.chr.bold = p.a != 0; CharChanged(); break;
+        case PieceKind::Italic: s.chr.italic = p.a != 0; CharChanged(); break;
+        case PieceKind::Underline: s.chr.underline = p.a != 0; CharChanged(); break;
+        case PieceKind::Raise: s.chr.vpos = static_cast<VerticalPosition>(p.a); CharChanged(); break;
+        case PieceKind::CodePage: s.chr.codePage = std::max(0, p.a); CharChanged(); break;
+        case PieceKind::Background: s.chr.background = std::max(0, p.a); CharChanged(); break;
+        case PieceKind::Foreground: s.chr.foreground = std::max(0, p.a); CharChanged(); break;
         case PieceKind::GroupOpen: OpenGroup(); break;
         case PieceKind::GroupClose: CloseGroup(); break;
         case PieceKind::Notice: {

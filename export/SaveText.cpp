@@ -112,19 +112,17 @@ std::size_t AppendEncoded(std::u16string_view line, TextEncoding encoding, std::
 
 // Each line is encoded straight into the bytes, without joining the lines
 // first: the CR LF between two lines ends any surrogate pair, so the bytes are
-// those of the joined text. lineText(line, scratch) gives the text of a line.
-template <class LineText>
-std::string EncodeEachLine(const LineList& lines, TextEncoding encoding, std::size_t* unencodable, LineText lineText) {
-    std::size_t size = 0;
-    for (const auto& line : lines) size += line.size() + 2;
+// those of the joined text. forEach(emit) calls emit(text) for each line;
+// size: room enough for the bytes, as far as known.
+template <class ForEach>
+std::string EncodeEachLine(std::size_t size, TextEncoding encoding, std::size_t* unencodable, ForEach forEach) {
     std::string out;
     out.reserve(size);
     std::size_t lost = 0;
-    std::u16string scratch;
-    for (const auto& line : lines) {
-        lost += AppendEncoded(lineText(line, scratch), encoding, out);
+    forEach([&](std::u16string_view line) {
+        lost += AppendEncoded(line, encoding, out);
         out += "\r\n";
-    }
+    });
     if (unencodable) *unencodable += lost;
     return out;
 }
@@ -132,8 +130,11 @@ std::string EncodeEachLine(const LineList& lines, TextEncoding encoding, std::si
 }  // namespace
 
 std::string EncodeLines(const LineList& lines, TextEncoding encoding, std::size_t* unencodable) {
-    return EncodeEachLine(lines, encoding, unencodable,
-                          [](const std::u16string& line, std::u16string&) { return std::u16string_view(line); });
+    std::size_t size = 0;
+    for (const auto& line : lines) size += line.size() + 2;
+    return EncodeEachLine(size, encoding, unencodable, [&](auto emit) {
+        for (const auto& line : lines) emit(line);
+    });
 }
 
 namespace {
@@ -151,33 +152,15 @@ std::u16string_view WithoutSoftBreaks(const std::u16string& line, std::u16string
 
 }  // namespace
 
-std::string EncodeShownLines(const LineList& shown, TextEncoding encoding, std::size_t* unencodable) {
-    return EncodeEachLine(shown, encoding, unencodable, WithoutSoftBreaks);
-}
-
 std::string EncodeShownText(const TypedPage& page, TextEncoding encoding, std::size_t* unencodable) {
-    std::string out;
-    out.reserve(ShownSize(page));
-    std::size_t lost = 0;
     std::u16string kept;
-    ForEachShownLine(page, [&](const std::u16string& line) {
-        lost += AppendEncoded(WithoutSoftBreaks(line, kept), encoding, out);
-        out += "\r\n";
+    return EncodeEachLine(ShownSize(page), encoding, unencodable, [&](auto emit) {
+        ForEachShownLine(page, [&](const std::u16string& line) { emit(WithoutSoftBreaks(line, kept)); });
     });
-    if (unencodable) *unencodable += lost;
-    return out;
 }
 
 std::string EncodeText(std::u16string_view text, TextEncoding encoding, std::size_t* unencodable) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    std::size_t lost = 0;
-    ForEachLine(text, [&](std::u16string_view line) {
-        lost += AppendEncoded(line, encoding, out);
-        out += "\r\n";
-    });
-    if (unencodable) *unencodable += lost;
-    return out;
+    return EncodeEachLine(text.size() + 2, encoding, unencodable, [&](auto emit) { ForEachLine(text, emit); });
 }
 
 bool FieldHasContent(std::span<const std::uint8_t> field) {

@@ -74,7 +74,8 @@ void ForEachShownLine(const TypedPage& page, F&& f) {
     }
 }
 
-// The text file's bytes as shown: EncodeShownLines(ShownTextLines(page)).
+// The text file's bytes: EncodeLines(TextSaveLines(page, false)), without a
+// string for every line.
 std::string EncodeShownText(const TypedPage& page, TextEncoding encoding, std::size_t* unencodable = nullptr);
 
 // The float text of the shown lines: FloatPlainText(ShownTextLines(page)).
@@ -87,10 +88,6 @@ LineList TextSaveLines(LineList shown, bool asFloat);
 // characters the encoding cannot hold (written as '?') are added to
 // *unencodable when it is given: counted by the encoder as it writes them.
 std::string EncodeLines(const LineList& lines, TextEncoding encoding, std::size_t* unencodable = nullptr);
-
-// Shown lines as the text file's bytes: EncodeLines(TextSaveLines(shown,
-// false)) without a copy of the lines.
-std::string EncodeShownLines(const LineList& shown, TextEncoding encoding, std::size_t* unencodable = nullptr);
 
 // A text's lines as file bytes: the text split as SplitLines splits it, CR LF
 // after every line (the last too). EncodeText(JoinLines(l)) is EncodeLines(l).

@@ -91,14 +91,31 @@ TEST(TextSave, EncodingsAndLineEnds) {
     EXPECT_EQ(EncodeLines(lines, TextEncoding::Utf8), "Gr\xC3\xBC\xC3\x9F" "e \xCE\xB1\r\n\r\n");
 }
 
+// A page whose text shows exactly these lines, each a paragraph of its own;
+// a line that ends in a soft break is a soft line.
+TypedPage PageShowing(const LineList& shown) {
+    TypedPage page;
+    for (const std::u16string& line : shown) {
+        const bool soft = !line.empty() && line.back() == kSoftBreak;
+        page.text.paragraphs.push_back(Paragraph{{}, {Run{line, CharFormat{}}}});
+        TypedLine& l = page.text.lines.emplace_back();
+        l.paragraph = page.text.paragraphs.size() - 1;
+        l.end = soft ? line.size() - 1 : line.size();
+        l.ending = soft ? LineEnd::Soft : LineEnd::Hard;
+    }
+    return page;
+}
+
 // The text file's bytes come from the shown lines as from their copy with the
 // soft breaks taken out: one that ends a line, one inside a line (never made
 // by the screen, but kept out all the same) and none.
 TEST(TextSave, ShownLinesEncodedAsTheirSavedLines) {
     const LineList shown{u"Die Silben-\v", u"", u"\v", u"a\vb", u"\u00E4\u03B1\v\v", u"trennung"};
+    const TypedPage page = PageShowing(shown);
+    ASSERT_EQ(ShownTextLines(page), shown);
     for (const auto encoding : {TextEncoding::Cp1252, TextEncoding::Utf8}) {
         std::size_t lost = 0, lostSaved = 0;
-        EXPECT_EQ(EncodeShownLines(shown, encoding, &lost), EncodeLines(TextSaveLines(shown, false), encoding, &lostSaved));
+        EXPECT_EQ(EncodeShownText(page, encoding, &lost), EncodeLines(TextSaveLines(shown, false), encoding, &lostSaved));
         EXPECT_EQ(lost, lostSaved);
     }
 }
@@ -117,7 +134,7 @@ TEST(TextSave, TheFilesFromThePageAreThoseOfItsShownLines) {
     for (const TypedPage& page : pages) {
         for (const auto encoding : {TextEncoding::Cp1252, TextEncoding::Utf8}) {
             std::size_t lost = 0, lostFromLines = 0;
-            EXPECT_EQ(EncodeShownText(page, encoding, &lost), EncodeShownLines(ShownTextLines(page), encoding, &lostFromLines));
+            EXPECT_EQ(EncodeShownText(page, encoding, &lost), EncodeLines(TextSaveLines(page, false), encoding, &lostFromLines));
             EXPECT_EQ(lost, lostFromLines);
         }
         LineList shown = ShownTextLines(page);

@@ -66,7 +66,7 @@ void BM_ConvertText(benchmark::State& state) {
 BENCHMARK(BM_ConvertText)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20);
 
 // The conversion as a document's is made: the body and, in the same pass, the
-// record from which the typed page is laid out; then the page's part.
+// typed page's part.
 void BM_ConvertTypedPage(benchmark::State& state) {
     const std::vector<std::uint8_t> stream = MixedStream(static_cast<std::size_t>(state.range(0)));
     const wp1::ConversionOptions options;
@@ -74,9 +74,9 @@ void BM_ConvertTypedPage(benchmark::State& state) {
     wp1::WP1convert converter(host);
     for (auto _ : state) {
         converter.ClearGutters();
-        wp1::PieceLog log;
-        benchmark::DoNotOptimize(converter.ConvertText(stream, &log));
-        benchmark::DoNotOptimize(wp1::BuildPart(log, wp1::kScreenLook, stream.size()));
+        wp1::TypedPart part;
+        benchmark::DoNotOptimize(converter.ConvertText(stream, wp1::kScreenLook, part));
+        benchmark::DoNotOptimize(part);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }

@@ -132,18 +132,12 @@ DocumentConversion ConvertDocument(const Document& document, const ConversionOpt
 
     DocumentConversion out;
     const TDocHeader& header = document.header;
-    {
-        PieceLog log;
-        out.text = converter.ConvertText(document.textStream, &log);
-        out.page.text = BuildPart(log, kScreenLook, document.textStream.size());
-    }
+    out.text = converter.ConvertText(document.textStream, kScreenLook, out.page.text);
     out.textLines = converter.lineStarts.size();
     out.headerLine = ConvertLine(converter, header.HeaderPrefix(), header.HeaderText(), out.page.header);
     out.footerLine = ConvertLine(converter, header.FooterPrefix(), header.FooterText(), out.page.footer);
     if (withPreview) {
-        PieceLog log;
-        out.preview = converter.ConvertText(document.textStream, &log);
-        out.page.preview = BuildPart(log, kPaperLook, document.textStream.size());
+        out.preview = converter.ConvertText(document.textStream, kPaperLook, out.page.preview);
     } else {
         out.page.preview.paragraphs.emplace_back();
     }

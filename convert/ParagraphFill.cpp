@@ -48,22 +48,22 @@ bool EndsControlWord(const std::u16string& text, std::int64_t k) {
     return slashes % 2 == 1;
 }
 
-void FillTrimmer::CloseParagraph(std::u16string& out, bool centre, bool right, char16_t mark, PieceLog* log) {
+void FillTrimmer::CloseParagraph(std::u16string& out, bool centre, bool right, char16_t mark, BodyEdits* edits) {
     Pos k = static_cast<Pos>(out.size()) - 1;
     out += u"\\par";
     if (centre) {
         // Back over the marks that end two characters before the old end.
         do --k;
         while (k > 1 && At(out, k - 1) == mark);
-        EraseRun(out, k, mark, log);
+        EraseRun(out, k, mark, edits);
         k = FindPardBack(out, k);
         k = FindFillRun(out, k, mark);
-        EraseRun(out, k, mark, log);
+        EraseRun(out, k, mark, edits);
     }
     if (right) {
         k = FindPardBack(out, k);
         k = FindFillRun(out, k, mark);
-        EraseRun(out, k, mark, log);
+        EraseRun(out, k, mark, edits);
     }
 }
 
@@ -112,7 +112,7 @@ FillTrimmer::Pos FillTrimmer::FindFillRun(const std::u16string& out, Pos k, char
 }
 
 // Deletes the run of marks at k. A blank that ends a control word stays.
-void FillTrimmer::EraseRun(std::u16string& out, Pos k, char16_t mark, PieceLog* log) {
+void FillTrimmer::EraseRun(std::u16string& out, Pos k, char16_t mark, BodyEdits* edits) {
     if (At(out, k) != mark) return;
     Pos from = k;
     if (mark == u' ' && EndsControlWord(out, k)) ++from;
@@ -121,13 +121,13 @@ void FillTrimmer::EraseRun(std::u16string& out, Pos k, char16_t mark, PieceLog* 
     if (to == from) return;
     const auto at = static_cast<std::size_t>(from - 1);
     out.erase(at, static_cast<std::size_t>(to - from));
-    if (log) log->Erased(at, static_cast<std::size_t>(to - from));
+    if (edits) edits->Erased(at, static_cast<std::size_t>(to - from));
     // Text that the run kept apart from a control word before it would now
     // join the word ("\par" and "b" read as "\parb", and both are lost): a
     // delimiting blank goes between them.
     if (at < out.size() && JoinsControlWord(out[at]) && EndsInOpenControlWord(std::u16string_view(out).substr(0, at))) {
         out.insert(at, 1, u' ');
-        if (log) log->Inserted(at);
+        if (edits) edits->Inserted(at);
     }
     Erased(from);
 }

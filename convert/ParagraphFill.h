@@ -18,7 +18,7 @@
 
 namespace wp1 {
 
-class PieceLog;
+class BodyEdits;
 
 class FillTrimmer {
 public:
@@ -26,15 +26,15 @@ public:
     // paragraph. mark is the fill mark (blank, space mark or a character never
     // written). A blank that ends an RTF control word is never removed, so the
     // control word stays apart from the text after it.
-    // Each removal is reported to log, when given.
-    void CloseParagraph(std::u16string& out, bool centre, bool right, char16_t mark, PieceLog* log = nullptr);
+    // Each removal is reported to edits, when given.
+    void CloseParagraph(std::u16string& out, bool centre, bool right, char16_t mark, BodyEdits* edits = nullptr);
 
 private:
     using Pos = std::int64_t;
 
     Pos FindPardBack(const std::u16string& out, Pos k);
     Pos FindFillRun(const std::u16string& out, Pos k, char16_t mark);
-    void EraseRun(std::u16string& out, Pos k, char16_t mark, PieceLog* log);
+    void EraseRun(std::u16string& out, Pos k, char16_t mark, BodyEdits* edits);
     void Erased(Pos p);
 
     // Backward search memory: among the positions 6..pardLimit_, pardBest_ is

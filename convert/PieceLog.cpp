@@ -56,6 +56,13 @@ void PieceLog::Reserve(std::size_t inputSize) {
     lengths_.reserve(lengths_.size() + inputSize / 4 + 16);
 }
 
+void PieceLog::Clear() {
+    pieces_.clear();
+    text_.clear();
+    lengths_.clear();
+    softBreaks_ = paragraphEnds_ = 0;
+}
+
 void PieceLog::Materialize(Piece& p) {
     if (p.kind != PieceKind::Bytes) return;
     const std::size_t textBegin = text_.size();
@@ -172,9 +179,17 @@ public:
         size_ += count;
         return at;
     }
+    // Room for count more characters at the end, not yet taken (Commit).
+    char16_t* Room(std::size_t count) {
+        if (size_ + count > capacity_) Grow(size_ + count);
+        return data_.get() + size_;
+    }
+    void Commit(std::size_t count) { size_ += count; }
+    char16_t* data() { return data_.get(); }
     const char16_t* data() const { return data_.get(); }
     std::size_t size() const { return size_; }
     void clear() { size_ = 0; }
+    void shrink(std::size_t size) { size_ = size; }
 
 private:
     void Grow(std::size_t needed) {
@@ -215,8 +230,13 @@ public:
     }
 
     TypedPart Build(const PieceLog& log) {
-        Reserve(log);
+        Reserve(log.SoftBreaks(), log.ParagraphEnds());
         for (const Piece& p : log.Pieces()) Step(log, p);
+        return Finish();
+    }
+
+    // The part, once every piece was laid out.
+    TypedPart Finish() {
         // The frame's end: "}\par}".
         CloseGroup();
         EndParagraph(false, streamSize_, true);
@@ -238,21 +258,20 @@ public:
         return std::move(part_);
     }
 
-private:
     GroupState& State() { return stack_[depth_]; }
 
-    // Room for the part's lines and paragraphs, counted from the breaks of
-    // the log, so that they are not moved as they grow.
-    void Reserve(const PieceLog& log) {
-        const std::size_t paragraphs = log.ParagraphEnds() + 2;
-        const std::size_t lines = log.SoftBreaks() + paragraphs;
+    // Room for the part's lines and paragraphs, counted from the breaks, so
+    // that they are not moved as they grow.
+    void Reserve(std::size_t softBreaks, std::size_t paragraphEnds) {
+        const std::size_t paragraphs = paragraphEnds + 2;
+        const std::size_t lines = softBreaks + paragraphs;
         part_.lines.reserve(lines);
         part_.paragraphs.reserve(paragraphs);
         part_.typedFormats.reserve(paragraphs);
     }
 
+    // A piece of a log.
     void Step(const PieceLog& log, const Piece& p) {
-        GroupState& s = State();
         switch (p.kind) {
         case PieceKind::Chars: {
             std::u16string_view text = log.Text(p);
@@ -267,88 +286,172 @@ private:
             break;
         }
         case PieceKind::Bytes: BytesText(p.bytes, p.textLength, *p.table); break;
-        case PieceKind::DecimalTab:
-            // "\tqdec" is a layout word: the paragraph takes the layout in force.
-            s.decimalTabPending = true;
-            ParaChanged();
-            if (log.ErasedChar(p, 0)) break;
-            part_.decimalTabs.push_back({part_.paragraphs.size(), openLength_});
-            Text(log.Text(p));
-            break;
+        case PieceKind::DecimalTab: DecimalTab(log.ErasedChar(p, 0)); break;
+        default: Step(p.kind, p.a, p.b, p.c, p.streamBegin, p.streamEnd); break;
+        }
+    }
+
+    // "\tqdec\'20": a layout word, so the paragraph takes the layout in
+    // force, and its blank unless that was taken out.
+    void DecimalTab(bool erased) {
+        State().decimalTabPending = true;
+        ParaChanged();
+        if (erased) return;
+        part_.decimalTabs.push_back({part_.paragraphs.size(), openLength_});
+        Text(u" ");
+    }
+
+    // A piece that is not text (Chars, Bytes, DecimalTab), with its values as
+    // Piece holds them.
+    void Step(PieceKind kind, int a, int b, int c, std::size_t streamBegin, std::size_t streamEnd) {
+        GroupState& s = State();
+        switch (kind) {
+        case PieceKind::Chars:
+        case PieceKind::Bytes: break;  // text comes by its own steps
+        case PieceKind::DecimalTab: DecimalTab(false); break;
         case PieceKind::SoftBreak:
             Text(std::u16string_view(&kSoftBreak, 1));
-            EndLine(LineEnd::Soft, p.streamEnd);
+            EndLine(LineEnd::Soft, streamEnd);
             break;
-        case PieceKind::ParagraphEnd: EndParagraph(false, p.streamEnd, false); break;
-        case PieceKind::PageBreak: EndParagraph(true, p.streamEnd, false); break;
+        case PieceKind::ParagraphEnd: EndParagraph(false, streamEnd, false); break;
+        case PieceKind::PageBreak: EndParagraph(true, streamEnd, false); break;
         case PieceKind::ParagraphReset:
             s.para = ParagraphFormat{};
             s.decimalTabPending = false;
             // As typed, a format record starts afresh; a line start only
             // restores the record's alignment.
-            if (p.a != 0) {
+            if (a != 0) {
                 s.typed = ParagraphFormat{};
-                recordJustifies_ = p.b != 0;
+                recordJustifies_ = b != 0;
             } else {
                 s.typed.alignment = recordJustifies_ ? Alignment::Justify : Alignment::Left;
             }
             ParaChanged();
             break;
         case PieceKind::Align:
-            s.para.alignment = s.typed.alignment = static_cast<Alignment>(p.a);
+            s.para.alignment = s.typed.alignment = static_cast<Alignment>(a);
             ParaChanged();
             break;
         case PieceKind::LeftIndent:
-            s.para.leftIndentTwips = s.typed.leftIndentTwips = p.a;
+            s.para.leftIndentTwips = s.typed.leftIndentTwips = a;
             ParaChanged();
             break;
         case PieceKind::MarginLeft:
-            s.para.marginLeftTwips = s.typed.marginLeftTwips = std::max(0, p.a);
+            s.para.marginLeftTwips = s.typed.marginLeftTwips = std::max(0, a);
             ParaChanged();
             break;
         case PieceKind::MarginRight:
-            s.para.marginRightTwips = s.typed.marginRightTwips = std::max(0, p.a);
+            s.para.marginRightTwips = s.typed.marginRightTwips = std::max(0, a);
             ParaChanged();
             break;
         case PieceKind::LineSpacing:
-            s.para.lineSpacing = s.typed.lineSpacing = p.a;
-            s.para.lineSpacingMultiple = s.typed.lineSpacingMultiple = p.b != 0;
+            s.para.lineSpacing = s.typed.lineSpacing = a;
+            s.para.lineSpacingMultiple = s.typed.lineSpacingMultiple = b != 0;
             ParaChanged();
             break;
         case PieceKind::TabStop:
             if (s.para.tabStopsTwips.size() < kMaxTabStops) {
-                s.para.tabStopsTwips.push_back(p.a);
+                s.para.tabStopsTwips.push_back(a);
                 s.para.tabStopsDecimal.push_back(s.decimalTabPending);
             }
             // As typed, a decimal tab is a tab character: it sets nothing.
             if (s.typed.tabStopsTwips.size() < kMaxTabStops) {
-                s.typed.tabStopsTwips.push_back(p.a);
+                s.typed.tabStopsTwips.push_back(a);
                 s.typed.tabStopsDecimal.push_back(false);
             }
             s.decimalTabPending = false;
             ParaChanged();
             break;
-        case PieceKind::Bold: s.chr.bold = p.a != 0; CharChanged(); break;
-        case PieceKind::Italic: s.chr.italic = p.a != 0; CharChanged(); break;
-        case PieceKind::Underline: s.chr.underline = p.a != 0; CharChanged(); break;
-        case PieceKind::Raise: s.chr.vpos = static_cast<VerticalPosition>(p.a); CharChanged(); break;
-        case PieceKind::CodePage: s.chr.codePage = std::max(0, p.a); CharChanged(); break;
-        case PieceKind::Background: s.chr.background = std::max(0, p.a); CharChanged(); break;
-        case PieceKind::Foreground: s.chr.foreground = std::max(0, p.a); CharChanged(); break;
+        case PieceKind::Bold: s.chr.bold = a != 0; CharChanged(); break;
+        case PieceKind::Italic: s.chr.italic = a != 0; CharChanged(); break;
+        case PieceKind::Underline: s.chr.underline = a != 0; CharChanged(); break;
+        case PieceKind::Raise: s.chr.vpos = static_cast<VerticalPosition>(a); CharChanged(); break;
+        case PieceKind::CodePage: s.chr.codePage = std::max(0, a); CharChanged(); break;
+        case PieceKind::Background: s.chr.background = std::max(0, a); CharChanged(); break;
+        case PieceKind::Foreground: s.chr.foreground = std::max(0, a); CharChanged(); break;
         case PieceKind::GroupOpen: OpenGroup(); break;
         case PieceKind::GroupClose: CloseGroup(); break;
         case PieceKind::Notice: {
             CorruptRun& run = part_.corruptRuns.emplace_back();
-            run.number = static_cast<unsigned>(p.a);
+            run.number = static_cast<unsigned>(a);
             run.at = {part_.paragraphs.size(), openLength_};
             run.line = part_.lines.size();
-            run.skipped = static_cast<std::size_t>(p.b);
-            run.untilEnd = p.c != 0;
-            run.streamBegin = std::min(p.streamBegin, streamSize_);
-            run.streamEnd = std::min(p.streamEnd, streamSize_);
+            run.skipped = static_cast<std::size_t>(b);
+            run.untilEnd = c != 0;
+            run.streamBegin = std::min(streamBegin, streamSize_);
+            run.streamEnd = std::min(streamEnd, streamSize_);
             break;
         }
         }
+    }
+
+    // Where the characters of up to count plain bytes go; Commit then takes
+    // the first of them. (BytesText's step, with the characters written by
+    // the caller.)
+    char16_t* Room(std::size_t count) { return openText_.Room(count); }
+    void Commit(std::size_t count) {
+        if (charPending_) [[unlikely]]
+            NoteRun();
+        openLength_ += count;
+        openText_.Commit(count);
+    }
+    std::size_t OpenLength() const { return openLength_; }
+
+    // Takes the characters at the offsets gone (ascending) out of the open
+    // paragraph, as if they had never come: the fill removal took their body
+    // text out when the paragraph closed, after they were laid out. False
+    // when that cannot be followed: the paragraph's first characters went,
+    // and a group closed before the first one that stays (the paragraph
+    // would have taken its layout at another place).
+    bool TakeOut(const std::vector<std::size_t>& gone) {
+        if (gone.empty()) return true;
+        std::size_t firstKept = 0;
+        while (firstKept < gone.size() && gone[firstKept] == firstKept) ++firstKept;
+        const std::size_t length = openLength_ - gone.size();
+        if (firstKept > 0 && length > 0 && closedAfterText_ <= firstKept) return false;
+        // An offset's place once the characters before it that went are out.
+        const auto moved = [&gone](std::size_t at) {
+            return at - static_cast<std::size_t>(std::lower_bound(gone.begin(), gone.end(), at) - gone.begin());
+        };
+        char16_t* text = openText_.data();
+        std::size_t kept = 0;
+        for (std::size_t at = 0, g = 0; at < openLength_; ++at) {
+            if (g < gone.size() && gone[g] == at) {
+                ++g;
+                continue;
+            }
+            text[kept++] = text[at];
+        }
+        openText_.shrink(kept);
+        openLength_ = kept;
+        // Runs left without characters go; a run then next to one of its
+        // format joins it.
+        std::size_t runs = 0;
+        for (std::size_t i = 0; i < runStarts_.size(); ++i) {
+            const std::size_t from = moved(runStarts_[i]);
+            const std::size_t to = i + 1 < runStarts_.size() ? moved(runStarts_[i + 1]) : kept;
+            if (from == to) continue;
+            if (runs > 0 && runFormats_[runs - 1] == runFormats_[i]) continue;
+            runStarts_[runs] = from;
+            runFormats_[runs] = runFormats_[i];
+            ++runs;
+        }
+        runStarts_.resize(runs);
+        runFormats_.resize(runs);
+        const std::size_t open = part_.paragraphs.size();
+        for (auto line = part_.lines.rbegin(); line != part_.lines.rend() && line->paragraph == open; ++line) {
+            line->begin = moved(line->begin);
+            line->end = moved(line->end);
+        }
+        for (auto tab = part_.decimalTabs.rbegin(); tab != part_.decimalTabs.rend() && tab->paragraph == open; ++tab)
+            tab->offset = moved(tab->offset);
+        for (auto run = part_.corruptRuns.rbegin(); run != part_.corruptRuns.rend() && run->at.paragraph == open; ++run)
+            run->at.offset = moved(run->at.offset);
+        lineBegin_ = moved(lineBegin_);
+        // A paragraph whose text all went has none: it takes the layout in
+        // force at its end, as one that never had text.
+        if (kept == 0) hasContent_ = false;
+        return true;
     }
 
     // Characters in the font given (0: the current one); another font is
@@ -364,6 +467,8 @@ private:
         Text(text);
         CloseGroup();
     }
+
+private:
 
     // The characters of plain bytes, written straight into the paragraph's
     // text.
@@ -403,7 +508,10 @@ private:
         if (depth_ == 0) return;  // a stray closing brace: the root stays open
         // The paragraph keeps the layout in force at its last layout word,
         // which leaving the group would take back.
-        if (hasContent_) TakeLayout();
+        if (hasContent_) {
+            TakeLayout();
+            closedAfterText_ = std::min(closedAfterText_, openLength_);
+        }
         --depth_;
         CharChanged();
         if (!hasContent_) ParaChanged();
@@ -504,6 +612,7 @@ private:
         open_ = Paragraph{};
         ParaChanged();
         hasContent_ = false;
+        closedAfterText_ = kNone;
         openLength_ = 0;
         lineBegin_ = 0;
     }
@@ -522,6 +631,10 @@ private:
     bool charPending_ = true;       // the character format may have changed since the last run began
     bool recordJustifies_ = false;  // the format record in force justifies
     bool hasContent_ = false;
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    // Where in the open paragraph's text the first group closed after its
+    // first text (kNone: none has).
+    std::size_t closedAfterText_ = kNone;
     std::size_t openLength_ = 0;  // characters of the open paragraph
     std::size_t lineBegin_ = 0;   // where the line being built begins in them
     std::size_t lineStream_ = 0;  // where its input bytes begin
@@ -532,5 +645,189 @@ private:
 TypedPart BuildPart(const PieceLog& log, const BodyLook& look, std::size_t streamSize) {
     return PartBuilder(look, streamSize).Build(log);
 }
+
+// ---------------------------------------------------------------- the sink
+
+// The builder, fed as the body is written, and where the open paragraph's
+// text pieces stand in the body: the fill removal may still take characters
+// of them out when the paragraph closes. The pieces are noted in short, and
+// made a record (a log of their own) only when the body is edited.
+class PartSink::Impl {
+public:
+    Impl(const BodyLook& look, std::size_t streamSize) : builder(look, streamSize) {
+        // About one line for every 40 bytes of text, a paragraph for every
+        // 200; more grow the lists.
+        builder.Reserve(streamSize / 40, streamSize / 200);
+    }
+
+    // A text piece of the open paragraph.
+    struct Segment {
+        std::size_t rtfBegin = 0, rtfLength = 0;  // its text in the body
+        std::size_t at = 0;                       // its first character in the paragraph's text
+        std::size_t count = 0;                    // its characters
+        const std::uint8_t* bytes = nullptr;      // plain bytes; none: characters, kept in chars
+        const PlainTable* table = nullptr;
+        std::size_t first = 0;                    // characters: the first of them in chars and lengths
+        int font = 0;
+    };
+
+    void AddBytes(std::size_t rtfBegin, std::size_t rtfLength, const std::uint8_t* bytes, std::size_t count,
+                  const PlainTable& table) {
+        const std::size_t at = builder.OpenLength();
+        if (recorded) {
+            region.AddBytes(rtfBegin, rtfLength, bytes, count, table, 0);
+            pieceAt.push_back(at);
+            return;
+        }
+        segments.push_back(Segment{rtfBegin, rtfLength, at, count, bytes, &table, 0, 0});
+    }
+
+    // Characters that go at `at` in the open paragraph's text.
+    void AddChars(std::size_t rtfBegin, std::u16string_view text, const std::uint8_t* textLengths, int font,
+                  std::size_t at) {
+        if (recorded) {
+            region.AddChars(rtfBegin, text, textLengths, 0, 0, font);
+            pieceAt.push_back(at);
+            return;
+        }
+        std::size_t rtfLength = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) rtfLength += textLengths[i];
+        segments.push_back(Segment{rtfBegin, rtfLength, at, text.size(), nullptr, nullptr, chars.size(), font});
+        chars += text;
+        lengths.insert(lengths.end(), textLengths, textLengths + text.size());
+    }
+
+    // The open paragraph's pieces as a log, which follows the edits.
+    void Record() {
+        if (recorded) return;
+        for (const Segment& g : segments) {
+            if (g.bytes) {
+                region.AddBytes(g.rtfBegin, g.rtfLength, g.bytes, g.count, *g.table, 0);
+            } else {
+                region.AddChars(g.rtfBegin, std::u16string_view(chars).substr(g.first, g.count), lengths.data() + g.first,
+                                0, 0, g.font);
+            }
+            pieceAt.push_back(g.at);
+        }
+        recorded = true;
+    }
+
+    void Inserted(std::size_t rtf) {
+        if (rtf < openRtf) ++openRtf;
+        if (recorded) {
+            region.Inserted(rtf);
+            return;
+        }
+        // Edits happen near the end: walk back from there.
+        for (auto g = segments.rbegin(); g != segments.rend() && g->rtfBegin >= rtf; ++g) ++g->rtfBegin;
+    }
+
+    void Erased(std::size_t rtf, std::size_t count) {
+        // Text of a paragraph already laid out may be among what went.
+        if (rtf < openRtf) exact = false;
+        Record();
+        region.Erased(rtf, count);
+        edited = true;
+    }
+
+    void ParagraphDone(std::size_t rtfEnd) {
+        if (edited) {
+            std::vector<std::size_t> gone;
+            for (std::size_t i = 0; i < region.Pieces().size(); ++i) {
+                const Piece& p = region.Pieces()[i];
+                if (!p.edited) continue;
+                for (std::size_t k = 0; k < p.textLength; ++k)
+                    if (region.ErasedChar(p, k)) gone.push_back(pieceAt[i] + k);
+            }
+            if (!builder.TakeOut(gone)) exact = false;
+            edited = false;
+        }
+        segments.clear();
+        chars.clear();
+        lengths.clear();
+        if (recorded) {
+            region.Clear();
+            pieceAt.clear();
+            recorded = false;
+        }
+        openRtf = rtfEnd;
+    }
+
+    PartBuilder builder;
+    std::vector<Segment> segments;      // the open paragraph's text pieces, in body order
+    std::u16string chars;               // the characters of those that are not plain bytes
+    std::vector<std::uint8_t> lengths;  // each one's body length
+    bool recorded = false;              // the pieces are in region instead
+    PieceLog region;                    // the open paragraph's text pieces, once the body is edited
+    std::vector<std::size_t> pieceAt;   // where each begins in the open paragraph's text
+    std::size_t openRtf = 0;            // where the open paragraph's body text begins
+    bool edited = false;                // characters of the paragraph were taken out
+    bool exact = true;
+};
+
+PartSink::PartSink(const BodyLook& look, std::size_t streamSize) : impl_(std::make_unique<Impl>(look, streamSize)) {}
+PartSink::~PartSink() = default;
+
+void PartSink::Step(PieceKind kind, int a, int b, int c, std::size_t streamBegin, std::size_t streamEnd,
+                    std::size_t rtfEnd) {
+    if (kind == PieceKind::ParagraphEnd || kind == PieceKind::PageBreak) impl_->ParagraphDone(rtfEnd);
+    impl_->builder.Step(kind, a, b, c, streamBegin, streamEnd);
+}
+
+void PartSink::Chars(std::size_t rtfBegin, std::u16string_view chars, const std::uint8_t* lengths, int font) {
+    if (chars.empty()) return;
+    impl_->AddChars(rtfBegin, chars, lengths, font, impl_->builder.OpenLength());
+    impl_->builder.CharsIn(chars, font);
+}
+
+void PartSink::PlainChars(std::size_t rtfBegin, std::u16string_view chars) {
+    if (chars.empty()) return;
+    // Each character's body text is itself: one long.
+    static constexpr std::uint8_t kOnes[64] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                               1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                               1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    const std::size_t at = impl_->builder.OpenLength();
+    for (std::size_t i = 0; i < chars.size(); i += std::size(kOnes))
+        impl_->AddChars(rtfBegin + i, chars.substr(i, std::size(kOnes)), kOnes, 0, at + i);
+    impl_->builder.CharsIn(chars, 0);
+}
+
+char16_t* PartSink::Room(std::size_t count) { return impl_->builder.Room(count); }
+
+void PartSink::Bytes(std::size_t rtfBegin, std::size_t rtfLength, const std::uint8_t* bytes, std::size_t count,
+                     const PlainTable& table, std::size_t) {
+    if (count == 0) return;
+    impl_->AddBytes(rtfBegin, rtfLength, bytes, count, table);
+    impl_->builder.Commit(count);
+}
+
+void PartSink::Nested(const PieceLog& nested, std::size_t rtfOffset, std::size_t streamBegin,
+                      std::size_t streamEnd) {
+    // Through the open paragraph's record: it copies the nested bytes, which
+    // live no longer than the nested call, and gives each piece its places.
+    Impl& impl = *impl_;
+    impl.Record();
+    const std::size_t from = impl.region.Pieces().size();
+    impl.region.Append(nested, rtfOffset, streamBegin, streamEnd);
+    for (std::size_t i = from; i < impl.region.Pieces().size(); ++i) {
+        const Piece& p = impl.region.Pieces()[i];
+        // Characters the nested conversion took out itself, and a paragraph
+        // it ended, are not followed (a byte or two never makes them but
+        // by chance).
+        if (p.edited || p.kind == PieceKind::ParagraphEnd || p.kind == PieceKind::PageBreak) impl.exact = false;
+        impl.pieceAt.push_back(impl.builder.OpenLength());
+        impl.builder.Step(impl.region, p);
+    }
+}
+
+void PartSink::Inserted(std::size_t rtf) { impl_->Inserted(rtf); }
+
+void PartSink::Erased(std::size_t rtf, std::size_t count) {
+    if (count > 0) impl_->Erased(rtf, count);
+}
+
+bool PartSink::Exact() const { return impl_->exact; }
+
+TypedPart PartSink::Finish() { return impl_->builder.Finish(); }
 
 }  // namespace wp1

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,7 +67,20 @@ struct Piece {
     std::size_t streamBegin = 0, streamEnd = 0;
 };
 
-class PieceLog {
+// Where the body is edited after the fact (see above): what follows the
+// edits' places learns of each.
+class BodyEdits {
+public:
+    // One character was put into the body at rtf (between two pieces).
+    virtual void Inserted(std::size_t rtf) = 0;
+    // count characters of the body were taken out at rtf.
+    virtual void Erased(std::size_t rtf, std::size_t count) = 0;
+
+protected:
+    ~BodyEdits() = default;
+};
+
+class PieceLog final : public BodyEdits {
 public:
     // A piece whose body text of `rtfLength` characters was just appended at
     // rtfBegin.
@@ -120,10 +134,10 @@ public:
     // of growing piece by piece.
     void Reserve(std::size_t inputSize);
 
-    // One character was put into the body at rtf (between two pieces).
-    void Inserted(std::size_t rtf);
-    // count characters of the body were taken out at rtf.
-    void Erased(std::size_t rtf, std::size_t count);
+    void Inserted(std::size_t rtf) override;
+    void Erased(std::size_t rtf, std::size_t count) override;
+    // Empty again, its room kept.
+    void Clear();
 
     const std::vector<Piece>& Pieces() const { return pieces_; }
     // How many of them are soft breaks, and paragraph ends or page breaks.
@@ -167,5 +181,51 @@ inline constexpr BodyLook kPaperLook{1, 20, 3, 1};
 // of the input, where the part's last line ends. The bytes of the input the
 // log refers to must still be there.
 TypedPart BuildPart(const PieceLog& log, const BodyLook& look, std::size_t streamSize);
+
+// The part laid out while the conversion writes the body, piece by piece, with
+// no record of the pieces kept: the same part BuildPart makes of the record.
+//
+// The fill removal edits the body after the fact. It takes characters out of
+// the paragraph it closes; those the sink takes out of the open paragraph's
+// text too. An edit that reaches back into a paragraph already laid out (a
+// paragraph without a "\pard" of its own), or that would have laid out the
+// open paragraph otherwise, cannot be followed: the part is then not Exact,
+// and the caller makes it from a record instead.
+class PartSink final : public BodyEdits {
+public:
+    PartSink(const BodyLook& look, std::size_t streamSize);
+    ~PartSink();
+    PartSink(const PartSink&) = delete;
+    PartSink& operator=(const PartSink&) = delete;
+
+    // A piece that is not text (any kind but Chars, Bytes): a, b, c and the
+    // input places as in Piece; rtfEnd, where its body text ends.
+    void Step(PieceKind kind, int a, int b, int c, std::size_t streamBegin, std::size_t streamEnd,
+              std::size_t rtfEnd);
+    // Characters whose body text was appended at rtfBegin, as PieceLog::AddChars
+    // and AddPlainChars take them.
+    void Chars(std::size_t rtfBegin, std::u16string_view chars, const std::uint8_t* lengths, int font = 0);
+    void PlainChars(std::size_t rtfBegin, std::u16string_view chars);
+    // Plain bytes: Room gives the place for the characters of up to count
+    // bytes, which the caller writes there; Bytes then takes the first count
+    // of them, as PieceLog::AddBytes takes the run.
+    char16_t* Room(std::size_t count);
+    void Bytes(std::size_t rtfBegin, std::size_t rtfLength, const std::uint8_t* bytes, std::size_t count,
+               const PlainTable& table, std::size_t streamBegin);
+    // The pieces of a nested conversion, as PieceLog::Append takes them.
+    void Nested(const PieceLog& nested, std::size_t rtfOffset, std::size_t streamBegin, std::size_t streamEnd);
+
+    void Inserted(std::size_t rtf) override;
+    void Erased(std::size_t rtf, std::size_t count) override;
+
+    // Whether the part follows every edit of the body so far.
+    bool Exact() const;
+    // The part, once the body is written.
+    TypedPart Finish();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace wp1

@@ -105,6 +105,7 @@ struct TypedLine {
     std::size_t streamBegin = 0, streamEnd = 0;
     unsigned page = 1;    // text: the page it is printed on; header, footer: 1
     unsigned number = 0;  // text: as the line-number gutter numbers it; header, footer: its index from 1
+    bool operator==(const TypedLine&) const = default;
 };
 
 // A character of a part's text: its paragraph and its place in the
@@ -124,6 +125,7 @@ struct CorruptRun {
     std::size_t skipped = 0;         // input bytes skipped
     bool untilEnd = false;           // the run reached the end of the input
     std::size_t streamBegin = 0, streamEnd = 0;  // the bytes of the run, its marker included
+    bool operator==(const CorruptRun&) const = default;
 };
 
 // One part of the screen, as the conversion made it.
@@ -141,6 +143,8 @@ struct TypedPart {
     // restores the record's alignment), where the screen starts each line
     // afresh. Empty for a part that was not typed (an edited screen).
     std::vector<ParagraphFormat> typedFormats;
+
+    bool operator==(const TypedPart&) const = default;
 
     // A line's text; soft (true) keeps the soft break that ends a soft line.
     std::u16string LineText(std::size_t line, bool soft = false) const;

@@ -195,10 +195,21 @@ std::uint8_t WidthToCpi(std::uint8_t width) {
 
 // The per-call values; a nested call has its own.
 struct WP1convert::Call {
-    Call(std::span<const std::uint8_t> bytes, PieceLog* pieces) : in(bytes), log(pieces) {}
+    Call(std::span<const std::uint8_t> bytes, PieceLog* pieces, PartSink* sink)
+        : in(bytes), log(pieces), page(sink) {
+        if (log) {
+            edits = log;
+        } else {
+            edits = page;
+        }
+    }
 
     std::span<const std::uint8_t> in;
-    PieceLog* log;  // null when no typed page is made
+    // What the typed page is made from, when it is made: a record of the
+    // pieces, or the part laid out as they come (at most one of the two).
+    PieceLog* log;
+    PartSink* page;
+    BodyEdits* edits = nullptr;  // whichever of them is given
     // How plain bytes are written in this call: for each byte its text's
     // length, 0 for a byte that is not plain; and the record's view of them.
     const std::uint8_t* plainLengths = nullptr;
@@ -235,32 +246,76 @@ std::u16string WP1convert::ConvertText(std::span<const std::uint8_t> input, Piec
     return Convert(input, log);
 }
 
+std::u16string WP1convert::ConvertText(std::span<const std::uint8_t> input, const BodyLook& look, TypedPart& part) {
+    // What the conversion changes in the converter, kept to start again
+    // from: the gutters only grow, but a format record marks the last
+    // gutter line it finds.
+    const ConverterState state = State;
+    const bool stopItalicOpen = StopItalicOpen;
+    const std::size_t gutterLines = lineKinds.size(), numbers = lineNumbers.size(), starts = lineStarts.size();
+    const std::u16string lastKind = lineKinds.empty() ? std::u16string() : lineKinds.back();
+    const SkipList skipsBefore = skips;
+    {
+        PartSink sink(look, input.size());
+        std::u16string body = Convert(input, nullptr, &sink);
+        if (sink.Exact()) {
+            part = sink.Finish();
+            return body;
+        }
+    }
+    // The fill removal edited the body where the part could not follow: the
+    // conversion runs again from the same state, recorded, and the part is
+    // made from the record.
+    State = state;
+    StopItalicOpen = stopItalicOpen;
+    lineKinds.resize(gutterLines);
+    if (!lineKinds.empty()) lineKinds.back() = lastKind;
+    lineNumbers.resize(numbers);
+    lineStarts.resize(starts);
+    skips = skipsBefore;
+    PieceLog log;
+    std::u16string body = Convert(input, &log);
+    part = BuildPart(log, look, input.size());
+    return body;
+}
+
 std::size_t WP1convert::StreamBegin(const Call& call) const { return outerCode_ ? *outerCode_ : call.codeAt; }
 std::size_t WP1convert::StreamEnd(const Call& call) const { return outerCursor_ ? *outerCursor_ : call.cursor; }
 
 void WP1convert::Emit(Call& call, PieceKind kind, std::u16string_view rtf, int a, int b) {
     const std::size_t at = call.out.size();
     call.out += rtf;
-    if (call.log) call.log->Add(kind, at, rtf.size(), StreamBegin(call), StreamEnd(call), a, b);
+    if (call.log) {
+        call.log->Add(kind, at, rtf.size(), StreamBegin(call), StreamEnd(call), a, b);
+    } else if (call.page) {
+        call.page->Step(kind, a, b, 0, StreamBegin(call), StreamEnd(call), call.out.size());
+    }
 }
 
 void WP1convert::EmitChar(Call& call, std::u16string_view rtf, char16_t c, int font) {
     const std::size_t at = call.out.size();
     call.out += rtf;
-    if (!call.log) return;
     const auto length = static_cast<std::uint8_t>(std::min<std::size_t>(rtf.size(), 127));
-    call.log->AddChars(at, std::u16string_view(&c, 1), &length, StreamBegin(call), StreamEnd(call), font);
+    if (call.log) {
+        call.log->AddChars(at, std::u16string_view(&c, 1), &length, StreamBegin(call), StreamEnd(call), font);
+    } else if (call.page) {
+        call.page->Chars(at, std::u16string_view(&c, 1), &length, font);
+    }
 }
 
 void WP1convert::EmitText(Call& call, std::u16string_view text) {
     const std::size_t at = call.out.size();
     call.out += text;
-    if (call.log) call.log->AddPlainChars(at, text, StreamBegin(call), StreamEnd(call));
+    if (call.log) {
+        call.log->AddPlainChars(at, text, StreamBegin(call), StreamEnd(call));
+    } else if (call.page) {
+        call.page->PlainChars(at, text);
+    }
 }
 
-std::u16string WP1convert::Convert(std::span<const std::uint8_t> input, PieceLog* log) {
+std::u16string WP1convert::Convert(std::span<const std::uint8_t> input, PieceLog* log, PartSink* page) {
     if (input.empty() || input[0] == 0x00) return {};  // no end steps either
-    Call call(input, log);
+    Call call(input, log, page);
     struct OuterGuard {
         const std::size_t*& outer;
         const std::size_t*& cursor;
@@ -279,7 +334,8 @@ std::u16string WP1convert::Convert(std::span<const std::uint8_t> input, PieceLog
     // call's plain runs: nothing in a conversion changes the options.
     const PlainOutputs& plain = Plain();
     const std::size_t plainCase = (host_.ShowBlanks() ? 0 : kPlainBlank) | (host_.ShowSpaces() ? 0 : kPlainSpace);
-    call.plainLengths = log ? plain.recordedLength[plainCase].data() : plain.length[plainCase].data();
+    call.plainLengths =
+        call.edits ? plain.recordedLength[plainCase].data() : plain.length[plainCase].data();
     call.plainTable = &plain.tables[plainCase];
     const std::array<CodeEntry, 256>& table = CodeEntries();
     // A step that wrote nothing has nothing to separate: the test is made
@@ -299,16 +355,18 @@ std::u16string WP1convert::Convert(std::span<const std::uint8_t> input, PieceLog
         const std::size_t before = call.out.size();
         const std::uint8_t first = call.AtEnd() ? 0 : call.in[call.cursor];
         if (call.plainLengths[first] != 0) {
-            if (call.log) {
-                AppendPlainRun<true>(call);
+            if (call.page) {
+                AppendPlainRun<Record::Page>(call);
+            } else if (call.log) {
+                AppendPlainRun<Record::Log>(call);
             } else {
-                AppendPlainRun<false>(call);
+                AppendPlainRun<Record::None>(call);
             }
         }
         if (call.out.size() != before && JoinsControlWord(plain.text[first][0]) &&
             EndsInOpenControlWord(std::u16string_view(call.out).substr(0, before))) {
             call.out.insert(before, 1, u' ');
-            if (call.log) call.log->Inserted(before);
+            if (call.edits) call.edits->Inserted(before);
         }
         if (call.AtEnd()) break;
         call.codeAt = call.cursor;
@@ -334,8 +392,8 @@ std::u16string WP1convert::Convert(std::span<const std::uint8_t> input, PieceLog
 // shown as marks (the call's lengths, Call::plainLengths, say which bytes
 // those are). The texts go through a buffer, so that the output grows once
 // per piece of the run. With a log, the characters the texts write are
-// recorded beside them.
-template <bool kLog>
+// recorded beside them, or written into the page's text in the same step.
+template <WP1convert::Record kRecord>
 void WP1convert::AppendPlainRun(Call& call) {
     constexpr std::size_t kBuffer = 4096;
     constexpr std::size_t kBytesPerPiece = kBuffer / kLongestPlain;
@@ -349,10 +407,13 @@ void WP1convert::AppendPlainRun(Call& call) {
         const std::size_t pieceStart = i;
         const std::size_t pieceEnd = std::min(size, i + kBytesPerPiece);
         std::size_t used = 0;
+        char16_t* chars = nullptr;
+        if constexpr (kRecord == Record::Page) chars = call.page->Room(pieceEnd - i);
         while (i < pieceEnd) {
             const std::uint8_t b = bytes[i];
             const std::size_t length = lengths[b];
             if (length == 0) break;
+            if constexpr (kRecord == Record::Page) chars[i - pieceStart] = plain.character[b];
             // The first four characters of the padded text, whatever its
             // length, in one copy: no branch on the length for the common
             // texts; a longer one (rare) is copied whole.
@@ -364,7 +425,10 @@ void WP1convert::AppendPlainRun(Call& call) {
         }
         const std::size_t rtfBegin = call.out.size();
         if (used > 0) call.out.append(buffer, used);
-        if constexpr (kLog) call.log->AddBytes(rtfBegin, used, bytes + pieceStart, i - pieceStart, *call.plainTable, pieceStart);
+        if constexpr (kRecord == Record::Log)
+            call.log->AddBytes(rtfBegin, used, bytes + pieceStart, i - pieceStart, *call.plainTable, pieceStart);
+        if constexpr (kRecord == Record::Page)
+            call.page->Bytes(rtfBegin, used, bytes + pieceStart, i - pieceStart, *call.plainTable, pieceStart);
         if (i < pieceEnd || i == size) break;
     }
     call.cursor = i;
@@ -389,7 +453,7 @@ void WP1convert::SeparateOpenWord(Call& call) {
     if (at < call.out.size() && JoinsControlWord(call.out[at]) &&
         EndsInOpenControlWord(std::u16string_view(call.out).substr(0, at))) {
         call.out.insert(at, 1, u' ');
-        if (call.log) call.log->Inserted(at);
+        if (call.edits) call.edits->Inserted(at);
     }
 }
 
@@ -593,11 +657,9 @@ void WP1convert::FormatRecordCode(Call& call) {
 void WP1convert::Raised(Call& call, std::u16string_view on, VerticalPosition position) {
     const std::uint8_t c = call.Next();
     PieceLog inner;
-    const std::u16string text = Convert(std::span<const std::uint8_t>(&c, 1), call.log ? &inner : nullptr);
+    const std::u16string text = Convert(std::span<const std::uint8_t>(&c, 1), call.edits ? &inner : nullptr);
     Emit(call, PieceKind::Raise, on, static_cast<int>(position));
-    const std::size_t at = call.out.size();
-    call.out += text;
-    if (call.log) call.log->Append(inner, at, StreamBegin(call), StreamEnd(call));
+    AppendNested(call, text, inner);
     Emit(call, PieceKind::Raise, u"\\nosupersub ", static_cast<int>(VerticalPosition::Normal));
 }
 
@@ -621,14 +683,22 @@ void WP1convert::Overprint(Call& call) {
     }
     const std::uint8_t pair[2] = {b, a};  // the byte read second comes first
     PieceLog nested;
-    const std::u16string converted = Convert(pair, call.log ? &nested : nullptr);
+    const std::u16string converted = Convert(pair, call.edits ? &nested : nullptr);
     if (auto result = MatchOwnDefinition(host_.OwnDefinitions(), converted)) {
         EmitText(call, *result);
         return;
     }
+    AppendNested(call, converted, nested);
+}
+
+void WP1convert::AppendNested(Call& call, std::u16string_view body, const PieceLog& nested) {
     const std::size_t at = call.out.size();
-    call.out += converted;
-    if (call.log) call.log->Append(nested, at, StreamBegin(call), StreamEnd(call));
+    call.out += body;
+    if (call.log) {
+        call.log->Append(nested, at, StreamBegin(call), StreamEnd(call));
+    } else if (call.page) {
+        call.page->Nested(nested, at, StreamBegin(call), StreamEnd(call));
+    }
 }
 
 // 0xFF: skips the damaged text up to the next line end (0x02 or 0x0B followed
@@ -642,7 +712,8 @@ void WP1convert::CorruptRun(Call& call) {
     Emit(call, PieceKind::Background, u"\\cb1", 1);
     Emit(call, PieceKind::Foreground, u"\\cf0 ", kNoticeColour);
     const std::size_t notice = call.log ? call.log->Pieces().size() : 0;
-    Emit(call, PieceKind::Notice, u"", n);
+    // The page takes the notice once its run is read (below).
+    if (!call.page) Emit(call, PieceKind::Notice, u"", n);
     const std::size_t textBegin = call.out.size();
     call.out += kCorruptNoticeText;
     AppendDecimal(call.out, n);
@@ -676,6 +747,10 @@ void WP1convert::CorruptRun(Call& call) {
         p.b = static_cast<int>(std::min<std::size_t>(count, INT32_MAX));
         p.c = call.end ? 1 : 0;
         p.streamEnd = StreamEnd(call);
+    } else if (call.page) {
+        call.page->Step(PieceKind::Notice, n, static_cast<int>(std::min<std::size_t>(count, INT32_MAX)),
+                        call.end ? 1 : 0, StreamBegin(call), StreamEnd(call), textBegin);
+        call.page->PlainChars(textBegin, std::u16string_view(call.out).substr(textBegin));
     }
     Emit(call, PieceKind::Background, u"\\cb1", 1);
     Emit(call, PieceKind::Foreground, u"\\cf2", 2);
@@ -714,7 +789,10 @@ void WP1convert::CloseParagraph(Call& call) {
     // the text, so the noted position no longer holds.
     call.openWord = std::u16string::npos;
     if (call.log) call.log->Add(PieceKind::ParagraphEnd, call.out.size(), 4, StreamBegin(call), StreamEnd(call));
-    call.fill.CloseParagraph(call.out, State.CentreFlag, State.RightFlag, FillMark(), call.log);
+    call.fill.CloseParagraph(call.out, State.CentreFlag, State.RightFlag, FillMark(), call.edits);
+    // The page lays the paragraph's end out once the fill is out of its text.
+    if (call.page)
+        call.page->Step(PieceKind::ParagraphEnd, 0, 0, 0, StreamBegin(call), StreamEnd(call), call.out.size());
     State.JustifyFlag = false;
     State.CentreFlag = false;
     State.RightFlag = false;

@@ -125,6 +125,9 @@ private:
 enum class ControlAction : std::uint8_t;  // what a control code does (convert/CodeTable.h)
 enum class PieceKind : std::uint8_t;      // what a piece of the body means (convert/PieceLog.h)
 class PieceLog;
+class PartSink;
+class BodyEdits;
+struct BodyLook;
 
 class WP1convert {
 public:
@@ -139,6 +142,9 @@ public:
     // The same, with what each piece of the body means recorded in log (when
     // given): what the typed page is built from.
     std::u16string ConvertText(std::span<const std::uint8_t> input, PieceLog* log);
+    // The body, and in the same pass the part of the typed page its text
+    // makes in the frame of look: what BuildPart makes of the record.
+    std::u16string ConvertText(std::span<const std::uint8_t> input, const BodyLook& look, TypedPart& part);
 
     const ConverterHost& Host() const { return host_; }
 
@@ -179,8 +185,9 @@ public:
 private:
     struct Call;  // the values of one (possibly nested) call
 
-    std::u16string Convert(std::span<const std::uint8_t> input, PieceLog* log);
-    template <bool kLog>
+    std::u16string Convert(std::span<const std::uint8_t> input, PieceLog* log, PartSink* page = nullptr);
+    enum class Record : std::uint8_t { None, Log, Page };  // where a plain run's pieces go
+    template <Record kRecord>
     void AppendPlainRun(Call& call);
     // Appends body text that means one thing, and records it.
     void Emit(Call& call, PieceKind kind, std::u16string_view rtf, int a = 0, int b = 0);
@@ -189,6 +196,8 @@ private:
     void EmitChar(Call& call, std::u16string_view rtf, char16_t c, int font = 0);
     void EmitText(Call& call, std::u16string_view text);
     void Overprint(Call& call);
+    // Appends the body of a nested conversion, and its pieces when recorded.
+    void AppendNested(Call& call, std::u16string_view body, const PieceLog& nested);
     std::size_t StreamBegin(const Call& call) const;
     std::size_t StreamEnd(const Call& call) const;
     void Dispatch(Call& call, ControlAction control);

@@ -1,7 +1,8 @@
-// Fuzz target for the typed page: the part the conversion builds from its
-// record equals what an RTF reader reads from the body it wrote, in the
-// screen's frame; its lines divide the input; the losses and corrupt runs
-// stand on lines of the text.
+// Fuzz target for the typed page: the part the conversion lays out as it
+// writes the body equals the part built from its record, and what an RTF
+// reader reads from the body, in the screen's frame; its lines divide the
+// input; the losses and corrupt runs stand on lines of the text. A converter
+// that made the part from the record is left as the first one.
 //
 // The first byte chooses the options (blanks and spaces shown, their marks,
 // stop-code italics); the rest is the text stream, converted twice by one
@@ -41,11 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> stream(data + 1, size - 1);
 
     const wp1::OptionsHost host(options);
-    wp1::WP1convert converter(host);
+    wp1::WP1convert converter(host), recorded(host);
     for (const bool black : {false, true}) {
+        const wp1::BodyLook& look = black ? wp1::kPaperLook : wp1::kScreenLook;
+        wp1::TypedPart part;
+        const std::u16string body = converter.ConvertText(stream, look, part);
         wp1::PieceLog log;
-        const std::u16string body = converter.ConvertText(stream, &log);
-        const wp1::TypedPart part = wp1::BuildPart(log, black ? wp1::kPaperLook : wp1::kScreenLook, stream.size());
+        Check(recorded.ConvertText(stream, &log) == body);
+        Check(wp1::BuildPart(log, look, stream.size()) == part);
+        Check(converter.lineKinds == recorded.lineKinds && converter.lineStarts == recorded.lineStarts);
+        Check(converter.lineNumbers == recorded.lineNumbers && converter.skips.Lines() == recorded.skips.Lines());
+        Check(converter.statusLine == recorded.statusLine && converter.StopItalicOpen == recorded.StopItalicOpen);
         const wp1::RichDocument read = wp1::ReadRtf(wp1::DisplayRtf(body, wp1::FontNames{}, black));
         Check(part.paragraphs == read.paragraphs);
         Check(part.ShownLines() == wp1::PlainTextLines(read));

@@ -69,15 +69,26 @@ std::string Describe(const std::vector<Paragraph>& paragraphs) {
 }
 
 // Converts the stream twice in one converter (as a document's text and its
-// preview are) and checks both parts against the reader.
+// preview are) and checks both parts against the reader. A second converter
+// makes the same parts from the record of the pieces, and is left as the
+// first (the part laid out as the body is written may have to be made from
+// the record after all, with the conversion run again).
 void ExpectShowsAsRead(const std::vector<std::uint8_t>& stream, const ConversionOptions& options,
                        const std::string& what) {
     const OptionsHost host(options);
-    WP1convert converter(host);
+    WP1convert converter(host), recorded(host);
     for (const bool black : {false, true}) {
+        TypedPart part;
+        const std::u16string body = converter.ConvertText(stream, black ? kPaperLook : kScreenLook, part);
         PieceLog log;
-        const std::u16string body = converter.ConvertText(stream, &log);
-        const TypedPart part = BuildPart(log, black ? kPaperLook : kScreenLook, stream.size());
+        ASSERT_EQ(recorded.ConvertText(stream, &log), body) << what;
+        ASSERT_TRUE(BuildPart(log, black ? kPaperLook : kScreenLook, stream.size()) == part) << what;
+        ASSERT_EQ(converter.lineKinds, recorded.lineKinds) << what;
+        ASSERT_EQ(converter.lineNumbers, recorded.lineNumbers) << what;
+        ASSERT_EQ(converter.lineStarts, recorded.lineStarts) << what;
+        ASSERT_EQ(converter.skips.Lines(), recorded.skips.Lines()) << what;
+        ASSERT_EQ(converter.statusLine, recorded.statusLine) << what;
+        ASSERT_EQ(converter.StopItalicOpen, recorded.StopItalicOpen) << what;
         const RichDocument read = ReadRtf(DisplayRtf(body, FontNames{}, black));
         ASSERT_EQ(Describe(part.paragraphs), Describe(read.paragraphs)) << what << "\n" << U16ToUtf8(body);
         ASSERT_EQ(part.paragraphs, read.paragraphs) << what << "\n" << U16ToUtf8(body);

@@ -20,11 +20,18 @@ int At(const std::u16string& s, Pos k) {
 bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
-// The five characters before position k are "\pard".
-bool PardBefore(const std::u16string& s, Pos k) {
-    if (k < 6 || k - 1 > static_cast<Pos>(s.size())) return false;
-    const char16_t* p = s.data() + (k - 6);
-    return p[4] == u'd' && p[0] == u'\\' && p[1] == u'p' && p[2] == u'a' && p[3] == u'r';
+// The last position j with limit < j <= k that "\pard" stands right before
+// (its five characters end at j - 1), or 0 when there is none. The search
+// looks for the "d" first: one test for most positions.
+Pos LastPardBefore(const std::u16string& s, Pos k, Pos limit) {
+    const char16_t* text = s.data();
+    const Pos from = std::min(k, static_cast<Pos>(s.size()) + 1);
+    const Pos to = std::max<Pos>(limit, 5);
+    for (Pos j = from; j > to; --j) {
+        const char16_t* p = text + (j - 6);
+        if (p[4] == u'd' && p[0] == u'\\' && p[1] == u'p' && p[2] == u'a' && p[3] == u'r') return j;
+    }
+    return 0;
 }
 
 constexpr int kMaxControlLetters = 32;  // RTF control words are at most 32 letters long
@@ -72,21 +79,18 @@ FillTrimmer::Pos FillTrimmer::FindPardBack(const std::u16string& out, Pos k) {
     --k;
     if (k <= 5) return k;
     if (k > pardLimit_) {
-        for (Pos j = k; j > pardLimit_; --j) {
-            if (PardBefore(out, j)) {
-                pardLimit_ = k;
-                pardBest_ = j;
-                return j;
-            }
+        if (const Pos j = LastPardBefore(out, k, pardLimit_); j != 0) {
+            pardLimit_ = k;
+            pardBest_ = j;
+            return j;
         }
         pardLimit_ = k;
         return pardBest_ != 0 ? pardBest_ : 5;
     }
     if (pardBest_ == 0) return 5;
     if (pardBest_ <= k) return pardBest_;
-    for (Pos j = k; j > 5; --j)
-        if (PardBefore(out, j)) return j;
-    return 5;
+    const Pos j = LastPardBefore(out, k, 5);
+    return j != 0 ? j : 5;
 }
 
 // Steps k forward until two marks start at k or k is past the end.
@@ -95,20 +99,23 @@ FillTrimmer::Pos FillTrimmer::FindFillRun(const std::u16string& out, Pos k, char
     Pos q = k + 1;
     if (runStart_ == start && runMark_ == mark && runResume_ > q) q = runResume_;
     const Pos size = static_cast<Pos>(out.size());
-    for (;; ++q) {
-        if (q > size) {
-            runStart_ = start;
-            runMark_ = mark;
-            runResume_ = std::min(q, size);
-            return q;
-        }
-        if (At(out, q) == mark && At(out, q + 1) == mark) {
+    // Before the first character nothing matches; a pair at q is the
+    // characters q and q + 1, so the last pair starts at size - 1.
+    const char16_t* text = out.data();
+    if (q < 1) q = 1;
+    for (; q < size; ++q) {
+        if (text[q] == mark && text[q - 1] == mark) {
             runStart_ = start;
             runMark_ = mark;
             runResume_ = q;
             return q;
         }
     }
+    q = std::max(q, size + 1);
+    runStart_ = start;
+    runMark_ = mark;
+    runResume_ = std::min(q, size);
+    return q;
 }
 
 // Deletes the run of marks at k. A blank that ends a control word stays.

@@ -340,8 +340,11 @@ std::u16string WP1convert::Convert(std::span<const std::uint8_t> input, PieceLog
     const std::array<CodeEntry, 256>& table = CodeEntries();
     // A step that wrote nothing has nothing to separate: the test is made
     // here, without a call, for the many steps that write nothing.
+    // Most steps begin with a control word's backslash, which joins nothing:
+    // the word before is looked at only for a step that begins with a
+    // character that would join it.
     const auto separate = [this, &call] {
-        if (call.openWord < call.out.size()) {
+        if (call.openWord < call.out.size() && JoinsControlWord(call.out[call.openWord])) {
             SeparateOpenWord(call);
         } else {
             call.openWord = std::u16string::npos;
@@ -772,9 +775,14 @@ void WP1convert::GutterLine(Call& call, std::u16string_view marker) {
     const std::u16string_view number = TwoDigits(call.gutter);
     lineNumbers.emplace_back(call.gutter % 5 == 0 ? number : std::u16string_view(u":"));
     lineStarts.push_back(outerCode_ ? *outerCode_ : call.codeAt);
-    std::u16string& line = lineKinds.emplace_back(number);
-    line += u' ';
-    line += marker;
+    // "NN marker", made in one piece: a gutter line for every line. (The
+    // markers are this file's, six characters at most; the number three.)
+    char16_t line[16];
+    if (number.size() + 1 + marker.size() > std::size(line)) throw std::logic_error("gutter marker too long");
+    std::copy(number.begin(), number.end(), line);
+    line[number.size()] = u' ';
+    std::copy(marker.begin(), marker.end(), line + number.size() + 1);
+    lineKinds.emplace_back(line, number.size() + 1 + marker.size());
     ++call.gutter;
 }
 

@@ -245,10 +245,11 @@ public:
         // one (every document has its final paragraph).
         if (hasContent_ || part_.paragraphs.empty()) {
             EndLine(LineEnd::Open, streamSize_);
-            TakeRuns(open_.runs);
+            Paragraph& p = part_.paragraphs.emplace_back();
+            TakeRuns(p.runs);
             TakeLayout();
-            part_.paragraphs.push_back(std::move(open_));
-            part_.typedFormats.push_back(std::move(openTyped_));
+            p.format = openFormat_;
+            part_.typedFormats.push_back(openTyped_);
         }
         // The empty line after the last line end is not listed.
         if (!part_.lines.empty()) {
@@ -529,7 +530,7 @@ private:
 
     void TakeLayout() {
         if (!layoutPending_) return;
-        open_.format = State().para;
+        openFormat_ = State().para;
         openTyped_ = State().typed;
         layoutPending_ = false;
     }
@@ -596,20 +597,15 @@ private:
 
     void EndParagraph(bool pageBreak, std::size_t streamEnd, bool frame) {
         EndLine(frame ? LineEnd::Open : pageBreak ? LineEnd::PageBreak : LineEnd::Hard, streamEnd);
-        TakeRuns(open_.runs);
+        // Made in place: a layout is large enough for its copies to count.
+        Paragraph& p = part_.paragraphs.emplace_back();
+        TakeRuns(p.runs);
         // A paragraph without text takes the layout in force at its end.
         if (hasContent_) TakeLayout();
         layoutPending_ = false;
-        Paragraph p = std::move(open_);
-        ParagraphFormat typed = std::move(openTyped_);
-        if (!hasContent_) {
-            p.format = State().para;
-            typed = State().typed;
-        }
+        p.format = hasContent_ ? openFormat_ : State().para;
+        ParagraphFormat& typed = part_.typedFormats.emplace_back(hasContent_ ? openTyped_ : State().typed);
         p.format.pageBreak = typed.pageBreak = pageBreak;
-        part_.paragraphs.push_back(std::move(p));
-        part_.typedFormats.push_back(std::move(typed));
-        open_ = Paragraph{};
         ParaChanged();
         hasContent_ = false;
         closedAfterText_ = kNone;
@@ -622,7 +618,7 @@ private:
     std::size_t depth_ = 0;
     std::size_t overflow_ = 0;
     TypedPart part_;
-    Paragraph open_;
+    ParagraphFormat openFormat_;    // the open paragraph's layout, once taken (TakeLayout)
     CharBuffer openText_;                 // the open paragraph's characters
     std::vector<std::size_t> runStarts_;  // where each of its runs begins in them
     std::vector<CharFormat> runFormats_;  // and the runs' formats
@@ -688,6 +684,12 @@ public:
         if (recorded) {
             region.AddChars(rtfBegin, text, textLengths, 0, 0, font);
             pieceAt.push_back(at);
+            return;
+        }
+        if (text.size() == 1) {
+            segments.push_back(Segment{rtfBegin, textLengths[0], at, 1, nullptr, nullptr, chars.size(), font});
+            chars.push_back(text[0]);
+            lengths.push_back(textLengths[0]);
             return;
         }
         std::size_t rtfLength = 0;
@@ -777,6 +779,12 @@ void PartSink::Step(PieceKind kind, int a, int b, int c, std::size_t streamBegin
 void PartSink::Chars(std::size_t rtfBegin, std::u16string_view chars, const std::uint8_t* lengths, int font) {
     if (chars.empty()) return;
     impl_->AddChars(rtfBegin, chars, lengths, font, impl_->builder.OpenLength());
+    if (chars.size() == 1 && font == 0) {
+        // One character in the current font: most of them (accents, codes).
+        *impl_->builder.Room(1) = chars[0];
+        impl_->builder.Commit(1);
+        return;
+    }
     impl_->builder.CharsIn(chars, font);
 }
 

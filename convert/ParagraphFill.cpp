@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "convert/BodyText.h"
 #include "convert/PieceLog.h"
 #include "convert/WP1convert.h"
 
@@ -13,7 +14,7 @@ using Pos = std::int64_t;
 
 // The character at 1-based position k, or -1 outside the text: the searches
 // never read before the first or after the last character.
-int At(const std::u16string& s, Pos k) {
+int At(std::u16string_view s, Pos k) {
     return k >= 1 && k <= static_cast<Pos>(s.size()) ? static_cast<int>(s[static_cast<std::size_t>(k - 1)]) : -1;
 }
 
@@ -23,7 +24,7 @@ bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 // The last position j with limit < j <= k that "\pard" stands right before
 // (its five characters end at j - 1), or 0 when there is none. The search
 // looks for the "d" first: one test for most positions.
-Pos LastPardBefore(const std::u16string& s, Pos k, Pos limit) {
+Pos LastPardBefore(std::u16string_view s, Pos k, Pos limit) {
     const char16_t* text = s.data();
     const Pos from = std::min(k, static_cast<Pos>(s.size()) + 1);
     const Pos to = std::max<Pos>(limit, 5);
@@ -37,9 +38,17 @@ Pos LastPardBefore(const std::u16string& s, Pos k, Pos limit) {
 constexpr int kMaxControlLetters = 32;  // RTF control words are at most 32 letters long
 constexpr int kMaxParameterDigits = 10;
 
+// The texts the trimmer edits: a string, and the body as it is written.
+std::u16string_view View(const std::u16string& text) { return text; }
+std::u16string_view View(const BodyText& text) { return text.View(); }
+void Erase(std::u16string& text, std::size_t at, std::size_t count) { text.erase(at, count); }
+void Erase(BodyText& text, std::size_t at, std::size_t count) { text.Erase(at, count); }
+void Insert(std::u16string& text, std::size_t at, char16_t c) { text.insert(at, 1, c); }
+void Insert(BodyText& text, std::size_t at, char16_t c) { text.Insert(at, c); }
+
 }  // namespace
 
-bool EndsControlWord(const std::u16string& text, std::int64_t k) {
+bool EndsControlWord(std::u16string_view text, std::int64_t k) {
     if (At(text, k) != ' ') return false;
     Pos j = k - 1;
     int digits = 0;
@@ -56,26 +65,35 @@ bool EndsControlWord(const std::u16string& text, std::int64_t k) {
 }
 
 void FillTrimmer::CloseParagraph(std::u16string& out, bool centre, bool right, char16_t mark, BodyEdits* edits) {
+    Close(out, centre, right, mark, edits);
+}
+
+void FillTrimmer::CloseParagraph(BodyText& out, bool centre, bool right, char16_t mark, BodyEdits* edits) {
+    Close(out, centre, right, mark, edits);
+}
+
+template <class Text>
+void FillTrimmer::Close(Text& out, bool centre, bool right, char16_t mark, BodyEdits* edits) {
     Pos k = static_cast<Pos>(out.size()) - 1;
     out += u"\\par";
     if (centre) {
         // Back over the marks that end two characters before the old end.
         do --k;
-        while (k > 1 && At(out, k - 1) == mark);
+        while (k > 1 && At(View(out), k - 1) == mark);
         EraseRun(out, k, mark, edits);
-        k = FindPardBack(out, k);
-        k = FindFillRun(out, k, mark);
+        k = FindPardBack(View(out), k);
+        k = FindFillRun(View(out), k, mark);
         EraseRun(out, k, mark, edits);
     }
     if (right) {
-        k = FindPardBack(out, k);
-        k = FindFillRun(out, k, mark);
+        k = FindPardBack(View(out), k);
+        k = FindFillRun(View(out), k, mark);
         EraseRun(out, k, mark, edits);
     }
 }
 
 // Steps k back until "\pard" stands right before it or k is 5 or less.
-FillTrimmer::Pos FillTrimmer::FindPardBack(const std::u16string& out, Pos k) {
+FillTrimmer::Pos FillTrimmer::FindPardBack(std::u16string_view out, Pos k) {
     --k;
     if (k <= 5) return k;
     if (k > pardLimit_) {
@@ -94,7 +112,7 @@ FillTrimmer::Pos FillTrimmer::FindPardBack(const std::u16string& out, Pos k) {
 }
 
 // Steps k forward until two marks start at k or k is past the end.
-FillTrimmer::Pos FillTrimmer::FindFillRun(const std::u16string& out, Pos k, char16_t mark) {
+FillTrimmer::Pos FillTrimmer::FindFillRun(std::u16string_view out, Pos k, char16_t mark) {
     const Pos start = k;
     Pos q = k + 1;
     if (runStart_ == start && runMark_ == mark && runResume_ > q) q = runResume_;
@@ -119,21 +137,22 @@ FillTrimmer::Pos FillTrimmer::FindFillRun(const std::u16string& out, Pos k, char
 }
 
 // Deletes the run of marks at k. A blank that ends a control word stays.
-void FillTrimmer::EraseRun(std::u16string& out, Pos k, char16_t mark, BodyEdits* edits) {
-    if (At(out, k) != mark) return;
+template <class Text>
+void FillTrimmer::EraseRun(Text& out, Pos k, char16_t mark, BodyEdits* edits) {
+    if (At(View(out), k) != mark) return;
     Pos from = k;
-    if (mark == u' ' && EndsControlWord(out, k)) ++from;
+    if (mark == u' ' && EndsControlWord(View(out), k)) ++from;
     Pos to = from;
-    while (At(out, to) == mark) ++to;
+    while (At(View(out), to) == mark) ++to;
     if (to == from) return;
     const auto at = static_cast<std::size_t>(from - 1);
-    out.erase(at, static_cast<std::size_t>(to - from));
+    Erase(out, at, static_cast<std::size_t>(to - from));
     if (edits) edits->Erased(at, static_cast<std::size_t>(to - from));
     // Text that the run kept apart from a control word before it would now
     // join the word ("\par" and "b" read as "\parb", and both are lost): a
     // delimiting blank goes between them.
-    if (at < out.size() && JoinsControlWord(out[at]) && EndsInOpenControlWord(std::u16string_view(out).substr(0, at))) {
-        out.insert(at, 1, u' ');
+    if (at < out.size() && JoinsControlWord(View(out)[at]) && EndsInOpenControlWord(View(out).substr(0, at))) {
+        Insert(out, at, u' ');
         if (edits) edits->Inserted(at);
     }
     Erased(from);

@@ -15,10 +15,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace wp1 {
 
 class BodyEdits;
+class BodyText;
 
 class FillTrimmer {
 public:
@@ -28,13 +30,18 @@ public:
     // control word stays apart from the text after it.
     // Each removal is reported to edits, when given.
     void CloseParagraph(std::u16string& out, bool centre, bool right, char16_t mark, BodyEdits* edits = nullptr);
+    // The same on the body as the conversion writes it.
+    void CloseParagraph(BodyText& out, bool centre, bool right, char16_t mark, BodyEdits* edits = nullptr);
 
 private:
     using Pos = std::int64_t;
 
-    Pos FindPardBack(const std::u16string& out, Pos k);
-    Pos FindFillRun(const std::u16string& out, Pos k, char16_t mark);
-    void EraseRun(std::u16string& out, Pos k, char16_t mark, BodyEdits* edits);
+    template <class Text>
+    void Close(Text& out, bool centre, bool right, char16_t mark, BodyEdits* edits);
+    Pos FindPardBack(std::u16string_view out, Pos k);
+    Pos FindFillRun(std::u16string_view out, Pos k, char16_t mark);
+    template <class Text>
+    void EraseRun(Text& out, Pos k, char16_t mark, BodyEdits* edits);
     void Erased(Pos p);
 
     // Backward search memory: among the positions 6..pardLimit_, pardBest_ is
@@ -50,6 +57,6 @@ private:
 
 // True when the blank at position k (1-based) ends an RTF control word such as
 // "\qc " or "\li0 ".
-bool EndsControlWord(const std::u16string& text, std::int64_t k);
+bool EndsControlWord(std::u16string_view text, std::int64_t k);
 
 }  // namespace wp1

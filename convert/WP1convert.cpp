@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "convert/BodyText.h"
 #include "convert/CodeTable.h"
 #include "base/Cp1252.h"
 #include "convert/Overprint.h"
@@ -219,7 +220,7 @@ struct WP1convert::Call {
     bool end = false;
     std::uint8_t gutter = 1;  // 8 bits: wraps from 255 to 0
     std::uint8_t tabCount = 0;
-    std::u16string out;
+    BodyText out;
     FillTrimmer fill;
     // Where out ended before the latest step appended to it (npos once a
     // step changed the text before that end).
@@ -328,7 +329,7 @@ std::u16string WP1convert::Convert(std::span<const std::uint8_t> input, PieceLog
         outerCode_ = &call.codeAt;
         outerCursor_ = &call.cursor;
     }
-    call.out.reserve(input.size() * 2);
+    call.out.Reserve(input.size() * 2);
     if (log && guard.set) log->Reserve(input.size());
     // Whether blanks and fill spaces are shown as marks is asked once for the
     // call's plain runs: nothing in a conversion changes the options.
@@ -367,8 +368,8 @@ std::u16string WP1convert::Convert(std::span<const std::uint8_t> input, PieceLog
             }
         }
         if (call.out.size() != before && JoinsControlWord(plain.text[first][0]) &&
-            EndsInOpenControlWord(std::u16string_view(call.out).substr(0, before))) {
-            call.out.insert(before, 1, u' ');
+            EndsInOpenControlWord(call.out.View().substr(0, before))) {
+            call.out.Insert(before, u' ');
             if (call.edits) call.edits->Inserted(before);
         }
         if (call.AtEnd()) break;
@@ -387,28 +388,27 @@ std::u16string WP1convert::Convert(std::span<const std::uint8_t> input, PieceLog
         if (call.end || call.AtEnd()) break;
     }
     EndSteps(call);
-    return std::move(call.out);
+    return call.out.Take();
 }
 
 // Converts the run of bytes at the cursor whose output is one fixed text:
 // letters, digits and signs, and blanks and fill spaces while they are not
 // shown as marks (the call's lengths, Call::plainLengths, say which bytes
-// those are). The texts go through a buffer, so that the output grows once
-// per piece of the run. With a log, the characters the texts write are
+// those are). The texts go straight into the body's room, taken for a piece
+// of the run at a time. With a log, the characters the texts write are
 // recorded beside them, or written into the page's text in the same step.
 template <WP1convert::Record kRecord>
 void WP1convert::AppendPlainRun(Call& call) {
-    constexpr std::size_t kBuffer = 4096;
-    constexpr std::size_t kBytesPerPiece = kBuffer / kLongestPlain;
+    constexpr std::size_t kBytesPerPiece = 170;  // room for their longest texts: 4080 characters
     const PlainOutputs& plain = Plain();
     const std::uint8_t* lengths = call.plainLengths;
     const std::uint8_t* bytes = call.in.data();
     const std::size_t size = call.in.size();
     std::size_t i = call.cursor;
-    char16_t buffer[kBuffer];
     for (;;) {
         const std::size_t pieceStart = i;
         const std::size_t pieceEnd = std::min(size, i + kBytesPerPiece);
+        char16_t* to = call.out.Room((pieceEnd - i) * kLongestPlain);
         std::size_t used = 0;
         char16_t* chars = nullptr;
         if constexpr (kRecord == Record::Page) chars = call.page->Room(pieceEnd - i);
@@ -420,14 +420,14 @@ void WP1convert::AppendPlainRun(Call& call) {
             // The first four characters of the padded text, whatever its
             // length, in one copy: no branch on the length for the common
             // texts; a longer one (rare) is copied whole.
-            std::memcpy(buffer + used, &plain.head[b], sizeof(std::uint64_t));
+            std::memcpy(to + used, &plain.head[b], sizeof(std::uint64_t));
             if (length > kShortPlain) [[unlikely]]
-                std::memcpy(buffer + used, plain.text[b].data(), sizeof(plain.text[b]));
+                std::memcpy(to + used, plain.text[b].data(), sizeof(plain.text[b]));
             used += length;
             ++i;
         }
         const std::size_t rtfBegin = call.out.size();
-        if (used > 0) call.out.append(buffer, used);
+        call.out.Commit(used);
         if constexpr (kRecord == Record::Log)
             call.log->AddBytes(rtfBegin, used, bytes + pieceStart, i - pieceStart, *call.plainTable, pieceStart);
         if constexpr (kRecord == Record::Page)
@@ -454,8 +454,8 @@ void WP1convert::SeparateOpenWord(Call& call) {
     const std::size_t at = call.openWord;
     call.openWord = std::u16string::npos;
     if (at < call.out.size() && JoinsControlWord(call.out[at]) &&
-        EndsInOpenControlWord(std::u16string_view(call.out).substr(0, at))) {
-        call.out.insert(at, 1, u' ');
+        EndsInOpenControlWord(call.out.View().substr(0, at))) {
+        call.out.Insert(at, u' ');
         if (call.edits) call.edits->Inserted(at);
     }
 }
@@ -718,9 +718,9 @@ void WP1convert::CorruptRun(Call& call) {
     // The page takes the notice once its run is read (below).
     if (!call.page) Emit(call, PieceKind::Notice, u"", n);
     const std::size_t textBegin = call.out.size();
-    call.out += kCorruptNoticeText;
-    AppendDecimal(call.out, n);
-    call.out += u" skipped ";
+    std::u16string text(kCorruptNoticeText);
+    AppendDecimal(text, n);
+    text += u" skipped ";
     std::size_t count = 0;  // wider than 16 bits, as the cursor is
     std::u16string skipped;
     for (;;) {
@@ -742,9 +742,10 @@ void WP1convert::CorruptRun(Call& call) {
         }
         if (y == kLineBreak || call.end) break;
     }
-    call.out += ChooseStr(call.end, u" until end of document]", Decimal(static_cast<long long>(count)) + u" chars]");
+    text += ChooseStr(call.end, u" until end of document]", Decimal(static_cast<long long>(count)) + u" chars]");
+    call.out += text;
     if (call.log) {
-        call.log->AddPlainChars(textBegin, std::u16string_view(call.out).substr(textBegin), StreamBegin(call),
+        call.log->AddPlainChars(textBegin, call.out.View().substr(textBegin), StreamBegin(call),
                                 StreamEnd(call));
         Piece& p = call.log->PieceAt(notice);
         p.b = static_cast<int>(std::min<std::size_t>(count, INT32_MAX));
@@ -753,7 +754,7 @@ void WP1convert::CorruptRun(Call& call) {
     } else if (call.page) {
         call.page->Step(PieceKind::Notice, n, static_cast<int>(std::min<std::size_t>(count, INT32_MAX)),
                         call.end ? 1 : 0, StreamBegin(call), StreamEnd(call), textBegin);
-        call.page->PlainChars(textBegin, std::u16string_view(call.out).substr(textBegin));
+        call.page->PlainChars(textBegin, call.out.View().substr(textBegin));
     }
     Emit(call, PieceKind::Background, u"\\cb1", 1);
     Emit(call, PieceKind::Foreground, u"\\cf2", 2);

@@ -276,12 +276,30 @@ constexpr std::array<std::uint8_t, 38> kUnknownCodes = {
     0xFC, 0xFE,                                      // unassigned
 };
 
+// For each base byte, its entry in an accent's table plus one (0: none), the
+// first entry for a byte that has several: an accented letter is looked up
+// with one load instead of a walk through the table.
 template <std::size_t N>
-const AccentOutput* Find(const std::array<AccentOutput, N>& table, std::uint8_t base) {
-    for (const AccentOutput& entry : table)
-        if (entry.base == base) return &entry;
-    return nullptr;
+constexpr std::array<std::uint8_t, 256> IndexOf(const std::array<AccentOutput, N>& table) {
+    static_assert(N < 255);
+    std::array<std::uint8_t, 256> index{};
+    for (std::size_t i = N; i-- > 0;) index[table[i].base] = static_cast<std::uint8_t>(i + 1);
+    return index;
 }
+
+template <std::size_t N>
+const AccentOutput* Find(const std::array<AccentOutput, N>& table, const std::array<std::uint8_t, 256>& index,
+                         std::uint8_t base) {
+    const std::uint8_t at = index[base];
+    return at != 0 ? &table[at - 1] : nullptr;
+}
+
+constexpr std::array kCircumflexIndex = IndexOf(kCircumflexTable);
+constexpr std::array kDiaeresisIndex = IndexOf(kDiaeresisTable);
+constexpr std::array kGraveIndex = IndexOf(kGraveTable);
+constexpr std::array kAcuteIndex = IndexOf(kAcuteTable);
+constexpr std::array kTildeIndex = IndexOf(kTildeTable);
+constexpr std::array kCaronIndex = IndexOf(kCaronTable);
 
 // Every byte as a character of its own, for the copied codes.
 constexpr std::array<char16_t, 256> MakeSelf() {
@@ -320,16 +338,16 @@ std::span<const std::uint8_t> UnknownCodes() { return kUnknownCodes; }
 
 const AccentOutput* AccentFor(std::uint8_t accent, std::uint8_t base) {
     switch (accent) {
-    case kCircumflex: return Find(kCircumflexTable, base);
-    case kDiaeresis: return Find(kDiaeresisTable, base);
-    case kGrave: return Find(kGraveTable, base);
-    case kAcute: return Find(kAcuteTable, base);
-    case kTilde: return Find(kTildeTable, base);
+    case kCircumflex: return Find(kCircumflexTable, kCircumflexIndex, base);
+    case kDiaeresis: return Find(kDiaeresisTable, kDiaeresisIndex, base);
+    case kGrave: return Find(kGraveTable, kGraveIndex, base);
+    case kAcute: return Find(kAcuteTable, kAcuteIndex, base);
+    case kTilde: return Find(kTildeTable, kTildeIndex, base);
     default: return nullptr;
     }
 }
 
-const AccentOutput* CaronFor(std::uint8_t base) { return Find(kCaronTable, base); }
+const AccentOutput* CaronFor(std::uint8_t base) { return Find(kCaronTable, kCaronIndex, base); }
 
 std::u16string_view AccentOutputFor(std::uint8_t accent, std::uint8_t base) {
     const AccentOutput* a = AccentFor(accent, base);

@@ -470,7 +470,6 @@ public:
     }
 
 private:
-
     // The characters of plain bytes, written straight into the paragraph's
     // text.
     void BytesText(const std::uint8_t* bytes, std::size_t count, const PlainTable& table) {
@@ -803,7 +802,7 @@ void PartSink::PlainChars(std::size_t rtfBegin, std::u16string_view chars) {
 char16_t* PartSink::Room(std::size_t count) { return impl_->builder.Room(count); }
 
 void PartSink::Bytes(std::size_t rtfBegin, std::size_t rtfLength, const std::uint8_t* bytes, std::size_t count,
-                     const PlainTable& table, std::size_t) {
+                     const PlainTable& table) {
     if (count == 0) return;
     impl_->AddBytes(rtfBegin, rtfLength, bytes, count, table);
     impl_->builder.Commit(count);

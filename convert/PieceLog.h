@@ -1,6 +1,7 @@
 // What a conversion wrote into its RTF body, piece by piece, with what each
-// piece means: the record from which the typed page is built without reading
-// the body back.
+// piece means, and the typed page's part made of it without reading the body
+// back: laid out as the pieces are written (PartSink), or built from their
+// record (PieceLog, BuildPart).
 //
 // Every piece knows where its text stands in the body, because the body is
 // edited after the fact in two ways the page must follow: a delimiting blank
@@ -198,8 +199,8 @@ public:
     PartSink(const PartSink&) = delete;
     PartSink& operator=(const PartSink&) = delete;
 
-    // A piece that is not text (any kind but Chars, Bytes): a, b, c and the
-    // input places as in Piece; rtfEnd, where its body text ends.
+    // A piece that is not text of its own (any kind but Chars and Bytes): a,
+    // b, c and the input places as in Piece; rtfEnd, where its body text ends.
     void Step(PieceKind kind, int a, int b, int c, std::size_t streamBegin, std::size_t streamEnd,
               std::size_t rtfEnd);
     // Characters whose body text was appended at rtfBegin, as PieceLog::AddChars
@@ -211,7 +212,7 @@ public:
     // of them, as PieceLog::AddBytes takes the run.
     char16_t* Room(std::size_t count);
     void Bytes(std::size_t rtfBegin, std::size_t rtfLength, const std::uint8_t* bytes, std::size_t count,
-               const PlainTable& table, std::size_t streamBegin);
+               const PlainTable& table);
     // The pieces of a nested conversion, as PieceLog::Append takes them.
     void Nested(const PieceLog& nested, std::size_t rtfOffset, std::size_t streamBegin, std::size_t streamEnd);
 

@@ -431,7 +431,7 @@ void WP1convert::AppendPlainRun(Call& call) {
         if constexpr (kRecord == Record::Log)
             call.log->AddBytes(rtfBegin, used, bytes + pieceStart, i - pieceStart, *call.plainTable, pieceStart);
         if constexpr (kRecord == Record::Page)
-            call.page->Bytes(rtfBegin, used, bytes + pieceStart, i - pieceStart, *call.plainTable, pieceStart);
+            call.page->Bytes(rtfBegin, used, bytes + pieceStart, i - pieceStart, *call.plainTable);
         if (i < pieceEnd || i == size) break;
     }
     call.cursor = i;

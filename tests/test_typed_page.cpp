@@ -150,6 +150,15 @@ std::vector<StreamBuilder> Streams() {
         out.push_back(s);
     }
     {
+        // Fill removal that reaches back into the paragraph before (a centred
+        // paragraph without a line start of its own): the part is made from
+        // the record, after a damaged run changed the skip list.
+        StreamBuilder s;
+        s.LineStart().Text(u"a").Corrupt({0x41}).ParagraphEnd().LineStart().Text(u"zwei  Blanks").ParagraphEnd();
+        s.Centre().Blanks(2).ParagraphEnd().LineStart().Centre().Blanks(2).Text(u"Mitte").Blanks(2).ParagraphEnd();
+        out.push_back(s);
+    }
+    {
         StreamBuilder s;  // codes inside raised and overprinted bytes, text right after paragraph ends
         s.LineStart().Text(u"a").Super(0x0F).Text(u"b").Sub(0x0C).Text(u"c").Super(0x02).ParagraphEnd();
         s.Text(u" d").ParagraphEnd().Overprint(0x0F, 'x').Overprint('-', 0x0D).Overprint(0x0C, 0x0C).End();

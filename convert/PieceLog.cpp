@@ -677,25 +677,37 @@ public:
         segments.push_back(Segment{rtfBegin, rtfLength, at, count, bytes, &table, 0, 0});
     }
 
-    // Characters that go at `at` in the open paragraph's text.
-    void AddChars(std::size_t rtfBegin, std::u16string_view text, const std::uint8_t* textLengths, int font,
-                  std::size_t at) {
+    // Characters that go at the end of the open paragraph's text, each
+    // textLengths[i] long in the body (none given: each is itself, one long).
+    void AddChars(std::size_t rtfBegin, std::u16string_view text, const std::uint8_t* textLengths, int font) {
+        const std::size_t at = builder.OpenLength();
         if (recorded) {
-            region.AddChars(rtfBegin, text, textLengths, 0, 0, font);
+            if (textLengths) {
+                region.AddChars(rtfBegin, text, textLengths, 0, 0, font);
+            } else {
+                region.AddPlainChars(rtfBegin, text, 0, 0);
+            }
             pieceAt.push_back(at);
             return;
         }
-        if (text.size() == 1) {
+        if (text.size() == 1 && textLengths) {
             segments.push_back(Segment{rtfBegin, textLengths[0], at, 1, nullptr, nullptr, chars.size(), font});
             chars.push_back(text[0]);
             lengths.push_back(textLengths[0]);
             return;
         }
-        std::size_t rtfLength = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) rtfLength += textLengths[i];
+        std::size_t rtfLength = text.size();
+        if (textLengths) {
+            rtfLength = 0;
+            for (std::size_t i = 0; i < text.size(); ++i) rtfLength += textLengths[i];
+        }
         segments.push_back(Segment{rtfBegin, rtfLength, at, text.size(), nullptr, nullptr, chars.size(), font});
         chars += text;
-        lengths.insert(lengths.end(), textLengths, textLengths + text.size());
+        if (textLengths) {
+            lengths.insert(lengths.end(), textLengths, textLengths + text.size());
+        } else {
+            lengths.resize(lengths.size() + text.size(), 1);
+        }
     }
 
     // The open paragraph's pieces as a log, which follows the edits.
@@ -777,7 +789,7 @@ void PartSink::Step(PieceKind kind, int a, int b, int c, std::size_t streamBegin
 
 void PartSink::Chars(std::size_t rtfBegin, std::u16string_view chars, const std::uint8_t* lengths, int font) {
     if (chars.empty()) return;
-    impl_->AddChars(rtfBegin, chars, lengths, font, impl_->builder.OpenLength());
+    impl_->AddChars(rtfBegin, chars, lengths, font);
     if (chars.size() == 1 && font == 0) {
         // One character in the current font: most of them (accents, codes).
         *impl_->builder.Room(1) = chars[0];
@@ -789,13 +801,7 @@ void PartSink::Chars(std::size_t rtfBegin, std::u16string_view chars, const std:
 
 void PartSink::PlainChars(std::size_t rtfBegin, std::u16string_view chars) {
     if (chars.empty()) return;
-    // Each character's body text is itself: one long.
-    static constexpr std::uint8_t kOnes[64] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                                               1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                                               1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-    const std::size_t at = impl_->builder.OpenLength();
-    for (std::size_t i = 0; i < chars.size(); i += std::size(kOnes))
-        impl_->AddChars(rtfBegin + i, chars.substr(i, std::size(kOnes)), kOnes, 0, at + i);
+    impl_->AddChars(rtfBegin, chars, nullptr, 0);
     impl_->builder.CharsIn(chars, 0);
 }
 

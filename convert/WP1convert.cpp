@@ -197,20 +197,14 @@ std::uint8_t WidthToCpi(std::uint8_t width) {
 // The per-call values; a nested call has its own.
 struct WP1convert::Call {
     Call(std::span<const std::uint8_t> bytes, PieceLog* pieces, PartSink* sink)
-        : in(bytes), log(pieces), page(sink) {
-        if (log) {
-            edits = log;
-        } else {
-            edits = page;
-        }
-    }
+        : in(bytes), log(pieces), page(sink), edits(pieces ? static_cast<BodyEdits*>(pieces) : sink) {}
 
     std::span<const std::uint8_t> in;
     // What the typed page is made from, when it is made: a record of the
     // pieces, or the part laid out as they come (at most one of the two).
     PieceLog* log;
     PartSink* page;
-    BodyEdits* edits = nullptr;  // whichever of them is given
+    BodyEdits* edits;  // whichever of them is given
     // How plain bytes are written in this call: for each byte its text's
     // length, 0 for a byte that is not plain; and the record's view of them.
     const std::uint8_t* plainLengths = nullptr;
@@ -339,11 +333,10 @@ std::u16string WP1convert::Convert(std::span<const std::uint8_t> input, PieceLog
         call.edits ? plain.recordedLength[plainCase].data() : plain.length[plainCase].data();
     call.plainTable = &plain.tables[plainCase];
     const std::array<CodeEntry, 256>& table = CodeEntries();
-    // A step that wrote nothing has nothing to separate: the test is made
-    // here, without a call, for the many steps that write nothing.
-    // Most steps begin with a control word's backslash, which joins nothing:
-    // the word before is looked at only for a step that begins with a
-    // character that would join it.
+    // A step that wrote nothing has nothing to separate, and most steps
+    // begin with a control word's backslash, which joins nothing: the word
+    // before is looked at, through a call, only for a step that begins with
+    // a character that would join it.
     const auto separate = [this, &call] {
         if (call.openWord < call.out.size() && JoinsControlWord(call.out[call.openWord])) {
             SeparateOpenWord(call);
@@ -399,7 +392,9 @@ std::u16string WP1convert::Convert(std::span<const std::uint8_t> input, PieceLog
 // recorded beside them, or written into the page's text in the same step.
 template <WP1convert::Record kRecord>
 void WP1convert::AppendPlainRun(Call& call) {
-    constexpr std::size_t kBytesPerPiece = 170;  // room for their longest texts: 4080 characters
+    // A piece of the run takes room for its bytes' longest texts at once.
+    constexpr std::size_t kRoomPerPiece = 4096;
+    constexpr std::size_t kBytesPerPiece = kRoomPerPiece / kLongestPlain;
     const PlainOutputs& plain = Plain();
     const std::uint8_t* lengths = call.plainLengths;
     const std::uint8_t* bytes = call.in.data();
